@@ -1,0 +1,34 @@
+#include "app/programfolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace pelorin {
+
+QString resolveProgramFolder(const QString& home, const QString& exeFolder, const QString& dataHome) {
+    if (!home.isEmpty()) return QDir::cleanPath(QDir(home).absolutePath());
+    if (!exeFolder.isEmpty() && QFileInfo(exeFolder).isWritable()) return QDir::cleanPath(exeFolder);
+    return QDir::cleanPath(dataHome + QStringLiteral("/pelorin"));
+}
+
+QString programFolder() {
+    static const QString folder = [] {
+        QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+        if (dataHome.isEmpty()) dataHome = QDir::homePath() + QStringLiteral("/.local/share");
+        const QString exeFolder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+        const QString f = resolveProgramFolder(qEnvironmentVariable("PELORIN_HOME"), exeFolder, dataHome);
+        QDir().mkpath(f);
+        return f;
+    }();
+    return folder;
+}
+
+QString albumsFolder(const QString& programFolder) { return QDir(programFolder).filePath(QStringLiteral("Albums")); }
+
+QString albumFolder(const QString& programFolder, const QString& albumName) {
+    return QDir(albumsFolder(programFolder)).filePath(albumName);
+}
+
+}  // namespace pelorin

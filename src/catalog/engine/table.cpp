@@ -1,0 +1,792 @@
+#include "catalog/engine/table.h"
+
+#include <QDebug>
+#include <algorithm>
+
+namespace pelorin {
+
+struct Table::Index {
+    QString name;  // empty for an ad-hoc order
+    QStringList fieldNames;
+    std::vector<int> fields;
+    int groupingLevel = 0;
+    bool descending = false;
+    bool built = false;
+    std::vector<uint32_t> order;
+};
+
+struct Table::KeyPart {
+    bool null = true;
+    int64_t i = 0;
+    double d = 0;
+    QByteArray t;
+};
+
+namespace {
+constexpr uint32_t kNone = UINT32_MAX;
+
+template <typename T>
+int threeWay(T a, T b) {
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+}  // namespace
+
+Table::Table(Schema schema) : mSchema(std::move(schema)), mLayout(mSchema), mBuilder(mLayout) {
+    for (const IndexDef& def : mSchema.indexes) {
+        auto ix = std::make_unique<Index>();
+        ix->name = def.name;
+        ix->fieldNames = def.fields;
+        ix->groupingLevel = def.groupingLevel;
+        ix->descending = def.descending;
+        for (const QString& f : def.fields) ix->fields.push_back(mSchema.fieldNo(f));
+        mIndexes.push_back(std::move(ix));
+    }
+    if (mIndexes.empty()) setIndexFields({mSchema.fields.front().name});
+    mActive = 0;
+    if (!mSchema.activeIndex.isEmpty()) setIndex(mSchema.activeIndex);
+}
+
+Table::~Table() = default;
+
+// ---------------------------------------------------------------- indexes
+
+Table::Index* Table::activeIndex() { return mIndexes[mActive].get(); }
+
+Table::Index* Table::findIndex(QStringView name) {
+    for (auto& ix : mIndexes)
+        if (!ix->name.isEmpty() && name.compare(ix->name, Qt::CaseInsensitive) == 0) return ix.get();
+    return nullptr;
+}
+
+int Table::compareRecords(const Index& ix, const uint8_t* a, uint32_t ida, const uint8_t* b,
+                          uint32_t idb) const {
+    for (int f : ix.fields) {
+        const int c = mLayout.compareField(a, b, f);
+        if (c != 0) return ix.descending ? -c : c;
+    }
+    return threeWay(ida, idb);
+}
+
+void Table::buildIndex(Index& ix) {
+    ix.order.clear();
+    ix.order.reserve(mLive);
+    for (uint32_t id = 0; id < mRecords.size(); ++id)
+        if (mRecords[id]) ix.order.push_back(id);
+    std::sort(ix.order.begin(), ix.order.end(), [&](uint32_t a, uint32_t b) {
+        return compareRecords(ix, mRecords[a].get(), a, mRecords[b].get(), b) < 0;
+    });
+    ix.built = true;
+}
+
+size_t Table::orderPos(Index& ix, uint32_t id) {
+    const uint8_t* rec = mRecords[id].get();
+    auto it = std::lower_bound(ix.order.begin(), ix.order.end(), id, [&](uint32_t x, uint32_t) {
+        return compareRecords(ix, mRecords[x].get(), x, rec, id) < 0;
+    });
+    return static_cast<size_t>(it - ix.order.begin());
+}
+
+void Table::indexInsert(uint32_t id) {
+    const uint8_t* rec = mRecords[id].get();
+    for (auto& ix : mIndexes) {
+        if (!ix->built) continue;
+        auto it = std::lower_bound(ix->order.begin(), ix->order.end(), id, [&](uint32_t x, uint32_t) {
+            return compareRecords(*ix, mRecords[x].get(), x, rec, id) < 0;
+        });
+        ix->order.insert(it, id);
+    }
+}
+
+void Table::indexRemove(uint32_t id) {
+    for (auto& ix : mIndexes) {
+        if (!ix->built) continue;
+        const size_t p = orderPos(*ix, id);
+        if (p < ix->order.size() && ix->order[p] == id) ix->order.erase(ix->order.begin() + p);
+    }
+}
+
+std::vector<Table::KeyPart> Table::makeKey(const Index& ix, const std::vector<Value>& key) const {
+    std::vector<KeyPart> parts;
+    for (size_t i = 0; i < key.size() && i < ix.fields.size(); ++i) {
+        const Value& v = key[i];
+        const int f = ix.fields[i];
+        KeyPart p;
+        p.null = v.isNull();
+        if (!p.null) {
+            switch (mLayout.type(f)) {
+                case FieldType::Text: p.t = cutUtf8(v.toText().toUtf8(), mLayout.maxChars(f)).toByteArray(); break;
+                case FieldType::DateTime: p.d = v.toDateTime(); break;
+                default: p.i = v.toInt(); break;
+            }
+        }
+        parts.push_back(std::move(p));
+    }
+    return parts;
+}
+
+// Ascending comparison of the record's leading index fields with a key of the same length.
+int Table::compareKey(const Index& ix, const uint8_t* rec, const std::vector<KeyPart>& key) const {
+    for (size_t i = 0; i < key.size(); ++i) {
+        const int f = ix.fields[i];
+        const bool rn = mLayout.isNull(rec, f);
+        int c;
+        if (rn || key[i].null) {
+            c = rn == key[i].null ? 0 : (rn ? -1 : 1);
+        } else {
+            switch (mLayout.type(f)) {
+                case FieldType::Text: {
+                    const QByteArrayView t = mLayout.textAt(rec, f);
+                    const int m = std::memcmp(t.data(), key[i].t.constData(),
+                                              std::min<size_t>(t.size(), key[i].t.size()));
+                    c = m != 0 ? (m < 0 ? -1 : 1) : threeWay<qsizetype>(t.size(), key[i].t.size());
+                    break;
+                }
+                case FieldType::DateTime: c = threeWay(mLayout.dateAt(rec, f), key[i].d); break;
+                default: c = threeWay(mLayout.intAt(rec, f), key[i].i); break;
+            }
+        }
+        if (c != 0) return c;
+    }
+    return 0;
+}
+
+bool Table::setIndex(QStringView indexName) {
+    endEditIfAny();
+    for (size_t i = 0; i < mIndexes.size(); ++i) {
+        if (!mIndexes[i]->name.isEmpty() && indexName.compare(mIndexes[i]->name, Qt::CaseInsensitive) == 0) {
+            if (static_cast<int>(i) != mActive) {
+                mActive = static_cast<int>(i);
+                mRangeOn = false;
+                invalidateView();
+                changed();
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+void Table::setIndexFields(const QStringList& fields) {
+    endEditIfAny();
+    for (size_t i = 0; i < mIndexes.size(); ++i) {
+        if (mIndexes[i]->name.isEmpty() && mIndexes[i]->fieldNames == fields) {
+            mActive = static_cast<int>(i);
+            mRangeOn = false;
+            invalidateView();
+            changed();
+            return;
+        }
+    }
+    auto ix = std::make_unique<Index>();
+    ix->fieldNames = fields;
+    for (const QString& f : fields) {
+        const int no = mSchema.fieldNo(f);
+        if (no >= 0) ix->fields.push_back(no);
+    }
+    mIndexes.push_back(std::move(ix));
+    mActive = static_cast<int>(mIndexes.size()) - 1;
+    mRangeOn = false;
+    invalidateView();
+    changed();
+}
+
+QString Table::indexName() const { return mIndexes[mActive]->name; }
+
+QStringList Table::indexFields(QStringView indexName) const {
+    for (const auto& ix : mIndexes)
+        if (!ix->name.isEmpty() && indexName.compare(ix->name, Qt::CaseInsensitive) == 0) return ix->fieldNames;
+    return {};
+}
+
+QString Table::activeIndexField(int i) const {
+    const auto& names = mIndexes[mActive]->fieldNames;
+    return i >= 0 && i < names.size() ? names[i] : QString();
+}
+
+void Table::setIndexDescending(QStringView indexName, bool descending) {
+    Index* ix = findIndex(indexName);
+    if (!ix || ix->descending == descending) return;
+    ix->descending = descending;
+    ix->built = false;  // equal keys keep their insertion order, so a plain reversal will not do
+    if (ix == activeIndex()) {
+        invalidateView();
+        changed();
+    }
+}
+
+bool Table::indexDescending(QStringView indexName) const {
+    for (const auto& ix : mIndexes)
+        if (!ix->name.isEmpty() && indexName.compare(ix->name, Qt::CaseInsensitive) == 0) return ix->descending;
+    return false;
+}
+
+// ---------------------------------------------------------------- the view and the cursor
+
+void Table::invalidateView() { mViewValid = false; }
+
+int Table::viewSize() const {
+    return mFilterOn && mFilter ? static_cast<int>(mFilteredIds.size()) : static_cast<int>(mHi - mLo);
+}
+
+uint32_t Table::viewAt(int i) const {
+    return mFilterOn && mFilter ? mFilteredIds[i] : mIndexes[mActive]->order[mLo + i];
+}
+
+void Table::ensureView() {
+    if (mViewValid) return;
+    Index& ix = *activeIndex();
+    if (!ix.built) buildIndex(ix);
+    mLo = 0;
+    mHi = ix.order.size();
+    if (mRangeOn) {
+        std::vector<KeyPart> lo = makeKey(ix, mRangeStart), hi = makeKey(ix, mRangeEnd);
+        auto below = [&](const std::vector<KeyPart>& key, bool orEqual) {
+            // the prefix of the order that lies before the key (or up to it, orEqual)
+            return static_cast<size_t>(
+                std::partition_point(ix.order.begin(), ix.order.end(),
+                                     [&](uint32_t id) {
+                                         int c = compareKey(ix, mRecords[id].get(), key);
+                                         if (ix.descending) c = -c;
+                                         return orEqual ? c <= 0 : c < 0;
+                                     }) -
+                ix.order.begin());
+        };
+        if (ix.descending) std::swap(lo, hi);
+        mLo = below(lo, false);
+        mHi = std::max(mLo, below(hi, true));
+    }
+    mFilteredIds.clear();
+    if (mFilterOn && mFilter) {
+        for (size_t p = mLo; p < mHi; ++p) {
+            const uint32_t id = ix.order[p];
+            if (mFilter->matches(mRecords[id].get())) mFilteredIds.push_back(id);
+        }
+    }
+    mViewValid = true;
+    const int n = viewSize();
+    int pos = mCurId != kNone ? viewPosOf(mCurId) : -1;
+    if (pos < 0) pos = n == 0 ? -1 : std::clamp(mPos, 0, n - 1);
+    mPos = pos;
+    mCurId = pos >= 0 ? viewAt(pos) : kNone;
+    if (n == 0) mEof = mBof = true;
+}
+
+int Table::viewPosOf(uint32_t id) {
+    if (id >= mRecords.size() || !mRecords[id]) return -1;
+    Index& ix = *activeIndex();
+    const size_t p = orderPos(ix, id);
+    if (p >= ix.order.size() || ix.order[p] != id || p < mLo || p >= mHi) return -1;
+    if (!(mFilterOn && mFilter)) return static_cast<int>(p - mLo);
+    const uint8_t* rec = mRecords[id].get();
+    auto it = std::lower_bound(mFilteredIds.begin(), mFilteredIds.end(), id, [&](uint32_t x, uint32_t) {
+        return compareRecords(ix, mRecords[x].get(), x, rec, id) < 0;
+    });
+    return it != mFilteredIds.end() && *it == id ? static_cast<int>(it - mFilteredIds.begin()) : -1;
+}
+
+const uint8_t* Table::current() {
+    ensureView();
+    return mCurId != kNone ? mRecords[mCurId].get() : nullptr;
+}
+
+void Table::setCurrent(int pos, bool notify) {
+    mPos = pos;
+    mCurId = pos >= 0 && pos < viewSize() ? viewAt(pos) : kNone;
+    if (notify) scrolled();
+}
+
+void Table::scrolled() {
+    if (mEvents.afterScroll) mEvents.afterScroll(*this);
+}
+
+void Table::changed() {
+    if (mControlsDisabled > 0) {
+        mChangedWhileDisabled = true;
+        return;
+    }
+    if (mEvents.dataChanged) mEvents.dataChanged(*this);
+}
+
+void Table::disableControls() { ++mControlsDisabled; }
+
+void Table::enableControls() {
+    if (mControlsDisabled == 0 || --mControlsDisabled > 0) return;
+    if (mChangedWhileDisabled) {
+        mChangedWhileDisabled = false;
+        if (mEvents.dataChanged) mEvents.dataChanged(*this);
+    }
+}
+
+int Table::recordCount() {
+    ensureView();
+    return viewSize();
+}
+
+int Table::recNo() {
+    ensureView();
+    return mPos + 1;
+}
+
+bool Table::eof() {
+    ensureView();
+    return mEof || viewSize() == 0;
+}
+
+bool Table::bof() {
+    ensureView();
+    return mBof || viewSize() == 0;
+}
+
+void Table::first() {
+    endEditIfAny();
+    ensureView();
+    mBof = true;
+    mEof = viewSize() == 0;
+    setCurrent(viewSize() > 0 ? 0 : -1);
+}
+
+void Table::last() {
+    endEditIfAny();
+    ensureView();
+    mEof = true;
+    mBof = viewSize() == 0;
+    setCurrent(viewSize() - 1);
+}
+
+void Table::next() { moveBy(1); }
+void Table::prior() { moveBy(-1); }
+
+int Table::moveBy(int n) {
+    endEditIfAny();
+    ensureView();
+    const int size = viewSize();
+    if (size == 0) {
+        mEof = mBof = true;
+        return 0;
+    }
+    const int target = static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(mPos) + n, 0, size - 1));
+    mEof = n > 0 && static_cast<int64_t>(mPos) + n > size - 1;
+    mBof = n < 0 && static_cast<int64_t>(mPos) + n < 0;
+    const int moved = target - mPos;
+    if (moved != 0) setCurrent(target);
+    return moved;
+}
+
+void Table::setRecNo(int recNo) {
+    endEditIfAny();
+    ensureView();
+    if (recNo < 1 || recNo > viewSize()) return;
+    mEof = mBof = false;
+    setCurrent(recNo - 1);
+}
+
+Table::Bookmark Table::bookmark() {
+    ensureView();
+    return mCurId == kNone ? -1 : static_cast<Bookmark>(mCurId);
+}
+
+bool Table::gotoBookmark(Bookmark b) {
+    endEditIfAny();
+    ensureView();
+    if (b < 0 || b >= static_cast<Bookmark>(mRecords.size())) return false;
+    const int pos = viewPosOf(static_cast<uint32_t>(b));
+    if (pos < 0) return false;
+    mEof = mBof = false;
+    setCurrent(pos);
+    return true;
+}
+
+// ---------------------------------------------------------------- fields
+
+Value Table::field(QStringView name) {
+    const int f = mSchema.fieldNo(name);
+    if (f < 0) {
+        qWarning("table %s has no field %s", qPrintable(mSchema.name), qPrintable(name.toString()));
+        return {};
+    }
+    return field(f);
+}
+
+Value Table::field(int f) {
+    if (mState != State::Browse) return mEditBuf[f];
+    const uint8_t* rec = current();
+    return rec ? mLayout.value(rec, f) : Value();
+}
+
+void Table::setField(QStringView name, const Value& v) {
+    const int f = mSchema.fieldNo(name);
+    if (f < 0) {
+        qWarning("table %s has no field %s", qPrintable(mSchema.name), qPrintable(name.toString()));
+        return;
+    }
+    setField(f, v);
+}
+
+void Table::setField(int f, const Value& v) {
+    if (mState == State::Browse) {
+        qWarning("table %s: a field was set outside edit or append", qPrintable(mSchema.name));
+        return;
+    }
+    // Pass the value through a record so the buffer holds what a save would store.
+    mBuilder.clear();
+    mBuilder.set(f, v);
+    const RecordPtr one = mBuilder.pack(0);
+    mEditBuf[f] = mLayout.value(one.get(), f);
+}
+
+bool Table::isNull(int f) {
+    if (mState != State::Browse) return mEditBuf[f].isNull();
+    const uint8_t* rec = current();
+    return !rec || mLayout.isNull(rec, f);
+}
+
+int64_t Table::intField(int f) {
+    if (mState != State::Browse) return mEditBuf[f].toInt();
+    const uint8_t* rec = current();
+    return rec && !mLayout.isNull(rec, f) ? mLayout.intAt(rec, f) : 0;
+}
+
+double Table::dateField(int f) {
+    if (mState != State::Browse) return mEditBuf[f].toDateTime();
+    const uint8_t* rec = current();
+    return rec && !mLayout.isNull(rec, f) ? mLayout.dateAt(rec, f) : 0.0;
+}
+
+QByteArrayView Table::textField(int f) {
+    const uint8_t* rec = mState == State::Browse ? current() : nullptr;
+    return rec && !mLayout.isNull(rec, f) ? mLayout.textAt(rec, f) : QByteArrayView();
+}
+
+// ---------------------------------------------------------------- changes
+
+void Table::endEditIfAny() {
+    if (mState != State::Browse) post();
+}
+
+void Table::append() {
+    endEditIfAny();
+    mState = State::Insert;
+    mEditBuf.assign(mLayout.fieldCount(), Value());
+    mEditId = kNone;
+    if (mEvents.afterInsert) mEvents.afterInsert(*this);
+}
+
+void Table::edit() {
+    if (mState != State::Browse) return;
+    const uint8_t* rec = current();
+    if (!rec) return append();
+    mEditBuf.resize(mLayout.fieldCount());
+    for (int f = 0; f < mLayout.fieldCount(); ++f) mEditBuf[f] = mLayout.value(rec, f);
+    mEditId = mCurId;
+    mState = State::Edit;
+    if (mEvents.afterEdit) mEvents.afterEdit(*this);
+}
+
+void Table::post() {
+    if (mState == State::Browse) return;
+    if (mEvents.beforePost) mEvents.beforePost(*this);
+    mBuilder.clear();
+    for (int f = 0; f < mLayout.fieldCount(); ++f) mBuilder.set(f, mEditBuf[f]);
+    if (mState == State::Insert) {
+        const uint32_t id = static_cast<uint32_t>(mRecords.size());
+        mRecords.push_back(mBuilder.pack(mNextRowId++));
+        ++mLive;
+        indexInsert(id);
+        mDirty.insert(id);
+        mCurId = id;
+    } else {
+        const uint32_t id = mEditId;
+        RecordPtr fresh = mBuilder.pack(RecordLayout::rowId(mRecords[id].get()));
+        const uint8_t* old = mRecords[id].get();
+        std::vector<Index*> moved;
+        for (auto& ix : mIndexes) {
+            if (!ix->built) continue;
+            for (int f : ix->fields) {
+                if (mLayout.compareField(old, fresh.get(), f) != 0) {
+                    moved.push_back(ix.get());
+                    break;
+                }
+            }
+        }
+        for (Index* ix : moved) {
+            const size_t p = orderPos(*ix, id);
+            if (p < ix->order.size() && ix->order[p] == id) ix->order.erase(ix->order.begin() + p);
+        }
+        mRecords[id] = std::move(fresh);
+        for (Index* ix : moved) {
+            const uint8_t* rec = mRecords[id].get();
+            auto it = std::lower_bound(ix->order.begin(), ix->order.end(), id, [&](uint32_t x, uint32_t) {
+                return compareRecords(*ix, mRecords[x].get(), x, rec, id) < 0;
+            });
+            ix->order.insert(it, id);
+        }
+        mDirty.insert(id);
+        mCurId = id;
+    }
+    mState = State::Browse;
+    mEditBuf.clear();
+    mEditId = kNone;
+    invalidateView();
+    if (mEvents.afterPost) mEvents.afterPost(*this);
+    changed();
+}
+
+void Table::cancel() {
+    if (mState == State::Browse) return;
+    mState = State::Browse;
+    mEditBuf.clear();
+    mEditId = kNone;
+    if (mEvents.afterCancel) mEvents.afterCancel(*this);
+}
+
+void Table::remove() {
+    if (mState == State::Insert) return cancel();
+    cancel();
+    if (!current()) return;
+    const uint32_t id = mCurId;
+    indexRemove(id);
+    mDeletedRows.push_back(RecordLayout::rowId(mRecords[id].get()));
+    mDirty.erase(id);
+    mRecords[id].reset();
+    --mLive;
+    mCurId = kNone;  // the record that takes its place becomes current
+    invalidateView();
+    if (mEvents.afterDelete) mEvents.afterDelete(*this);
+    changed();
+    if (current()) scrolled();
+}
+
+void Table::empty() {
+    cancel();
+    mRecords.clear();
+    mLive = 0;
+    for (auto& ix : mIndexes) {
+        ix->order.clear();
+        ix->built = true;
+    }
+    mDirty.clear();
+    mDeletedRows.clear();
+    mWholeDirty = true;
+    mCurId = kNone;
+    mPos = -1;
+    invalidateView();
+    changed();
+}
+
+void Table::commitPending() { endEditIfAny(); }
+
+bool Table::modified() const {
+    return mWholeDirty || !mDirty.empty() || !mDeletedRows.empty() || mState != State::Browse;
+}
+
+Table::ChangeSet Table::changes() const {
+    ChangeSet cs;
+    cs.whole = mWholeDirty;
+    if (!cs.whole) {
+        std::vector<uint32_t> ids(mDirty.begin(), mDirty.end());
+        std::sort(ids.begin(), ids.end());
+        for (uint32_t id : ids) cs.upserts.push_back(mRecords[id].get());
+        cs.deletedRows = mDeletedRows;
+    }
+    return cs;
+}
+
+void Table::forEachRecord(const std::function<void(const uint8_t*)>& fn) const {
+    for (const auto& r : mRecords)
+        if (r) fn(r.get());
+}
+
+void Table::markWritten() {
+    mDirty.clear();
+    mDeletedRows.clear();
+    mWholeDirty = false;
+}
+
+void Table::markAllDirty() { mWholeDirty = true; }
+
+void Table::loadBegin() {
+    cancel();
+    mRecords.clear();
+    mLive = 0;
+    mNextRowId = 1;
+    for (auto& ix : mIndexes) {
+        ix->order.clear();
+        ix->built = false;
+    }
+    mRangeOn = false;
+    mCurId = kNone;
+    mPos = 0;
+    invalidateView();
+}
+
+void Table::loadRecord(RecordPtr rec) {
+    mNextRowId = std::max(mNextRowId, RecordLayout::rowId(rec.get()) + 1);
+    mRecords.push_back(std::move(rec));
+    ++mLive;
+}
+
+void Table::loadEnd() {
+    mRecords.shrink_to_fit();
+    markWritten();
+    mCurId = kNone;
+    mPos = 0;
+    mEof = mBof = true;
+    invalidateView();
+    changed();
+}
+
+// ---------------------------------------------------------------- look-ups, ranges, filters
+
+bool Table::findKey(const std::vector<Value>& key) {
+    endEditIfAny();
+    ensureView();
+    const Index& ix = *activeIndex();
+    const std::vector<KeyPart> kp = makeKey(ix, key);
+    int lo = 0, hi = viewSize();
+    while (lo < hi) {  // first visible record not before the key
+        const int mid = lo + (hi - lo) / 2;
+        int c = compareKey(ix, mRecords[viewAt(mid)].get(), kp);
+        if (ix.descending) c = -c;
+        if (c < 0) lo = mid + 1;
+        else hi = mid;
+    }
+    if (lo >= viewSize() || compareKey(ix, mRecords[viewAt(lo)].get(), kp) != 0) return false;
+    mEof = mBof = false;
+    setCurrent(lo);
+    return true;
+}
+
+bool Table::containsKey(QStringView indexName, const std::vector<Value>& key) {
+    Index* ix = findIndex(indexName);
+    if (!ix) return false;
+    if (!ix->built) buildIndex(*ix);
+    const std::vector<KeyPart> kp = makeKey(*ix, key);
+    auto it = std::partition_point(ix->order.begin(), ix->order.end(), [&](uint32_t id) {
+        const int c = compareKey(*ix, mRecords[id].get(), kp);
+        return (ix->descending ? -c : c) < 0;
+    });
+    return it != ix->order.end() && compareKey(*ix, mRecords[*it].get(), kp) == 0;
+}
+
+bool Table::locate(const QString& fields, const std::vector<Value>& values, bool caseInsensitive) {
+    endEditIfAny();
+    const QStringList names = fields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (names.isEmpty() || names.size() != static_cast<qsizetype>(values.size())) return false;
+    std::vector<int> fs;
+    std::vector<QByteArray> texts;
+    for (int i = 0; i < names.size(); ++i) {
+        const int f = mSchema.fieldNo(names[i].trimmed());
+        if (f < 0) return false;
+        fs.push_back(f);
+        texts.push_back(cutUtf8(values[i].toText().toUtf8(), mLayout.maxChars(f)).toByteArray());
+    }
+    ensureView();
+    auto same = [&](const uint8_t* rec, size_t i) {
+        const int f = fs[i];
+        const Value& v = values[i];
+        if (v.isNull() || mLayout.isNull(rec, f)) return v.isNull() && mLayout.isNull(rec, f);
+        switch (mLayout.type(f)) {
+            case FieldType::Text:
+                if (!caseInsensitive) return mLayout.textAt(rec, f) == QByteArrayView(texts[i]);
+                return QString::fromUtf8(mLayout.textAt(rec, f)).compare(QString::fromUtf8(texts[i]),
+                                                                         Qt::CaseInsensitive) == 0;
+            case FieldType::DateTime: return mLayout.dateAt(rec, f) == v.toDateTime();
+            default: return mLayout.intAt(rec, f) == v.toInt();
+        }
+    };
+    const int n = viewSize();
+    for (int p = 0; p < n; ++p) {
+        const uint8_t* rec = mRecords[viewAt(p)].get();
+        bool all = true;
+        for (size_t i = 0; i < fs.size() && all; ++i) all = same(rec, i);
+        if (all) {
+            mEof = mBof = false;
+            setCurrent(p);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Table::setRange(const std::vector<Value>& start, const std::vector<Value>& end) {
+    endEditIfAny();
+    mRangeOn = true;
+    mRangeStart = start;
+    mRangeEnd = end;
+    Index& ix = *activeIndex();
+    const std::vector<KeyPart> a = makeKey(ix, start), b = makeKey(ix, end);
+    // Keys may come in either order: keep start as the lower value.
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        int c;
+        if (a[i].null || b[i].null) c = a[i].null == b[i].null ? 0 : (a[i].null ? -1 : 1);
+        else if (mLayout.type(ix.fields[i]) == FieldType::Text) c = threeWay(a[i].t.compare(b[i].t), 0);
+        else if (mLayout.type(ix.fields[i]) == FieldType::DateTime) c = threeWay(a[i].d, b[i].d);
+        else c = threeWay(a[i].i, b[i].i);
+        if (c > 0) std::swap(mRangeStart, mRangeEnd);
+        if (c != 0) break;
+    }
+    invalidateView();
+    first();
+    changed();
+}
+
+void Table::cancelRange() {
+    endEditIfAny();
+    if (!mRangeOn) return;
+    mRangeOn = false;
+    invalidateView();
+    first();
+    changed();
+}
+
+bool Table::setFilter(const QString& expression, QString* error) {
+    endEditIfAny();
+    std::unique_ptr<Filter> f;
+    if (!expression.trimmed().isEmpty()) {
+        f = Filter::compile(expression, mSchema, mLayout, error);
+        if (!f) return false;
+    }
+    mFilterText = expression;
+    mFilter = std::move(f);
+    if (mFilterOn) {
+        invalidateView();
+        first();
+        changed();
+    }
+    return true;
+}
+
+void Table::setFiltered(bool on) {
+    endEditIfAny();
+    if (mFilterOn == on) return;
+    mFilterOn = on;
+    invalidateView();
+    first();
+    changed();
+}
+
+bool Table::isFirstInGroup(int level) {
+    ensureView();
+    if (mPos < 0) return false;
+    if (mPos == 0) return true;
+    const Index& ix = *activeIndex();
+    const uint8_t* a = mRecords[viewAt(mPos - 1)].get();
+    const uint8_t* b = mRecords[viewAt(mPos)].get();
+    for (int i = 0; i < level && i < static_cast<int>(ix.fields.size()); ++i)
+        if (mLayout.compareField(a, b, ix.fields[i]) != 0) return true;
+    return false;
+}
+
+bool Table::isLastInGroup(int level) {
+    ensureView();
+    if (mPos < 0) return false;
+    if (mPos == viewSize() - 1) return true;
+    const Index& ix = *activeIndex();
+    const uint8_t* a = mRecords[viewAt(mPos)].get();
+    const uint8_t* b = mRecords[viewAt(mPos + 1)].get();
+    for (int i = 0; i < level && i < static_cast<int>(ix.fields.size()); ++i)
+        if (mLayout.compareField(a, b, ix.fields[i]) != 0) return true;
+    return false;
+}
+
+}  // namespace pelorin

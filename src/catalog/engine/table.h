@@ -1,0 +1,199 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "catalog/engine/filter.h"
+#include "catalog/engine/record.h"
+#include "catalog/engine/schema.h"
+#include "catalog/engine/value.h"
+
+namespace pelorin {
+
+class Table;
+
+// Record events; each runs on the thread that changes the table (the user-interface thread).
+struct TableEvents {
+    std::function<void(Table&)> beforePost;  // may still set fields of the record being saved
+    std::function<void(Table&)> afterPost;
+    std::function<void(Table&)> afterEdit;
+    std::function<void(Table&)> afterInsert;  // after append() made the new record current
+    std::function<void(Table&)> afterCancel;
+    std::function<void(Table&)> afterDelete;
+    std::function<void(Table&)> afterScroll;  // the current record changed
+    // Bound controls: told after a change of the visible records, unless updates are suspended.
+    std::function<void(Table&)> dataChanged;
+};
+
+// An in-memory table: records packed in memory, named indexes that are sorted on first use and
+// kept in step with every change, a cursor over the visible records (the active index's order,
+// cut by a key range and a filter), an edit buffer, and the bookkeeping of what changed since
+// the table was loaded or last written.
+class Table {
+public:
+    enum class State { Browse, Edit, Insert };
+    using Bookmark = int64_t;  // -1: none
+
+    explicit Table(Schema schema);
+    ~Table();
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    [[nodiscard]] const Schema& schema() const { return mSchema; }
+    [[nodiscard]] const RecordLayout& layout() const { return mLayout; }
+    [[nodiscard]] int fieldNo(QStringView name) const { return mSchema.fieldNo(name); }
+    TableEvents& events() { return mEvents; }
+
+    // Cursor over the visible records.
+    [[nodiscard]] int recordCount();
+    [[nodiscard]] int recNo();  // 1-based; 0 when there is no current record
+    [[nodiscard]] bool eof();
+    [[nodiscard]] bool bof();
+    [[nodiscard]] bool isEmpty() { return recordCount() == 0; }
+    void first();
+    void last();
+    void next();
+    void prior();
+    int moveBy(int n);  // returns how far it moved
+    void setRecNo(int recNo);
+    [[nodiscard]] Bookmark bookmark();
+    bool gotoBookmark(Bookmark b);  // false when the record is gone or not visible
+
+    // Fields of the current record (of the edit buffer while editing). Reading without a current
+    // record gives null.
+    [[nodiscard]] Value field(QStringView name);
+    [[nodiscard]] Value field(int f);
+    void setField(QStringView name, const Value& v);
+    void setField(int f, const Value& v);
+    // Fast reads for long passes; valid while no record changes.
+    [[nodiscard]] bool isNull(int f);
+    [[nodiscard]] int64_t intField(int f);
+    [[nodiscard]] double dateField(int f);
+    [[nodiscard]] QByteArrayView textField(int f);
+
+    [[nodiscard]] State state() const { return mState; }
+    void append();
+    void edit();
+    void post();
+    void cancel();
+    void remove();  // deletes the current record; the next one becomes current
+    void empty();   // deletes every record, keeping the structure
+
+    // Indexes. The names are those of the schema; an unknown name leaves the order unchanged.
+    bool setIndex(QStringView indexName);
+    void setIndexFields(const QStringList& fields);  // an ad-hoc order
+    [[nodiscard]] QString indexName() const;
+    [[nodiscard]] QStringList indexFields(QStringView indexName) const;
+    [[nodiscard]] QString activeIndexField(int i) const;
+    void setIndexDescending(QStringView indexName, bool descending);
+    [[nodiscard]] bool indexDescending(QStringView indexName) const;
+
+    bool findKey(const std::vector<Value>& key);
+    bool locate(const QString& fields, const std::vector<Value>& values, bool caseInsensitive = false);
+    // Whether any record, visible or not, has this key in the named index; the cursor stays.
+    [[nodiscard]] bool containsKey(QStringView indexName, const std::vector<Value>& key);
+
+    void setRange(const std::vector<Value>& start, const std::vector<Value>& end);
+    void cancelRange();
+    [[nodiscard]] bool hasRange() const { return mRangeOn; }
+
+    bool setFilter(const QString& expression, QString* error = nullptr);
+    [[nodiscard]] QString filter() const { return mFilterText; }
+    void setFiltered(bool on);
+    [[nodiscard]] bool filtered() const { return mFilterOn; }
+
+    // Whether the current record begins (or ends) its group of the active index at this level,
+    // counted from 1 over the index's leading fields, among the visible records.
+    [[nodiscard]] bool isFirstInGroup(int level);
+    [[nodiscard]] bool isLastInGroup(int level);
+
+    void disableControls();
+    void enableControls();
+    [[nodiscard]] bool controlsDisabled() const { return mControlsDisabled > 0; }
+
+    // Pending changes: what changed since the table was loaded or last written.
+    void commitPending();  // ends an edit in progress by saving it
+    [[nodiscard]] bool modified() const;
+    [[nodiscard]] int changedRowCount() const { return static_cast<int>(mDirty.size() + mDeletedRows.size()); }
+
+    // For the table file: the records in file-row order, the change set, and loading.
+    struct ChangeSet {
+        bool whole = false;  // the file must be written anew
+        std::vector<const uint8_t*> upserts;
+        std::vector<uint32_t> deletedRows;
+    };
+    [[nodiscard]] ChangeSet changes() const;
+    void forEachRecord(const std::function<void(const uint8_t*)>& fn) const;
+    void markWritten();   // the file now holds exactly these records
+    void markAllDirty();  // the next write must rewrite the file whole
+    void loadBegin();     // drop everything, ready for loadRecord
+    void loadRecord(RecordPtr rec);
+    void loadEnd();
+    [[nodiscard]] RecordBuilder& builder() { return mBuilder; }
+
+private:
+    struct Index;
+    struct KeyPart;
+
+    Index* activeIndex();
+    Index* findIndex(QStringView name);
+    void buildIndex(Index& ix);
+    void indexInsert(uint32_t id);
+    void indexRemove(uint32_t id);
+    int compareRecords(const Index& ix, const uint8_t* a, uint32_t ida, const uint8_t* b, uint32_t idb) const;
+    int compareKey(const Index& ix, const uint8_t* rec, const std::vector<KeyPart>& key) const;
+    std::vector<KeyPart> makeKey(const Index& ix, const std::vector<Value>& key) const;
+    size_t orderPos(Index& ix, uint32_t id);
+
+    void invalidateView();
+    void ensureView();
+    [[nodiscard]] uint32_t viewAt(int i) const;
+    [[nodiscard]] int viewSize() const;
+    int viewPosOf(uint32_t id);
+    const uint8_t* current();
+    void setCurrent(int pos, bool notify = true);
+    void scrolled();
+    void changed();
+    void endEditIfAny();
+
+    Schema mSchema;
+    RecordLayout mLayout;
+    RecordBuilder mBuilder;
+    TableEvents mEvents;
+
+    std::vector<RecordPtr> mRecords;  // by record id; deleted ones are null
+    uint32_t mLive = 0;
+    uint32_t mNextRowId = 1;
+    std::vector<std::unique_ptr<Index>> mIndexes;  // named ones first, ad-hoc ones after
+    int mActive = 0;
+
+    bool mRangeOn = false;
+    std::vector<Value> mRangeStart, mRangeEnd;
+    QString mFilterText;
+    std::unique_ptr<Filter> mFilter;
+    bool mFilterOn = false;
+
+    bool mViewValid = false;
+    size_t mLo = 0, mHi = 0;             // the range within the active order
+    std::vector<uint32_t> mFilteredIds;  // the visible ids when filtering
+    int mPos = -1;                       // cursor position in the view
+    uint32_t mCurId = UINT32_MAX;        // the record under the cursor, kept across view changes
+    bool mEof = true, mBof = true;
+
+    State mState = State::Browse;
+    std::vector<Value> mEditBuf;
+    uint32_t mEditId = UINT32_MAX;
+
+    int mControlsDisabled = 0;
+    bool mChangedWhileDisabled = false;
+
+    std::unordered_set<uint32_t> mDirty;
+    std::vector<uint32_t> mDeletedRows;
+    bool mWholeDirty = false;
+};
+
+}  // namespace pelorin

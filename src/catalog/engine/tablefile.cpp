@@ -1,0 +1,340 @@
+#include "catalog/engine/tablefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+#include "catalog/engine/table.h"
+#include "common/platform/filesync.h"
+
+namespace pelorin::tablefile {
+
+namespace {
+
+constexpr const char* kFormat = "pelorin-table 1";
+std::function<bool(int)> gRowHook;
+
+// Owns one connection; closes it on every path.
+class Db {
+public:
+    ~Db() {
+        if (mDb) sqlite3_close_v2(mDb);
+    }
+    bool open(const QString& path, int flags) {
+        const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &mDb, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            mError = mDb ? QString::fromUtf8(sqlite3_errmsg(mDb)) : QString::fromUtf8(sqlite3_errstr(rc));
+            return false;
+        }
+        sqlite3_busy_timeout(mDb, 2000);
+        return true;
+    }
+    bool exec(const char* sql) {
+        char* msg = nullptr;
+        if (sqlite3_exec(mDb, sql, nullptr, nullptr, &msg) == SQLITE_OK) return true;
+        mError = QString::fromUtf8(msg ? msg : sqlite3_errmsg(mDb));
+        sqlite3_free(msg);
+        return false;
+    }
+    sqlite3_stmt* prepare(const QByteArray& sql) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(mDb, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+            mError = QString::fromUtf8(sqlite3_errmsg(mDb));
+            return nullptr;
+        }
+        return st;
+    }
+    void fail() { mError = QString::fromUtf8(sqlite3_errmsg(mDb)); }
+    sqlite3* handle() const { return mDb; }
+    QString error() const { return mError; }
+
+private:
+    sqlite3* mDb = nullptr;
+    QString mError;
+};
+
+struct Stmt {
+    sqlite3_stmt* st = nullptr;
+    ~Stmt() { sqlite3_finalize(st); }
+};
+
+const char* sqlType(FieldType t) {
+    switch (t) {
+        case FieldType::Text: return "TEXT";
+        case FieldType::DateTime: return "REAL";
+        default: return "INTEGER";
+    }
+}
+
+QByteArray columnList(const Schema& s) {
+    QByteArray cols;
+    for (const FieldDef& f : s.fields) {
+        if (!cols.isEmpty()) cols += ", ";
+        cols += '"' + f.name.toUtf8() + '"';
+    }
+    return cols;
+}
+
+QByteArray upsertSql(const Schema& s) {
+    QByteArray marks = "?";
+    for (size_t i = 0; i < s.fields.size(); ++i) marks += ",?";
+    return "INSERT OR REPLACE INTO records(rowid, " + columnList(s) + ") VALUES(" + marks + ")";
+}
+
+bool bindRecord(sqlite3_stmt* st, const RecordLayout& L, const uint8_t* rec) {
+    sqlite3_reset(st);
+    sqlite3_bind_int64(st, 1, RecordLayout::rowId(rec));
+    for (int f = 0; f < L.fieldCount(); ++f) {
+        const int col = f + 2;
+        if (L.isNull(rec, f)) {
+            sqlite3_bind_null(st, col);
+            continue;
+        }
+        switch (L.type(f)) {
+            case FieldType::Text: {
+                const QByteArrayView t = L.textAt(rec, f);
+                sqlite3_bind_text(st, col, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
+                break;
+            }
+            case FieldType::DateTime: sqlite3_bind_double(st, col, L.dateAt(rec, f)); break;
+            default: sqlite3_bind_int64(st, col, L.intAt(rec, f)); break;
+        }
+    }
+    return sqlite3_step(st) == SQLITE_DONE;
+}
+
+QString describe(const QString& path, const QString& why) {
+    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), why);
+}
+
+bool checkHeader(Db& db, const Schema& s, QString* why) {
+    Stmt q;
+    q.st = db.prepare("SELECT value FROM pelorin_meta WHERE key = 'format' OR key = 'table' ORDER BY key");
+    if (!q.st) {
+        *why = QStringLiteral("not a Pelorin table file (%1)").arg(db.error());
+        return false;
+    }
+    QStringList vals;
+    while (sqlite3_step(q.st) == SQLITE_ROW)
+        vals << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(q.st, 0)));
+    if (vals.size() != 2 || vals[0] != QLatin1String(kFormat)) {
+        *why = QStringLiteral("not a Pelorin table file");
+        return false;
+    }
+    if (vals[1] != s.name) {
+        *why = QStringLiteral("holds the table \"%1\", not \"%2\"").arg(vals[1], s.name);
+        return false;
+    }
+    Stmt info;
+    info.st = db.prepare("PRAGMA table_info(records)");
+    if (!info.st) {
+        *why = db.error();
+        return false;
+    }
+    size_t n = 0;
+    while (sqlite3_step(info.st) == SQLITE_ROW) {
+        const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info.st, 1)));
+        if (n >= s.fields.size() || name != s.fields[n].name) {
+            *why = QStringLiteral("its fields do not match the table \"%1\"").arg(s.name);
+            return false;
+        }
+        ++n;
+    }
+    if (n != s.fields.size()) {
+        *why = QStringLiteral("its fields do not match the table \"%1\"").arg(s.name);
+        return false;
+    }
+    return true;
+}
+
+// The stale journal of an interrupted write must be played back into the file it belongs to
+// before that file is replaced; left beside a new file it would corrupt it.
+void settleJournal(const QString& path) {
+    if (!QFileInfo::exists(path + QStringLiteral("-journal"))) return;
+    Db db;
+    if (db.open(path, SQLITE_OPEN_READWRITE)) db.exec("SELECT count(*) FROM sqlite_master");
+}
+
+bool writeWhole(Table& table, const QString& path, QString* error) {
+    const Schema& s = table.schema();
+    const QString tmp = path + QStringLiteral(".new");
+    QFile::remove(tmp);
+    QFile::remove(tmp + QStringLiteral("-journal"));
+    bool ok = false;
+    {
+        Db db;
+        if (!db.open(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) {
+            *error = describe(path, db.error());
+            return false;
+        }
+        QByteArray create = "CREATE TABLE records(";
+        for (size_t i = 0; i < s.fields.size(); ++i) {
+            if (i) create += ", ";
+            create += '"' + s.fields[i].name.toUtf8() + "\" " + sqlType(s.fields[i].type);
+        }
+        create += ")";
+        const QByteArray meta = "INSERT INTO pelorin_meta VALUES('format', '" + QByteArray(kFormat) +
+                                "'), ('table', '" + s.name.toUtf8() + "')";
+        ok = db.exec("PRAGMA journal_mode=OFF") && db.exec("PRAGMA synchronous=OFF") && db.exec("BEGIN") &&
+             db.exec("CREATE TABLE pelorin_meta(key TEXT PRIMARY KEY, value TEXT)") && db.exec(meta.constData()) &&
+             db.exec(create.constData());
+        if (ok) {
+            Stmt ins;
+            ins.st = db.prepare(upsertSql(s));
+            ok = ins.st != nullptr;
+            int row = 0;
+            table.forEachRecord([&](const uint8_t* rec) {
+                if (!ok) return;
+                if (gRowHook && !gRowHook(row++)) {
+                    ok = false;
+                    *error = describe(path, QStringLiteral("the write was interrupted"));
+                    return;
+                }
+                if (!bindRecord(ins.st, table.layout(), rec)) {
+                    db.fail();
+                    ok = false;
+                }
+            });
+        }
+        ok = ok && db.exec("COMMIT");
+        if (!ok && error->isEmpty()) *error = describe(path, db.error());
+    }
+    if (ok && !syncFile(tmp)) {
+        ok = false;
+        *error = describe(path, QStringLiteral("cannot flush the new file to the disk"));
+    }
+    if (ok) {
+        settleJournal(path);
+        QFile::remove(path + QStringLiteral("-journal"));
+        QString why;
+        ok = replaceFile(tmp, path, &why);
+        if (!ok) *error = describe(path, why);
+        else syncFolder(QFileInfo(path).absolutePath());
+    }
+    if (!ok) QFile::remove(tmp);
+    return ok;
+}
+
+bool writeChanges(Table& table, const Table::ChangeSet& cs, const QString& path, QString* error) {
+    Db db;
+    if (!db.open(path, SQLITE_OPEN_READWRITE)) {
+        *error = describe(path, db.error());
+        return false;
+    }
+    QString why;
+    if (!db.exec("PRAGMA synchronous=FULL") || !db.exec("BEGIN IMMEDIATE")) {
+        *error = describe(path, db.error());
+        return false;
+    }
+    if (!checkHeader(db, table.schema(), &why)) {
+        db.exec("ROLLBACK");
+        *error = describe(path, why);
+        return false;
+    }
+    Stmt del, ins;
+    del.st = db.prepare("DELETE FROM records WHERE rowid = ?");
+    ins.st = db.prepare(upsertSql(table.schema()));
+    bool ok = del.st && ins.st;
+    for (size_t i = 0; ok && i < cs.deletedRows.size(); ++i) {
+        sqlite3_reset(del.st);
+        sqlite3_bind_int64(del.st, 1, cs.deletedRows[i]);
+        if (sqlite3_step(del.st) != SQLITE_DONE) ok = false, db.fail();
+    }
+    int row = 0;
+    for (const uint8_t* rec : cs.upserts) {
+        if (!ok) break;
+        if (gRowHook && !gRowHook(row++)) {
+            ok = false;
+            why = QStringLiteral("the write was interrupted");
+            break;
+        }
+        if (!bindRecord(ins.st, table.layout(), rec)) ok = false, db.fail();
+    }
+    ok = ok && db.exec("COMMIT");
+    if (!ok) {
+        *error = describe(path, why.isEmpty() ? db.error() : why);
+        db.exec("ROLLBACK");
+    }
+    return ok;
+}
+
+}  // namespace
+
+void setRowHook(std::function<bool(int row)> hook) { gRowHook = std::move(hook); }
+
+bool load(Table& table, const QString& path, QString* error) {
+    const Schema& s = table.schema();
+    table.loadBegin();
+    Db db;
+    // Read-write so that SQLite can play back the journal of an interrupted write; a file in a
+    // folder that cannot be written is still read.
+    if (!db.open(path, SQLITE_OPEN_READWRITE) && !db.open(path, SQLITE_OPEN_READONLY)) {
+        *error = describe(path, db.error());
+        table.loadEnd();
+        return false;
+    }
+    QString why;
+    if (!checkHeader(db, s, &why)) {
+        *error = describe(path, why);
+        table.loadEnd();
+        return false;
+    }
+    Stmt q;
+    q.st = db.prepare("SELECT rowid, " + columnList(s) + " FROM records ORDER BY rowid");
+    if (!q.st) {
+        *error = describe(path, db.error());
+        table.loadEnd();
+        return false;
+    }
+    const RecordLayout& L = table.layout();
+    RecordBuilder& b = table.builder();
+    int rc;
+    int64_t lastRow = 0;
+    while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) {
+        const int64_t rowId = sqlite3_column_int64(q.st, 0);
+        if (rowId <= lastRow || rowId > UINT32_MAX - 1) {
+            rc = SQLITE_CORRUPT;
+            break;
+        }
+        lastRow = rowId;
+        b.clear();
+        for (int f = 0; f < L.fieldCount(); ++f) {
+            const int col = f + 1;
+            const int ct = sqlite3_column_type(q.st, col);
+            if (ct == SQLITE_NULL) continue;
+            switch (L.type(f)) {
+                case FieldType::Text: {
+                    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(q.st, col));
+                    b.setText(f, QByteArrayView(t, sqlite3_column_bytes(q.st, col)));
+                    break;
+                }
+                case FieldType::DateTime: b.setDate(f, sqlite3_column_double(q.st, col)); break;
+                default: b.setInt(f, sqlite3_column_int64(q.st, col)); break;
+            }
+        }
+        table.loadRecord(b.pack(static_cast<uint32_t>(rowId)));
+    }
+    if (rc != SQLITE_DONE) {
+        *error = describe(path, rc == SQLITE_CORRUPT ? QStringLiteral("the file is damaged")
+                                                     : QString::fromUtf8(sqlite3_errmsg(db.handle())));
+        table.loadBegin();
+        table.loadEnd();
+        return false;
+    }
+    table.loadEnd();
+    return true;
+}
+
+bool write(Table& table, const QString& path, QString* error) {
+    table.commitPending();
+    QString err;
+    const Table::ChangeSet cs = table.changes();
+    const bool ok = cs.whole || !QFileInfo::exists(path) ? writeWhole(table, path, &err)
+                                                        : writeChanges(table, cs, path, &err);
+    if (ok) table.markWritten();
+    else if (error) *error = err;
+    return ok;
+}
+
+}  // namespace pelorin::tablefile

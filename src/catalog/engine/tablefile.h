@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace pelorin {
+
+class Table;
+
+// A table's file: an SQLite database with the table's records (one column per field, the file's
+// row id kept with each record) and a small header that names the table, so that a file of
+// another table or program is recognised and refused.
+namespace tablefile {
+
+// Loads the file into the table. On failure the table is left empty and the error names the file.
+bool load(Table& table, const QString& path, QString* error);
+
+// Writes what changed since the last load or write: in place, in one transaction, when the file
+// is ours and the change is partial; otherwise a new file that replaces the old one in one rename.
+// Either way the file holds the old or the new table, whatever happens during the write.
+bool write(Table& table, const QString& path, QString* error);
+
+// Test seam: called before each row is written; returning false makes the write fail there.
+void setRowHook(std::function<bool(int row)> hook);
+
+}  // namespace tablefile
+}  // namespace pelorin

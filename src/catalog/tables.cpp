@@ -1,0 +1,216 @@
+#include "catalog/tables.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <chrono>
+
+#include "catalog/engine/tablefile.h"
+#include "common/datetime.h"
+
+namespace pelorin {
+
+namespace {
+FieldDef text(const char* name, int size) { return {QString::fromLatin1(name), FieldType::Text, size}; }
+FieldDef num(const char* name, FieldType t) { return {QString::fromLatin1(name), t, 0}; }
+
+IndexDef index(const char* name, QStringList fields, int grouping = 1) {
+    return {QString::fromLatin1(name), std::move(fields), grouping, false};
+}
+
+void setDateParts(Table& t) {
+    static const int dt = t.fieldNo(u"DateTime");
+    static const int y = t.fieldNo(u"Year"), m = t.fieldNo(u"Month"), d = t.fieldNo(u"Day");
+    const QDate date = catalogDatePart(t.dateField(dt));
+    t.setField(y, date.year());
+    t.setField(m, date.month());
+    t.setField(d, date.day());
+}
+}  // namespace
+
+Schema pictureSchema() {
+    using T = FieldType;
+    Schema s;
+    s.name = QStringLiteral("Pictures");
+    // RealSize is 64 bits wide: original files of 2 GiB and more exist.
+    s.fields = {text("Drive", 128), text("FileName", 128), text("Path", 256), num("RealWidth", T::Int32),
+                num("RealHeight", T::Int32), num("SampleWidth", T::Int32), num("StartPos", T::Int64),
+                num("SampleHeight", T::Int32), num("Size", T::Int64), text("Comment", 256),
+                text("Subject", 128), num("DateTime", T::DateTime), num("FileID", T::Int32),
+                num("RealSize", T::Int64), num("Year", T::Int32), num("Month", T::Int32), num("Day", T::Int32),
+                num("Test", T::Word), num("IconPos", T::Int64), num("Private", T::Bool),
+                num("IconMax", T::Int32), num("IconSize", T::Int64), num("EXIF_PhotoDate", T::DateTime),
+                text("EXIF_Model", 100), text("EXIF_Exposure", 20), text("EXIF_FocalLength", 20),
+                text("EXIF_FNumber", 20), num("EXIF_ISO", T::Int32), num("EXIF_Flash", T::Bool),
+                num("EXIF_Exists", T::Bool), num("CatNum", T::Int32), num("PersNum", T::Int32),
+                num("EXIF_DescPosition", T::Int64), num("EXIF_DescSize", T::Int64), num("Rate", T::Int16),
+                num("IconFullFill", T::Bool), num("IconType", T::Word)};
+    s.indexes = {index("ByFilename", {"FileName"}), index("ByPath", {"Drive", "Path", "FileName"}, 2),
+                 index("ByDate", {"Year", "Month", "Day", "DateTime"}, 3), index("ByID", {"FileID"})};
+    s.activeIndex = QStringLiteral("ByFilename");
+    return s;
+}
+
+Schema driveSchema() {
+    Schema s;
+    s.name = QStringLiteral("Drives");
+    s.fields = {text("Serial", 128), text("VolumeName", 64), text("Comment", 265), num("DriveType", FieldType::Word),
+                text("Letter", 1)};
+    s.indexes = {index("BySerial", {"Serial"})};
+    s.activeIndex = QStringLiteral("BySerial");
+    return s;
+}
+
+Schema categorySchema() {
+    Schema s;
+    s.name = QStringLiteral("Categories");
+    s.fields = {text("Category", 256), num("FileID", FieldType::Int32), text("Comment", 256),
+                num("CatID", FieldType::Int32)};
+    s.indexes = {index("ByID", {"CatID"}), index("ByName", {"Category"})};
+    s.activeIndex = QStringLiteral("ByID");
+    return s;
+}
+
+Schema personSchema() {
+    Schema s;
+    s.name = QStringLiteral("Persons");
+    s.fields = {num("PersonID", FieldType::Int32), text("Person", 256), text("Comment", 256)};
+    s.indexes = {index("ByID", {"PersonID"}), index("ByName", {"Person"})};
+    s.activeIndex = QStringLiteral("ByID");
+    return s;
+}
+
+Schema linkSchema() {
+    Schema s;
+    s.name = QStringLiteral("Links");
+    s.fields = {num("Type", FieldType::Int32), num("Source", FieldType::Int32), num("Dest", FieldType::Int32),
+                num("Sort", FieldType::DateTime)};
+    s.indexes = {index("ByType", {"Type", "Source", "Dest"}), index("BySort", {"Sort"}),
+                 index("BySource", {"Source"})};
+    s.activeIndex = QStringLiteral("ByType");
+    return s;
+}
+
+Schema dayEventSchema() {
+    Schema s;
+    s.name = QStringLiteral("DayEvents");
+    s.fields = {text("Datename", 256), num("FileID", FieldType::Int32), text("Comment", 256),
+                num("CatID", FieldType::Int32)};
+    s.indexes = {index("ByID", {"CatID"}), index("ByName", {"Datename"})};
+    s.activeIndex = QStringLiteral("ByID");
+    return s;
+}
+
+bool BoundTable::write(QString* error) {
+    if (path.isEmpty()) return true;
+    if (!unreadable.isEmpty()) {
+        table.commitPending();
+        if (!table.modified()) return true;
+        if (error)
+            *error = QStringLiteral("%1: not written, because the file could not be read when the album was "
+                                    "opened and would be lost")
+                         .arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    return tablefile::write(table, path, error);
+}
+
+Catalog::Catalog()
+    : pictures(pictureSchema(), QStringLiteral("picdata.db")),
+      categories(categorySchema(), QStringLiteral("catdata.db")),
+      drives(driveSchema(), QStringLiteral("drivedata.db")),
+      persons(personSchema(), QStringLiteral("persondata.db")),
+      links(linkSchema(), QStringLiteral("condata.db")),
+      dayEvents(dayEventSchema(), QStringLiteral("datedata.db")) {
+    PicDataSet.events().beforePost = setDateParts;
+    seedRandom();
+}
+
+void Catalog::seedRandom() {
+    mRandom.seed(static_cast<std::mt19937::result_type>(
+        std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+}
+
+QStringList Catalog::openAlbum(const QString& albumFolder) {
+    QStringList errors;
+    for (BoundTable* bt : {&pictures, &categories, &drives, &persons, &links, &dayEvents}) {
+        QString err;
+        if (!bt->write(&err)) errors << err;
+        const QString path = QDir(albumFolder).filePath(bt->fileName);
+        bt->path = path;
+        bt->unreadable.clear();
+        if (QFileInfo::exists(path)) {
+            if (!tablefile::load(bt->table, path, &err)) {
+                bt->unreadable = err;
+                errors << err;
+            }
+        } else {
+            // empty() leaves the table to be written whole: the next write creates its file
+            bt->table.empty();
+            bt->table.first();
+        }
+    }
+    return errors;
+}
+
+std::vector<BoundTable*> Catalog::saveOrder() {
+    return {&pictures, &categories, &links, &persons, &dayEvents, &drives};
+}
+
+QStringList Catalog::saveAll(const std::function<void(const QString&)>& saving) {
+    QStringList errors;
+    for (BoundTable* bt : saveOrder()) {
+        if (saving) saving(bt->path);
+        bt->table.commitPending();
+        // A whole write even when nothing changed: the user asked for the files to be written.
+        if (bt->unreadable.isEmpty() && !bt->path.isEmpty()) bt->table.markAllDirty();
+        QString err;
+        if (!bt->write(&err)) errors << err;
+    }
+    return errors;
+}
+
+QStringList Catalog::writeChanged() {
+    QStringList errors;
+    for (BoundTable* bt : saveOrder()) {
+        bt->table.commitPending();
+        if (!bt->table.modified()) continue;
+        QString err;
+        if (!bt->write(&err)) errors << err;
+    }
+    return errors;
+}
+
+void Catalog::commitAll() {
+    for (BoundTable* bt : {&pictures, &categories, &persons, &links, &dayEvents, &drives}) bt->table.commitPending();
+}
+
+bool Catalog::anyModified() const {
+    for (const BoundTable* bt : {&pictures, &categories, &persons, &links, &dayEvents, &drives})
+        if (bt->table.modified()) return true;
+    return false;
+}
+
+void Catalog::applySortOptions(bool dateDescending, bool linksDescending) {
+    PicDataSet.setIndexDescending(u"ByDate", dateDescending);
+    ConDataSet.setIndexDescending(u"BySort", linksDescending);
+}
+
+namespace {
+int32_t drawUnique(Table& t, const char* index, Catalog& c, int32_t maxValue) {
+    std::uniform_int_distribution<int32_t> dist(0, maxValue);
+    for (;;) {
+        const int32_t id = dist(c.random());
+        if (!t.containsKey(QString::fromLatin1(index), {Value(id)})) return id;
+    }
+}
+}  // namespace
+
+int32_t drawFileId(Catalog& c) { return drawUnique(c.PicDataSet, "ByID", c, 999999999); }
+int32_t drawCategoryId(Catalog& c) { return drawUnique(c.CatDataSet, "ByID", c, 999999); }
+int32_t drawPersonId(Catalog& c) { return drawUnique(c.PersonDataSet, "ByID", c, 999999); }
+
+QString catalogNotationPath(const QString& letter, const QString& path, const QString& fileName) {
+    return letter + QStringLiteral(":\\") + path + QLatin1Char('\\') + fileName;
+}
+
+}  // namespace pelorin

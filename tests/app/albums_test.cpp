@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "app/albums.h"
+#include "app/programfolder.h"
+#include "support/sandbox.h"
+
+namespace pelorin {
+namespace {
+
+using test::Sandbox;
+using test::writeAll;
+
+TEST(Albums, ListsOnlyFolders) {
+    Sandbox box;
+    QDir(box.path()).mkpath("Albums/Main");
+    QDir(box.path()).mkpath("Albums/Family");
+    writeAll(box.file("Albums/notes.txt"), "x");
+    QFile::link(box.file("Albums/nowhere"), box.file("Albums/dangling"));
+    const AlbumListing l = listAlbums(box.path());
+    EXPECT_TRUE(l.error.isEmpty());
+    QStringList names = l.names;
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"Family", "Main"}));
+}
+
+TEST(Albums, AFolderThatCannotBeListedIsReported) {
+    Sandbox box;
+    writeAll(box.file("Albums"), "a file where the folder should be");
+    const AlbumListing l = listAlbums(box.path());
+    EXPECT_TRUE(l.names.isEmpty());
+    EXPECT_TRUE(l.error.startsWith("Error in getalbums with " + box.path() + "/Albums/")) << l.error.toStdString();
+}
+
+TEST(Albums, NamesTypedAndStored) {
+    EXPECT_EQ(filterAlbumNameInput("a:b?c"), "abc");
+    EXPECT_EQ(filterAlbumNameInput("\"*/:<>?\\|ok"), "ok");
+    EXPECT_EQ(filterAlbumNameInput("Caf\u00e9 'n' fam"), "Caf\u00e9 'n' fam");
+    for (const char* bad : {"", "   ", ".", "..", " .. "}) EXPECT_FALSE(isAcceptableAlbumName(bad)) << bad;
+    EXPECT_TRUE(isAcceptableAlbumName(" Family "));
+    // a stored name that would lead out of the albums folder falls back to the first album
+    EXPECT_EQ(usableAlbumName("../../etc"), "Main");
+    EXPECT_EQ(usableAlbumName(".."), "Main");
+    EXPECT_EQ(usableAlbumName(""), "Main");
+    EXPECT_EQ(usableAlbumName("Family 2007"), "Family 2007");
+}
+
+TEST(ProgramFolder, HomeThenWritableExecutableFolderThenDataHome) {
+    Sandbox box;
+    EXPECT_EQ(resolveProgramFolder(box.path() + "/home", box.path(), "/data"), box.path() + "/home");
+    EXPECT_EQ(resolveProgramFolder("", box.path(), "/data"), box.path());
+    EXPECT_EQ(resolveProgramFolder("", "/nonexistent/bin", "/data"), "/data/pelorin");
+}
+
+}  // namespace
+}  // namespace pelorin

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <map>
+
+#include "app/password.h"
+#include "app/shell.h"
+#include "support/sandbox.h"
+#include "support/scriptedprompts.h"
+
+namespace pelorin {
+namespace {
+
+using test::readAll;
+using test::Sandbox;
+using test::ScriptedPrompts;
+using test::writeAll;
+
+const QStringList kTableFiles = {"picdata.db", "catdata.db", "drivedata.db", "persondata.db", "condata.db",
+                                 "datedata.db"};
+
+std::map<QString, QByteArray> snapshot(const QString& folder) {
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        files[f] = readAll(f);
+    }
+    return files;
+}
+
+void addPicture(Catalog& c, const QString& name) {
+    c.PicDataSet.append();
+    c.PicDataSet.setField(u"FileName", name);
+    c.PicDataSet.setField(u"FileID", drawFileId(c));
+    c.PicDataSet.post();
+}
+
+TEST(Shell, FirstRunMakesTheMainAlbumAndWritesSixTablesAtClose) {
+    Sandbox box;
+    ScriptedPrompts prompts;
+    {
+        Shell shell(box.path());
+        EXPECT_FALSE(shell.oldStructureFound());
+        ASSERT_TRUE(shell.openAlbum(prompts));
+        EXPECT_TRUE(prompts.asked.empty());
+        EXPECT_EQ(shell.albumName(), "Main");
+        const QString album = box.file("Albums/Main");
+        EXPECT_TRUE(QFileInfo(album + "/images.db").isFile());
+        EXPECT_EQ(QFileInfo(album + "/images.db").size(), 0);
+        EXPECT_TRUE(shell.catalog().PicDataSet.isEmpty());
+        EXPECT_EQ(shell.settings().read(keys::DBVersion), "1.1");
+        EXPECT_TRUE(shell.close().isEmpty());
+        for (const QString& f : kTableFiles) EXPECT_TRUE(QFileInfo(album + "/" + f).isFile()) << f.toStdString();
+    }
+    Shell again(box.path());
+    ASSERT_TRUE(again.openAlbum(prompts));
+    EXPECT_TRUE(prompts.asked.empty()) << prompts.texts().join(';').toStdString();
+}
+
+TEST(Shell, OldStructureIsFoundOnlyWithoutTheVersion) {
+    Sandbox box;
+    QDir(box.path()).mkpath("Albums");
+    writeAll(box.file("Albums/picdata.db"), "old");
+    {
+        Shell shell(box.path());
+        EXPECT_TRUE(shell.oldStructureFound());
+        shell.writeStructureVersion();
+        EXPECT_FALSE(shell.oldStructureFound());
+    }
+    Sandbox other;
+    QDir(other.path()).mkpath("Albums/Main");
+    writeAll(other.file("Albums/Main/picdata.db"), "in an album folder");
+    EXPECT_FALSE(Shell(other.path()).oldStructureFound());
+}
+
+TEST(Shell, AlbumNamesWithUnusualCharactersWork) {
+    for (const QString& name : {QString("O'Brien \"family\""), QString("F\u00e9rias \u5bb6 2007"), QString("-x"),
+                               QString(" spaced "), QString(200, QChar('a'))}) {
+        Sandbox box;
+        ScriptedPrompts prompts;
+        {
+            Shell shell(box.path());
+            shell.ensureSettings();
+            shell.setAlbumName(name);
+            ASSERT_TRUE(shell.openAlbum(prompts));
+            addPicture(shell.catalog(), "x.jpg");
+            EXPECT_TRUE(shell.close().isEmpty());
+        }
+        Shell again(box.path());
+        ASSERT_TRUE(again.openAlbum(prompts));
+        EXPECT_EQ(again.albumName(), name);
+        EXPECT_EQ(again.catalog().PicDataSet.recordCount(), 1) << name.toStdString();
+        EXPECT_TRUE(prompts.asked.empty());
+    }
+}
+
+TEST(Shell, SwitchingAlbumsWritesThePreviousAlbumFirst) {
+    Sandbox box;
+    ScriptedPrompts prompts;
+    Shell shell(box.path());
+    ASSERT_TRUE(shell.openAlbum(prompts));
+    addPicture(shell.catalog(), "main.jpg");
+    shell.setAlbumName("Family");
+    ASSERT_TRUE(shell.openAlbum(prompts));
+    EXPECT_TRUE(shell.catalog().PicDataSet.isEmpty());
+    shell.setAlbumName("Main");
+    ASSERT_TRUE(shell.openAlbum(prompts));
+    EXPECT_EQ(shell.catalog().PicDataSet.recordCount(), 1);
+}
+
+TEST(Shell, AWrongPasswordEndsTheOpeningAndChangesNoFile) {
+    Sandbox box;
+    ScriptedPrompts prompts;
+    {
+        Shell shell(box.path());
+        ASSERT_TRUE(shell.openAlbum(prompts));
+        addPicture(shell.catalog(), "a.jpg");
+        ASSERT_EQ(setNewPassword(shell.catalog().DriveDataSet, "Open Sesame", "Open Sesame"),
+                  SetPasswordResult::Stored);
+        ASSERT_TRUE(shell.close().isEmpty());
+    }
+    const auto before = snapshot(box.file("Albums"));
+    for (const std::optional<QString>& typed :
+         {std::optional<QString>("open sesame"), std::optional<QString>(""), std::optional<QString>()}) {
+        Shell shell(box.path());
+        prompts.asked.clear();
+        prompts.passwords = {typed};
+        EXPECT_FALSE(shell.openAlbum(prompts));
+        ASSERT_EQ(prompts.texts(), QStringList{kIncorrectPassword});
+        EXPECT_EQ(prompts.asked[0].icon, Prompts::Icon::Error);
+        EXPECT_EQ(prompts.passwordPrompts.last(), kPasswordCaption + "|" + kPasswordLabel);
+        shell.close();
+        EXPECT_EQ(snapshot(box.file("Albums")), before);
+    }
+    Shell shell(box.path());
+    prompts.asked.clear();
+    prompts.passwords = {QString("Open Sesame")};
+    EXPECT_TRUE(shell.openAlbum(prompts));
+    EXPECT_TRUE(prompts.asked.empty());
+    EXPECT_EQ(shell.catalog().PicDataSet.recordCount(), 1);
+}
+
+// A damaged table is reported by name and its file is never replaced by the empty table.
+TEST(Shell, ADamagedTableFileIsReportedAndKept) {
+    Sandbox box;
+    ScriptedPrompts prompts;
+    {
+        Shell shell(box.path());
+        ASSERT_TRUE(shell.openAlbum(prompts));
+        addPicture(shell.catalog(), "a.jpg");
+        ASSERT_TRUE(shell.close().isEmpty());
+    }
+    const QString pic = box.file("Albums/Main/picdata.db");
+    QByteArray bytes = readAll(pic);
+    bytes.truncate(bytes.size() - 100);
+    writeAll(pic, bytes);
+    {
+        Shell shell(box.path());
+        ASSERT_TRUE(shell.openAlbum(prompts));
+        ASSERT_EQ(prompts.asked.size(), 1u);
+        EXPECT_TRUE(prompts.asked[0].text.contains("picdata.db"));
+        EXPECT_TRUE(shell.catalog().PicDataSet.isEmpty());
+        addPicture(shell.catalog(), "b.jpg");
+        const QStringList errors = shell.close();
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].contains("picdata.db"));
+        EXPECT_TRUE(shell.saveDatabases().join(' ').contains("picdata.db"));
+    }
+    EXPECT_EQ(readAll(pic), bytes);
+}
+
+// Writes that the album folder refuses fail with the file's name and destroy nothing. Folders
+// standing where the write's temporary and journal files go refuse the write even to root.
+TEST(Shell, AnAlbumThatCannotBeWrittenLosesNothing) {
+    Sandbox box;
+    ScriptedPrompts prompts;
+    {
+        Shell shell(box.path());
+        ASSERT_TRUE(shell.openAlbum(prompts));
+        addPicture(shell.catalog(), "a.jpg");
+        ASSERT_TRUE(shell.close().isEmpty());
+    }
+    const QString album = box.file("Albums/Main/");
+    const auto before = readAll(album + "picdata.db");
+    Shell shell(box.path());
+    ASSERT_TRUE(shell.openAlbum(prompts));
+    EXPECT_EQ(shell.catalog().PicDataSet.recordCount(), 1);
+    for (const QString& f : kTableFiles) {
+        QDir().mkpath(album + f + ".new");
+        QDir().mkpath(album + f + "-journal");
+    }
+    addPicture(shell.catalog(), "b.jpg");
+    const QStringList changed = shell.writeChanged();
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_TRUE(changed[0].contains("picdata.db"));
+    EXPECT_EQ(shell.saveDatabases().size(), 6);
+    EXPECT_EQ(readAll(album + "picdata.db"), before);
+    for (const QString& f : kTableFiles) {
+        QDir(album + f + ".new").removeRecursively();
+        QDir(album + f + "-journal").removeRecursively();
+    }
+    EXPECT_TRUE(shell.close().isEmpty());  // once the folder takes writes again, nothing was lost
+    Shell again(box.path());
+    ASSERT_TRUE(again.openAlbum(prompts));
+    EXPECT_EQ(again.catalog().PicDataSet.recordCount(), 2);
+    EXPECT_TRUE(prompts.asked.empty());
+}
+
+// A journal that cannot be played back makes its table unreadable, never overwritten.
+TEST(Shell, AnUnreadableJournalKeepsTheTableFile) {
+    Sandbox box;
+    ScriptedPrompts prompts;
+    {
+        Shell shell(box.path());
+        ASSERT_TRUE(shell.openAlbum(prompts));
+        addPicture(shell.catalog(), "a.jpg");
+        ASSERT_TRUE(shell.close().isEmpty());
+    }
+    const QString album = box.file("Albums/Main/");
+    QDir().mkpath(album + "picdata.db-journal");
+    const auto before = readAll(album + "picdata.db");
+    Shell shell(box.path());
+    ASSERT_TRUE(shell.openAlbum(prompts));
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_TRUE(prompts.asked[0].text.contains("picdata.db"));
+    addPicture(shell.catalog(), "b.jpg");
+    EXPECT_EQ(shell.close().size(), 1);
+    EXPECT_EQ(readAll(album + "picdata.db"), before);
+}
+
+TEST(Shell, SortOptionsTurnTheIndexes) {
+    Sandbox box;
+    ScriptedPrompts prompts;
+    Shell shell(box.path());
+    shell.settings().write(keys::SortDescendDate, true);
+    ASSERT_TRUE(shell.openAlbum(prompts));
+    EXPECT_TRUE(shell.catalog().PicDataSet.indexDescending(u"ByDate"));
+    EXPECT_FALSE(shell.catalog().ConDataSet.indexDescending(u"BySort"));
+}
+
+}  // namespace
+}  // namespace pelorin

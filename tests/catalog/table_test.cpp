@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include "catalog/engine/table.h"
+#include "catalog/tables.h"
+#include "common/datetime.h"
+
+namespace pelorin {
+namespace {
+
+struct Pic {
+    const char* drive;
+    const char* path;
+    const char* name;
+    int id;
+    int year, month, day;
+    std::optional<int> rate = std::nullopt;
+    bool priv = false;
+};
+
+// Three volumes, nested folders, two pictures in a volume root, and equal file names on purpose.
+const Pic kPics[] = {
+    {"100", "Photos\\2004", "b.jpg", 1, 2004, 12, 31, 5},
+    {"100", "Photos\\2004", "a.jpg", 2, 2004, 6, 1, 3, true},
+    {"100", "Photos\\2005", "a.jpg", 3, 2005, 1, 2},
+    {"100", "", "root.jpg", 4, 2005, 1, 2, 1},
+    {"200", "Trip", "c.jpg", 5, 2003, 3, 4, 4},
+    {"200", "Trip\\Day 1", "d.jpg", 6, 2003, 3, 5},
+    {"300", "", "e.jpg", 7, 2004, 6, 1, 3},
+};
+
+class TableTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Table& t = pics();
+        for (const Pic& p : kPics) {
+            t.append();
+            t.setField(u"Drive", p.drive);
+            t.setField(u"Path", p.path);
+            t.setField(u"FileName", p.name);
+            t.setField(u"FileID", p.id);
+            t.setField(u"DateTime", Value::dateTime(toCatalogDate(QDateTime(QDate(p.year, p.month, p.day), QTime(12, 0)))));
+            if (p.rate) t.setField(u"Rate", *p.rate);
+            t.setField(u"Private", p.priv);
+            t.post();
+        }
+    }
+    Table& pics() { return catalog.PicDataSet; }
+    std::vector<int> visibleIds() {
+        std::vector<int> ids;
+        for (pics().first(); !pics().eof(); pics().next()) ids.push_back(static_cast<int>(pics().field(u"FileID").toInt()));
+        return ids;
+    }
+    Catalog catalog;
+};
+
+TEST_F(TableTest, IndexesOrderRecordsAndKeepInsertionOrderForEqualKeys) {
+    EXPECT_EQ(pics().indexName(), "ByFilename");
+    EXPECT_EQ(visibleIds(), (std::vector<int>{2, 3, 1, 5, 6, 7, 4}));
+    pics().setIndex(u"ByPath");
+    EXPECT_EQ(visibleIds(), (std::vector<int>{4, 2, 1, 3, 5, 6, 7}));
+    pics().setIndex(u"ByDate");
+    EXPECT_EQ(visibleIds(), (std::vector<int>{5, 6, 2, 7, 1, 3, 4}));
+    pics().setIndexDescending(u"ByDate", true);
+    EXPECT_EQ(visibleIds(), (std::vector<int>{3, 4, 1, 2, 7, 6, 5}));
+    pics().setIndexFields({"Rate", "FileID"});
+    EXPECT_EQ(visibleIds(), (std::vector<int>{3, 6, 4, 2, 7, 5, 1}));  // nulls first
+}
+
+TEST_F(TableTest, KeyRangesOverOneToThreeLeadingFields) {
+    struct Case {
+        const char* index;
+        std::vector<Value> start, end;
+        bool descending;
+        std::vector<int> ids;
+    };
+    const Case cases[] = {
+        {"ByPath", {"100"}, {"100"}, false, {4, 2, 1, 3}},
+        {"ByPath", {"100", "Photos\\2004"}, {"100", "Photos\\2004"}, false, {2, 1}},
+        {"ByPath", {"100", ""}, {"100", ""}, false, {4}},
+        {"ByPath", {"200", "Trip", "c.jpg"}, {"200", "Trip", "c.jpg"}, false, {5}},
+        {"ByPath", {"150"}, {"250"}, false, {5, 6}},
+        {"ByDate", {2004}, {2004}, false, {2, 7, 1}},
+        {"ByDate", {2004, 6}, {2004, 6}, false, {2, 7}},
+        {"ByDate", {2005, 1, 2}, {2005, 1, 2}, false, {3, 4}},
+        {"ByDate", {2003}, {2004}, true, {1, 2, 7, 6, 5}},
+        {"ByDate", {2004}, {2003}, true, {1, 2, 7, 6, 5}},  // bounds in index order
+        {"ByID", {10}, {20}, false, {}},
+    };
+    for (const Case& c : cases) {
+        pics().setIndexDescending(u"ByDate", c.descending);
+        pics().setIndex(QString::fromLatin1(c.index));
+        pics().setRange(c.start, c.end);
+        EXPECT_EQ(visibleIds(), c.ids) << c.index << " " << c.start.front().toText().toStdString();
+        EXPECT_EQ(pics().recordCount(), static_cast<int>(c.ids.size()));
+        pics().cancelRange();
+        EXPECT_EQ(pics().recordCount(), 7);
+    }
+}
+
+TEST_F(TableTest, GroupStateMarksTheFirstRecordOfEachGroup) {
+    pics().setIndex(u"ByPath");
+    std::vector<std::pair<bool, bool>> flags;
+    for (pics().first(); !pics().eof(); pics().next())
+        flags.emplace_back(pics().isFirstInGroup(1), pics().isFirstInGroup(2));
+    // order 4 2 1 3 | 5 6 | 7: volumes and folders
+    const std::vector<std::pair<bool, bool>> want = {{true, true},  {false, true}, {false, false}, {false, true},
+                                                     {true, true},  {false, true}, {true, true}};
+    EXPECT_EQ(flags, want);
+    pics().setRange({"100", "Photos\\2004"}, {"100", "Photos\\2004"});
+    pics().first();
+    EXPECT_TRUE(pics().isFirstInGroup(1));  // among the visible records
+    pics().last();
+    EXPECT_TRUE(pics().isLastInGroup(2));
+}
+
+TEST_F(TableTest, FiltersFollowTheGrammar) {
+    struct Case {
+        const char* expr;
+        std::vector<int> ids;  // in ByID order
+    };
+    const Case cases[] = {
+        {"(Rate>=3) AND (NOT Private)", {1, 5, 7}},
+        {"NOT Private", {1, 3, 4, 5, 6, 7}},
+        {"Private", {2}},
+        {"Rate>=3 OR FileID=4", {1, 2, 4, 5, 7}},
+        {"Drive='200' AND (FileID=6 OR FileID=0)", {6}},
+        {"Path='Photos*'", {1, 2, 3}},
+        {"Path='Photos\\2004*'", {1, 2}},
+        {"Path='Photos\\*'", {1, 2, 3}},
+        {"Path='Trip\\*'", {6}},
+        {"Path='Trip' OR Path='Trip\\*'", {5, 6}},
+        {"Path=''", {4, 7}},
+        {"Path<>'Trip*'", {1, 2, 3, 4, 7}},
+        {"fileid = 3", {3}},
+        {"3 = FileID", {3}},
+        {"Rate>4", {1}},
+        {"Rate<2", {4}},
+    };
+    pics().setIndex(u"ByID");
+    pics().setFiltered(true);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(pics().setFilter(QString::fromLatin1(c.expr))) << c.expr;
+        EXPECT_EQ(visibleIds(), c.ids) << c.expr;
+    }
+}
+
+TEST_F(TableTest, FilterPrefixMatchesNestedNamesOnly) {
+    Table& cats = catalog.CatDataSet;
+    int id = 1;
+    for (const char* name : {"Nature", "Nature\\Flowers", "Naturescapes", "Nature\\Flowers\\Red", "O'Brien's"}) {
+        cats.append();
+        cats.setField(u"Category", name);
+        cats.setField(u"CatID", id++);
+        cats.post();
+    }
+    cats.setFiltered(true);
+    ASSERT_TRUE(cats.setFilter("Category='Nature\\*'"));
+    EXPECT_EQ(cats.recordCount(), 2);
+    ASSERT_TRUE(cats.setFilter("Category='Nature' OR Category='Nature\\*'"));
+    EXPECT_EQ(cats.recordCount(), 3);
+    ASSERT_TRUE(cats.setFilter(filterLiteral("O'Brien's").prepend("Category=")));
+    EXPECT_EQ(cats.recordCount(), 1);
+    EXPECT_EQ(cats.field(u"Category").toText(), "O'Brien's");
+}
+
+TEST_F(TableTest, BadFiltersAreRefusedAndLeaveTheOldOne) {
+    pics().setFiltered(true);
+    ASSERT_TRUE(pics().setFilter("Private"));
+    for (const char* bad : {"Rate>=", "(Rate>=3", "Nope=1", "Rate>=3 AND", "Path='open", "Rate ! 3", "FileID=Rate"}) {
+        QString err;
+        EXPECT_FALSE(pics().setFilter(QString::fromLatin1(bad), &err)) << bad;
+        EXPECT_FALSE(err.isEmpty()) << bad;
+    }
+    EXPECT_EQ(pics().filter(), "Private");
+    EXPECT_EQ(pics().recordCount(), 1);
+}
+
+TEST_F(TableTest, FindKeyAndLocate) {
+    pics().setIndex(u"ByID");
+    EXPECT_TRUE(pics().findKey({5}));
+    EXPECT_EQ(pics().field(u"FileName").toText(), "c.jpg");
+    EXPECT_FALSE(pics().findKey({42}));
+    EXPECT_EQ(pics().field(u"FileID").toInt(), 5);  // the cursor stays
+    pics().setIndex(u"ByPath");
+    EXPECT_TRUE(pics().findKey({"100", "Photos\\2005"}));
+    EXPECT_EQ(pics().field(u"FileID").toInt(), 3);
+
+    EXPECT_FALSE(pics().locate("FileName", {"A.JPG"}));
+    EXPECT_TRUE(pics().locate("FileName", {"A.JPG"}, true));
+    EXPECT_EQ(pics().field(u"FileID").toInt(), 2);  // first in the active order
+    EXPECT_TRUE(pics().locate("Drive;FileName", {"100", "a.jpg"}));
+    EXPECT_FALSE(pics().locate("Drive;FileName", {"200", "a.jpg"}));
+    EXPECT_TRUE(pics().containsKey(u"ByID", {7}));
+    EXPECT_FALSE(pics().containsKey(u"ByID", {8}));
+}
+
+TEST_F(TableTest, BookmarksSurviveIndexChangesButNotDeletion) {
+    pics().setIndex(u"ByID");
+    pics().findKey({6});
+    const Table::Bookmark b = pics().bookmark();
+    pics().setIndex(u"ByDate");
+    pics().first();
+    ASSERT_TRUE(pics().gotoBookmark(b));
+    EXPECT_EQ(pics().field(u"FileID").toInt(), 6);
+    pics().remove();
+    EXPECT_FALSE(pics().gotoBookmark(b));
+}
+
+TEST_F(TableTest, EditMovesTheRecordAndKeepsTheCursorOnIt) {
+    pics().setIndex(u"ByDate");
+    pics().first();
+    ASSERT_EQ(pics().field(u"FileID").toInt(), 5);
+    pics().edit();
+    pics().setField(u"DateTime", Value::dateTime(toCatalogDate(QDateTime(QDate(2004, 12, 31), QTime(23, 59)))));
+    EXPECT_EQ(pics().state(), Table::State::Edit);
+    pics().post();
+    // the save rule derived the date parts, and the record moved in the date order
+    EXPECT_EQ(pics().field(u"Year").toInt(), 2004);
+    EXPECT_EQ(pics().field(u"Month").toInt(), 12);
+    EXPECT_EQ(pics().field(u"Day").toInt(), 31);
+    EXPECT_EQ(pics().field(u"FileID").toInt(), 5);
+    EXPECT_EQ(visibleIds(), (std::vector<int>{6, 2, 7, 1, 5, 3, 4}));
+
+    pics().first();
+    pics().edit();
+    pics().setField(u"Subject", "changed");
+    pics().cancel();
+    EXPECT_TRUE(pics().field(u"Subject").isNull());
+}
+
+TEST_F(TableTest, DeleteMakesTheNextRecordCurrent) {
+    pics().setIndex(u"ByID");
+    pics().findKey({3});
+    pics().remove();
+    EXPECT_EQ(pics().field(u"FileID").toInt(), 4);
+    EXPECT_EQ(pics().recordCount(), 6);
+    pics().last();
+    pics().remove();
+    EXPECT_EQ(pics().field(u"FileID").toInt(), 6);  // the last one gone: the one before it
+    EXPECT_FALSE(pics().containsKey(u"ByPath", {"300", "", "e.jpg"}));
+    pics().empty();
+    EXPECT_TRUE(pics().isEmpty());
+    EXPECT_TRUE(pics().eof());
+    EXPECT_TRUE(pics().field(u"FileID").isNull());
+}
+
+TEST_F(TableTest, CursorMovesAndStops) {
+    pics().setIndex(u"ByID");
+    pics().first();
+    EXPECT_TRUE(pics().bof());
+    EXPECT_EQ(pics().moveBy(3), 3);
+    EXPECT_EQ(pics().recNo(), 4);
+    EXPECT_EQ(pics().moveBy(10), 3);
+    EXPECT_TRUE(pics().eof());
+    EXPECT_EQ(pics().recNo(), 7);
+    EXPECT_EQ(pics().moveBy(-100), -6);
+    EXPECT_TRUE(pics().bof());
+    pics().setRecNo(5);
+    EXPECT_EQ(pics().field(u"FileID").toInt(), 5);
+}
+
+TEST_F(TableTest, TextIsCutToTheFieldWidthWithoutSplittingCharacters) {
+    Table& drives = catalog.DriveDataSet;
+    drives.append();
+    drives.setField(u"Letter", "\u00e9xyz");
+    drives.setField(u"VolumeName", QString(70, QChar(0x4e2d)));
+    drives.post();
+    EXPECT_EQ(drives.field(u"Letter").toText(), "\u00e9");
+    EXPECT_EQ(drives.field(u"VolumeName").toText(), QString(64, QChar(0x4e2d)));
+}
+
+TEST_F(TableTest, DisplayUpdatesWaitWhileSuspended) {
+    int told = 0;
+    pics().events().dataChanged = [&](Table&) { ++told; };
+    pics().disableControls();
+    for (int i = 0; i < 3; ++i) {
+        pics().first();
+        pics().edit();
+        pics().setField(u"Comment", QString::number(i));
+        pics().post();
+    }
+    EXPECT_EQ(told, 0);
+    pics().enableControls();
+    EXPECT_EQ(told, 1);
+}
+
+TEST_F(TableTest, IdentifierDrawsSkipNumbersInUse) {
+    std::uniform_int_distribution<int32_t> dist(0, 999999999);
+    catalog.random().seed(7);
+    const int32_t firstDraw = dist(catalog.random());
+    pics().append();
+    pics().setField(u"FileID", firstDraw);
+    pics().post();
+    catalog.random().seed(7);
+    const int32_t id = drawFileId(catalog);
+    EXPECT_NE(id, firstDraw);
+    EXPECT_GE(id, 0);
+    EXPECT_LE(id, 999999999);
+    catalog.random().seed(7);
+    const int32_t cat = drawCategoryId(catalog);
+    EXPECT_LE(cat, 999999);
+}
+
+TEST(CatalogDate, ConvertsBothWays) {
+    EXPECT_EQ(toCatalogDate(QDateTime(QDate(1899, 12, 30), QTime(0, 0))), 0.0);
+    EXPECT_DOUBLE_EQ(toCatalogDate(QDateTime(QDate(1900, 1, 1), QTime(18, 0))), 2.75);
+    EXPECT_DOUBLE_EQ(toCatalogDate(QDateTime(QDate(1899, 12, 29), QTime(6, 0))), -1.25);
+    EXPECT_EQ(fromCatalogDate(-1.25), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
+    const QDateTime t(QDate(2004, 12, 31), QTime(23, 59, 30));
+    EXPECT_EQ(fromCatalogDate(toCatalogDate(t)), t);
+    EXPECT_EQ(catalogDatePart(1e300), QDate(9999, 12, 31));  // absurd values are clamped, not UB
+}
+
+}  // namespace
+}  // namespace pelorin

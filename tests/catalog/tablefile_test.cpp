@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include "catalog/engine/tablefile.h"
+#include "catalog/tables.h"
+#include "support/sandbox.h"
+
+namespace pelorin {
+namespace {
+
+using test::readAll;
+using test::Sandbox;
+using test::writeAll;
+
+void addLinks(Table& t, int count, int dest = 0) {
+    t.disableControls();
+    for (int i = 0; i < count; ++i) {
+        t.append();
+        t.setField(u"Type", i % 2 ? kLinkPerson : kLinkCategory);
+        t.setField(u"Source", i);
+        t.setField(u"Dest", dest);
+        t.setField(u"Sort", Value::dateTime(38000.5 + i));
+        t.post();
+    }
+    t.enableControls();
+}
+
+std::vector<QString> dump(Table& t) {
+    std::vector<QString> rows;
+    for (t.first(); !t.eof(); t.next()) {
+        QString row;
+        for (int f = 0; f < t.layout().fieldCount(); ++f) {
+            const Value v = t.field(f);
+            row += v.isNull() ? QStringLiteral("<null>") : v.toText();
+            row += QLatin1Char('|');
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(TableFile, KeepsEveryFieldTypeAndNull) {
+    Sandbox box;
+    Table t(pictureSchema());
+    t.append();
+    t.setField(u"FileName", "O'Brien \"x\" \u00e9t\u00e9 \U0001F600.jpg");
+    t.setField(u"Path", "a\\b\\c");
+    t.setField(u"RealSize", 5LL * 1024 * 1024 * 1024);  // past 32 bits
+    t.setField(u"DateTime", Value::dateTime(38352.999305555555));
+    t.setField(u"Private", true);
+    t.setField(u"Rate", -3);
+    t.setField(u"IconType", 65535);
+    t.setField(u"FileID", 999999999);
+    t.post();
+    t.append();  // all null but the date parts the save rule sets
+    t.post();
+    const std::vector<QString> before = dump(t);
+    QString err;
+    ASSERT_TRUE(tablefile::write(t, box.file("picdata.db"), &err)) << err.toStdString();
+    Table back(pictureSchema());
+    ASSERT_TRUE(tablefile::load(back, box.file("picdata.db"), &err)) << err.toStdString();
+    EXPECT_EQ(dump(back), before);
+    EXPECT_FALSE(back.modified());
+}
+
+TEST(TableFile, WritesOnlyTheChangedRowsInPlace) {
+    Sandbox box;
+    const QString path = box.file("condata.db");
+    Table t(linkSchema());
+    addLinks(t, 100);
+    QString err;
+    ASSERT_TRUE(tablefile::write(t, path, &err));
+    auto inodeOf = [](const QString& p) {
+        struct stat st {};
+        ::stat(qPrintable(p), &st);
+        return st.st_ino;
+    };
+    const auto inode = inodeOf(path);
+    t.setIndex(u"BySource");
+    t.findKey({10});
+    t.remove();
+    t.findKey({20});
+    t.edit();
+    t.setField(u"Dest", 77);
+    t.post();
+    addLinks(t, 1, 5);
+    EXPECT_EQ(t.changedRowCount(), 3);
+    ASSERT_TRUE(tablefile::write(t, path, &err)) << err.toStdString();
+    EXPECT_EQ(inodeOf(path), inode);  // updated in place, not rewritten
+    EXPECT_FALSE(t.modified());
+    Table back(linkSchema());
+    ASSERT_TRUE(tablefile::load(back, path, &err));
+    back.setIndex(u"BySource");
+    t.setIndex(u"BySource");
+    EXPECT_EQ(dump(back), dump(t));
+    EXPECT_EQ(back.recordCount(), 100);
+}
+
+// Files that are not a table of ours, or not the table asked for, are refused with their name.
+TEST(TableFile, RefusesDamagedAndForeignFiles) {
+    Sandbox box;
+    Table good(linkSchema());
+    addLinks(good, 2000);
+    QString err;
+    ASSERT_TRUE(tablefile::write(good, box.file("good.db"), &err));
+    const QByteArray goodBytes = readAll(box.file("good.db"));
+
+    Table cats(categorySchema());
+    ASSERT_TRUE(tablefile::write(cats, box.file("cats.db"), &err));
+    sqlite3* db = nullptr;
+    sqlite3_open(qPrintable(box.file("foreign.db")), &db);
+    sqlite3_exec(db, "CREATE TABLE records(x); INSERT INTO records VALUES(1);", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;  // empty: the file is already made above
+    };
+    QByteArray garbage(4096, 'x');
+    QByteArray damaged = goodBytes;
+    for (qsizetype i = 4096; i < damaged.size(); i += 7) damaged[i] = static_cast<char>(i * 31);
+    const Case cases[] = {
+        {"garbage.db", garbage},
+        {"truncated.db", goodBytes.left(goodBytes.size() / 2)},
+        {"damaged.db", damaged},
+        {"header-only.db", goodBytes.left(100)},
+        {"foreign.db", {}},
+        {"cats.db", {}},
+    };
+    for (const Case& c : cases) {
+        if (!c.bytes.isEmpty()) {
+            ASSERT_TRUE(writeAll(box.file(c.name), c.bytes));
+        }
+        Table t(linkSchema());
+        addLinks(t, 3);
+        err.clear();
+        EXPECT_FALSE(tablefile::load(t, box.file(c.name), &err)) << c.name;
+        EXPECT_TRUE(err.contains(QLatin1String(c.name))) << err.toStdString();
+        EXPECT_EQ(t.recordCount(), 0) << c.name;
+    }
+}
+
+// A write that fails half-way leaves the file with the old table, complete.
+TEST(TableFile, AFailedWriteLeavesTheOldTable) {
+    for (const bool whole : {false, true}) {
+        Sandbox box;
+        const QString path = box.file("condata.db");
+        Table t(linkSchema());
+        addLinks(t, 500, 1);
+        QString err;
+        ASSERT_TRUE(tablefile::write(t, path, &err));
+        const std::vector<QString> old = dump(t);
+        for (t.first(); !t.eof(); t.next()) {
+            t.edit();
+            t.setField(u"Dest", 2);
+            t.post();
+        }
+        if (whole) t.markAllDirty();
+        tablefile::setRowHook([](int row) { return row < 250; });
+        EXPECT_FALSE(tablefile::write(t, path, &err));
+        tablefile::setRowHook({});
+        EXPECT_TRUE(err.contains(QLatin1String("condata.db")));
+        EXPECT_TRUE(t.modified());  // still to be written
+        Table back(linkSchema());
+        ASSERT_TRUE(tablefile::load(back, path, &err)) << err.toStdString();
+        EXPECT_EQ(dump(back), old) << (whole ? "whole" : "in place");
+        EXPECT_FALSE(QFile::exists(path + ".new"));
+        // the next write succeeds
+        ASSERT_TRUE(tablefile::write(t, path, &err));
+        ASSERT_TRUE(tablefile::load(back, path, &err));
+        EXPECT_EQ(dump(back), dump(t));
+    }
+}
+
+// A writer killed at any moment leaves one complete generation of the table behind.
+TEST(TableFile, AWriterKilledMidWriteLeavesACompleteTable) {
+    Sandbox box;
+    const QString path = box.file("condata.db");
+    constexpr int kRows = 60000;
+    {
+        Table t(linkSchema());
+        addLinks(t, kRows, 1);
+        QString err;
+        ASSERT_TRUE(tablefile::write(t, path, &err));
+    }
+    int64_t lastSeen = 1;
+    for (int round = 0; round < 6; ++round) {
+        QProcess child;
+        child.start(QStringLiteral(PELORIN_TABLE_WRITER_CHILD), {path});
+        ASSERT_TRUE(child.waitForStarted());
+        // let it get into a write: wait for a first generation, then a random moment more
+        ASSERT_TRUE(child.waitForReadyRead(60000)) << child.readAllStandardError().toStdString();
+        QThread::msleep(QRandomGenerator::global()->bounded(50, 600));
+        child.kill();
+        child.waitForFinished();
+
+        Table back(linkSchema());
+        QString err;
+        ASSERT_TRUE(tablefile::load(back, path, &err)) << err.toStdString();
+        ASSERT_EQ(back.recordCount(), kRows);
+        back.first();
+        const int dest = back.fieldNo(u"Dest");
+        const int64_t gen = back.intField(dest);
+        int mixed = 0;
+        for (; !back.eof(); back.next()) mixed += back.intField(dest) != gen;
+        EXPECT_EQ(mixed, 0) << "round " << round;
+        EXPECT_GE(gen, lastSeen);
+        lastSeen = gen;
+    }
+    EXPECT_GT(lastSeen, 1);
+}
+
+}  // namespace
+}  // namespace pelorin
