@@ -72,10 +72,11 @@ void Shell::fillExtensionLists() {
     mRawExtensions = rawExtensions();
 }
 
-bool Shell::openAlbum(Prompts& prompts) {
+bool Shell::openAlbum(Prompts& prompts, const QString& album) {
     enterProgramFolder();
     ensureSettings();
-    readCurrentAlbum();
+    if (album.isEmpty()) readCurrentAlbum();
+    else mAlbum = usableAlbumName(album);
     QStringList errors = prepareAlbumFolder();
     errors << bindTables();
     for (const QString& e : errors) prompts.message(e, Prompts::Icon::Error);

@@ -46,8 +46,9 @@ public:
 
     // All of the above, for programs without windows. The password prompt goes through `prompts`.
     // Returns false when the album is protected and the password was not given; messages for
-    // files that could not be read or written go to `prompts` as errors.
-    bool openAlbum(Prompts& prompts);
+    // files that could not be read or written go to `prompts` as errors. `album`, when given,
+    // opens that album without making it the current one.
+    bool openAlbum(Prompts& prompts, const QString& album = {});
 
     // "Save databases": every table in its order; `saving` is told each file first.
     QStringList saveDatabases(const std::function<void(const QString&)>& saving = {});

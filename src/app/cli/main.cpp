@@ -1,0 +1,87 @@
+// pelorin-cli: the catalog without windows, for scripts, benchmarks and checks.
+#include <QCoreApplication>
+#include <QDir>
+#include <QTextStream>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+#include "app/programfolder.h"
+#include "app/shell.h"
+#include "common/prompts.h"
+
+namespace {
+
+using pelorin::Prompts;
+
+// Messages go to standard error; questions take their first button; the password is read from
+// standard input (without echo on a terminal).
+class ConsolePrompts : public Prompts {
+public:
+    int message(const QString& text, Icon, int buttons) override {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+        for (int b : {Ok, Yes, No, Cancel})
+            if (buttons & b) return b;
+        return Ok;
+    }
+    std::optional<QString> password(const QString& caption, const QString& label) override {
+        std::fprintf(stderr, "%s. %s ", qPrintable(caption), qPrintable(label));
+        termios old {};
+        const bool tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &old) == 0;
+        if (tty) {
+            termios quiet = old;
+            quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+            tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+        }
+        std::string line;
+        const bool got = static_cast<bool>(std::getline(std::cin, line));
+        if (tty) tcsetattr(STDIN_FILENO, TCSANOW, &old), std::fprintf(stderr, "\n");
+        if (!got) return std::nullopt;
+        return QString::fromStdString(line);
+    }
+    QString chooseFolder(const QString&, const QString&) override { return {}; }
+};
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: pelorin-cli [--home DIR] [--album NAME] COMMAND\n"
+                 "commands:\n"
+                 "  info    the album's folder and the record count of each table\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    QString album;
+    while (!args.isEmpty() && args.front().startsWith(QLatin1String("--"))) {
+        const QString opt = args.takeFirst();
+        if (args.isEmpty()) return usage();
+        if (opt == QLatin1String("--home")) qputenv("PELORIN_HOME", QFile::encodeName(args.takeFirst()));
+        else if (opt == QLatin1String("--album")) album = args.takeFirst();
+        else return usage();
+    }
+    if (args.isEmpty()) return usage();
+    const QString command = args.takeFirst();
+    if (command != QLatin1String("info")) return usage();
+
+    pelorin::Shell shell(pelorin::programFolder());
+    ConsolePrompts prompts;
+    if (!shell.openAlbum(prompts, album)) return 1;
+
+    QTextStream out(stdout);
+    pelorin::Catalog& c = shell.catalog();
+    out << "album\t" << QDir::toNativeSeparators(shell.albumFolder()) << '\n';
+    for (pelorin::BoundTable* t : c.saveOrder()) out << t->fileName << '\t' << t->table.recordCount() << '\n';
+    out.flush();
+    int rc = 0;
+    for (const QString& e : shell.close()) {
+        std::fprintf(stderr, "%s\n", qPrintable(e));
+        rc = 1;
+    }
+    return rc;
+}
