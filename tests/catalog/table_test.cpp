@@ -269,6 +269,24 @@ TEST_F(TableTest, TextIsCutToTheFieldWidthWithoutSplittingCharacters) {
     EXPECT_EQ(drives.field(u"VolumeName").toText(), QString(64, QChar(0x4e2d)));
 }
 
+TEST_F(TableTest, ValuesTakeTheTypeOfTheirField) {
+    pics().first();
+    pics().edit();
+    pics().setField(u"Rate", "abc");
+    EXPECT_TRUE(pics().field(u"Rate").isNull());
+    pics().setField(u"Rate", " 4 ");
+    EXPECT_EQ(pics().field(u"Rate").toInt(), 4);
+    pics().setField(u"IconType", 65536 + 2);
+    EXPECT_EQ(pics().field(u"IconType").toInt(), 2);
+    pics().setField(u"Drive", 4294967295LL);
+    EXPECT_EQ(pics().field(u"Drive").toText(), "4294967295");
+    pics().setField(u"Private", 7);
+    EXPECT_TRUE(pics().field(u"Private").toBool());
+    pics().post();
+    EXPECT_EQ(pics().field(u"Rate").toInt(), 4);
+    EXPECT_EQ(pics().field(u"Drive").toText(), "4294967295");
+}
+
 TEST_F(TableTest, DisplayUpdatesWaitWhileSuspended) {
     int told = 0;
     pics().events().dataChanged = [&](Table&) { ++told; };

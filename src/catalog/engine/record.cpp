@@ -95,6 +95,30 @@ Value RecordLayout::value(const uint8_t* rec, int f) const {
     }
 }
 
+Value RecordLayout::normalize(int f, const Value& v) const {
+    if (v.isNull()) return v;
+    const FieldType t = mSlots[f].type;
+    if (v.kind() != Value::Kind::Text || t == FieldType::Text) switch (t) {
+        case FieldType::Text: {
+            if (v.kind() != Value::Kind::Text) return Value(v.toText());
+            const QString s = v.toText();
+            if (s.size() <= mSlots[f].maxChars) return v;
+            return Value(QString::fromUtf8(cutUtf8(s.toUtf8(), mSlots[f].maxChars)));
+        }
+        case FieldType::Bool: return Value(v.toBool());
+        case FieldType::DateTime: return Value::dateTime(v.toDateTime());
+        case FieldType::Int16: return Value(static_cast<int>(static_cast<int16_t>(v.toInt())));
+        case FieldType::Word: return Value(static_cast<int>(static_cast<uint16_t>(v.toInt())));
+        case FieldType::Int32: return Value(static_cast<int>(static_cast<int32_t>(v.toInt())));
+        case FieldType::Int64: return Value(static_cast<long long>(v.toInt()));
+        }
+    // Texts for numbers and dates go through the record's own parsing.
+    RecordBuilder b(*this);
+    b.set(f, v);
+    const RecordPtr one = b.pack(0);
+    return value(one.get(), f);
+}
+
 int RecordLayout::compareField(const uint8_t* a, const uint8_t* b, int f) const {
     const bool na = isNull(a, f), nb = isNull(b, f);
     if (na || nb) return na == nb ? 0 : (na ? -1 : 1);

@@ -38,6 +38,9 @@ public:
     [[nodiscard]] QByteArrayView textAt(const uint8_t* rec, int f) const;
     [[nodiscard]] Value value(const uint8_t* rec, int f) const;
 
+    // The value as a field of this type stores it: texts cut to the width, integers to their size.
+    [[nodiscard]] Value normalize(int f, const Value& v) const;
+
     // Three-way comparison of one field of two records: nulls first, texts by their bytes.
     [[nodiscard]] int compareField(const uint8_t* a, const uint8_t* b, int f) const;
 

@@ -427,11 +427,7 @@ void Table::setField(int f, const Value& v) {
         qWarning("table %s: a field was set outside edit or append", qPrintable(mSchema.name));
         return;
     }
-    // Pass the value through a record so the buffer holds what a save would store.
-    mBuilder.clear();
-    mBuilder.set(f, v);
-    const RecordPtr one = mBuilder.pack(0);
-    mEditBuf[f] = mLayout.value(one.get(), f);
+    mEditBuf[f] = mLayout.normalize(f, v);
 }
 
 bool Table::isNull(int f) {
