@@ -171,6 +171,9 @@ TEST_F(TableTest, BadFiltersAreRefusedAndLeaveTheOldOne) {
         EXPECT_FALSE(pics().setFilter(QString::fromLatin1(bad), &err)) << bad;
         EXPECT_FALSE(err.isEmpty()) << bad;
     }
+    QString err;
+    EXPECT_FALSE(pics().setFilter(QString(100000, QChar('(')) + "Rate>=1", &err));
+    EXPECT_FALSE(pics().setFilter(QString("NOT ").repeated(100000) + "Private", &err));
     EXPECT_EQ(pics().filter(), "Private");
     EXPECT_EQ(pics().recordCount(), 1);
 }

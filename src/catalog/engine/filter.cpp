@@ -79,6 +79,12 @@ private:
         return left;
     }
     NodeP parseUnary() {
+        // Parentheses and NOT recurse: bound the depth so that no text can exhaust the stack.
+        if (++mDepth > kMaxDepth) return fail(QStringLiteral("the expression is nested too deeply"));
+        struct Leave {
+            int& d;
+            ~Leave() { --d; }
+        } leave{mDepth};
         if (isKeyword("NOT")) {
             advance();
             NodeP n = make(Filter::Node::Kind::Not);
@@ -218,8 +224,10 @@ private:
         }
     }
 
+    static constexpr int kMaxDepth = 256;
     const QString& mSrc;
     const Schema& mSchema;
+    int mDepth = 0;
     qsizetype mPos = 0;
     Token mTok;
     QString mError;
