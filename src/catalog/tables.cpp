@@ -160,9 +160,7 @@ QStringList Catalog::saveAll(const std::function<void(const QString&)>& saving) 
     QStringList errors;
     for (BoundTable* bt : saveOrder()) {
         if (saving) saving(bt->path);
-        bt->table.commitPending();
-        // A whole write even when nothing changed: the user asked for the files to be written.
-        if (bt->unreadable.isEmpty() && !bt->path.isEmpty()) bt->table.markAllDirty();
+        // A table that did not change since its file was read or written is that file already.
         QString err;
         if (!bt->write(&err)) errors << err;
     }

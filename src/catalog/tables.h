@@ -60,7 +60,8 @@ public:
     // The tables in the order "Save databases" writes them: pictures, categories, links,
     // persons, day events, drives.
     [[nodiscard]] std::vector<BoundTable*> saveOrder();
-    // Writes all six tables; `saving` is told each file before it is written. Returns the errors.
+    // Writes all six tables in that order (each only as far as it changed); `saving` is told each
+    // file before it is written. Returns the errors.
     QStringList saveAll(const std::function<void(const QString& path)>& saving = {});
     // Writes the tables whose data changed since they were loaded or last written. This runs
     // after every completed command that changes a table, so a crash loses no saved edit.

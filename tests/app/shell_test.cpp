@@ -45,7 +45,7 @@ TEST(Shell, FirstRunMakesTheMainAlbumAndWritesSixTablesAtClose) {
         Shell shell(box.path());
         EXPECT_FALSE(shell.oldStructureFound());
         ASSERT_TRUE(shell.openAlbum(prompts));
-        EXPECT_TRUE(prompts.asked.empty());
+        EXPECT_TRUE(prompts.messages.empty());
         EXPECT_EQ(shell.albumName(), "Main");
         const QString album = box.file("Albums/Main");
         EXPECT_TRUE(QFileInfo(album + "/images.db").isFile());
@@ -57,7 +57,7 @@ TEST(Shell, FirstRunMakesTheMainAlbumAndWritesSixTablesAtClose) {
     }
     Shell again(box.path());
     ASSERT_TRUE(again.openAlbum(prompts));
-    EXPECT_TRUE(prompts.asked.empty()) << prompts.texts().join(';').toStdString();
+    EXPECT_TRUE(prompts.messages.empty()) << prompts.texts().join(';').toStdString();
 }
 
 TEST(Shell, OldStructureIsFoundOnlyWithoutTheVersion) {
@@ -93,7 +93,7 @@ TEST(Shell, AlbumNamesWithUnusualCharactersWork) {
         ASSERT_TRUE(again.openAlbum(prompts));
         EXPECT_EQ(again.albumName(), name);
         EXPECT_EQ(again.catalog().PicDataSet.recordCount(), 1) << name.toStdString();
-        EXPECT_TRUE(prompts.asked.empty());
+        EXPECT_TRUE(prompts.messages.empty());
     }
 }
 
@@ -126,20 +126,20 @@ TEST(Shell, AWrongPasswordEndsTheOpeningAndChangesNoFile) {
     for (const std::optional<QString>& typed :
          {std::optional<QString>("open sesame"), std::optional<QString>(""), std::optional<QString>()}) {
         Shell shell(box.path());
-        prompts.asked.clear();
+        prompts.messages.clear();
         prompts.passwords = {typed};
         EXPECT_FALSE(shell.openAlbum(prompts));
         ASSERT_EQ(prompts.texts(), QStringList{kIncorrectPassword});
-        EXPECT_EQ(prompts.asked[0].icon, Prompts::Icon::Error);
-        EXPECT_EQ(prompts.passwordPrompts.last(), kPasswordCaption + "|" + kPasswordLabel);
+        EXPECT_EQ(prompts.messages[0].icon, Prompts::Icon::Error);
+        EXPECT_EQ(prompts.passwordCaptions.back(), kPasswordCaption + "|" + kPasswordLabel);
         shell.close();
         EXPECT_EQ(snapshot(box.file("Albums")), before);
     }
     Shell shell(box.path());
-    prompts.asked.clear();
+    prompts.messages.clear();
     prompts.passwords = {QString("Open Sesame")};
     EXPECT_TRUE(shell.openAlbum(prompts));
-    EXPECT_TRUE(prompts.asked.empty());
+    EXPECT_TRUE(prompts.messages.empty());
     EXPECT_EQ(shell.catalog().PicDataSet.recordCount(), 1);
 }
 
@@ -160,8 +160,8 @@ TEST(Shell, ADamagedTableFileIsReportedAndKept) {
     {
         Shell shell(box.path());
         ASSERT_TRUE(shell.openAlbum(prompts));
-        ASSERT_EQ(prompts.asked.size(), 1u);
-        EXPECT_TRUE(prompts.asked[0].text.contains("picdata.db"));
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_TRUE(prompts.messages[0].text.contains("picdata.db"));
         EXPECT_TRUE(shell.catalog().PicDataSet.isEmpty());
         addPicture(shell.catalog(), "b.jpg");
         const QStringList errors = shell.close();
@@ -196,7 +196,10 @@ TEST(Shell, AnAlbumThatCannotBeWrittenLosesNothing) {
     const QStringList changed = shell.writeChanged();
     ASSERT_EQ(changed.size(), 1);
     EXPECT_TRUE(changed[0].contains("picdata.db"));
-    EXPECT_EQ(shell.saveDatabases().size(), 6);
+    QStringList told;
+    EXPECT_EQ(shell.saveDatabases([&](const QString& p) { told << QFileInfo(p).fileName(); }), changed);
+    EXPECT_EQ(told, (QStringList{"picdata.db", "catdata.db", "condata.db", "persondata.db", "datedata.db",
+                                 "drivedata.db"}));
     EXPECT_EQ(readAll(album + "picdata.db"), before);
     for (const QString& f : kTableFiles) {
         QDir(album + f + ".new").removeRecursively();
@@ -206,7 +209,7 @@ TEST(Shell, AnAlbumThatCannotBeWrittenLosesNothing) {
     Shell again(box.path());
     ASSERT_TRUE(again.openAlbum(prompts));
     EXPECT_EQ(again.catalog().PicDataSet.recordCount(), 2);
-    EXPECT_TRUE(prompts.asked.empty());
+    EXPECT_TRUE(prompts.messages.empty());
 }
 
 // A journal that cannot be played back makes its table unreadable, never overwritten.
@@ -224,8 +227,8 @@ TEST(Shell, AnUnreadableJournalKeepsTheTableFile) {
     const auto before = readAll(album + "picdata.db");
     Shell shell(box.path());
     ASSERT_TRUE(shell.openAlbum(prompts));
-    ASSERT_EQ(prompts.asked.size(), 1u);
-    EXPECT_TRUE(prompts.asked[0].text.contains("picdata.db"));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(prompts.messages[0].text.contains("picdata.db"));
     addPicture(shell.catalog(), "b.jpg");
     EXPECT_EQ(shell.close().size(), 1);
     EXPECT_EQ(readAll(album + "picdata.db"), before);

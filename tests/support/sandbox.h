@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+
+#include "support/testsupport.h"
 
 namespace pelorin::test {
 
@@ -16,7 +19,9 @@ private:
     QTemporaryDir mDir;
 };
 
-QByteArray readAll(const QString& path);
-bool writeAll(const QString& path, const QByteArray& data);
+inline bool writeAll(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
 
 }  // namespace pelorin::test
