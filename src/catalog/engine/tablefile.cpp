@@ -328,6 +328,7 @@ bool load(Table& table, const QString& path, QString* error) {
 
 bool write(Table& table, const QString& path, QString* error) {
     table.commitPending();
+    if (!table.modified() && QFileInfo::exists(path)) return true;
     QString err;
     const Table::ChangeSet cs = table.changes();
     const bool ok = cs.whole || !QFileInfo::exists(path) ? writeWhole(table, path, &err)
