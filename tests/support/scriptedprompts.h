@@ -10,53 +10,30 @@
 
 namespace pelorin::test {
 
-// Records every prompt and answers from queues; an empty queue answers the first offered button
-// (messages), nullopt (password) or "" (folders).
+// Prompts for tests: records every message and answers from queues the test fills. With an
+// empty queue a message gets the gentlest button offered (Cancel, then No, then Ok), a password
+// prompt is cancelled and a folder choice is cancelled.
 class ScriptedPrompts : public Prompts {
 public:
-    struct Asked {
+    struct Message {
         QString text;
         Icon icon;
         int buttons;
     };
+    std::vector<Message> messages;
+    std::vector<QString> passwordCaptions;  // "caption|label" of every password prompt
 
-    int message(const QString& text, Icon icon, int buttons = Ok) override {
-        asked.push_back({text, icon, buttons});
-        if (!answers.empty()) {
-            const int a = answers.front();
-            answers.pop_front();
-            return a;
-        }
-        for (int b : {Ok, Yes, No, Cancel})
-            if (buttons & b) return b;
-        return Ok;
-    }
-    std::optional<QString> password(const QString& caption, const QString& label) override {
-        passwordPrompts << caption + QLatin1Char('|') + label;
-        if (passwords.empty()) return std::nullopt;
-        std::optional<QString> p = passwords.front();
-        passwords.pop_front();
-        return p;
-    }
-    QString chooseFolder(const QString& caption, const QString&) override {
-        folderPrompts << caption;
-        if (folders.empty()) return {};
-        QString f = folders.front();
-        folders.pop_front();
-        return f;
-    }
-
-    [[nodiscard]] QStringList texts() const {
-        QStringList t;
-        for (const Asked& a : asked) t << a.text;
-        return t;
-    }
-
-    std::vector<Asked> asked;
     std::deque<int> answers;
     std::deque<std::optional<QString>> passwords;
     std::deque<QString> folders;
-    QStringList passwordPrompts, folderPrompts;
+
+    int message(const QString& text, Icon icon, int buttons = Ok) override;
+    std::optional<QString> password(const QString& caption, const QString& label) override;
+    QString chooseFolder(const QString& caption, const QString& start) override;
+
+    // The texts of the messages so far, in order.
+    [[nodiscard]] QStringList texts() const;
+    [[nodiscard]] int count(const QString& text) const;
 };
 
 }  // namespace pelorin::test

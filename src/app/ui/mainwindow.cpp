@@ -1,0 +1,473 @@
+#include "app/ui/mainwindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include "app/shell.h"
+#include "app/ui/fullscreenwnd.h"
+#include "app/ui/logo.h"
+#include "app/ui/navpane.h"
+#include "app/ui/newalbumdlg.h"
+#include "app/ui/statusbar.h"
+#include "common/prompts.h"
+
+namespace pelorin {
+
+namespace {
+constexpr int kDesignWidth = 788;
+constexpr int kDesignHeight = 596;
+constexpr int kPanelWidth = 209;
+constexpr int kPanelMinWidth = 200;
+constexpr int kCallDistance = 10;  // the floating panel comes back this close to the left border
+
+// The ClipButton's picture: a pin stuck in (docked) or lying flat (floating).
+QIcon pinIcon() {
+    QIcon icon;
+    for (bool in : {true, false}) {
+        QPixmap pm(16, 16);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0x30, 0x30, 0x30), 1.5));
+        p.setBrush(QColor(0x5b, 0x9b, 0xd5));
+        if (in) {
+            p.drawRect(QRectF(5.5, 1.5, 5, 6));
+            p.drawLine(QPointF(3, 7.5), QPointF(13, 7.5));
+            p.drawLine(QPointF(8, 8), QPointF(8, 14.5));
+        } else {
+            p.drawRect(QRectF(8.5, 5.5, 6, 5));
+            p.drawLine(QPointF(8.5, 3), QPointF(8.5, 13));
+            p.drawLine(QPointF(1.5, 8), QPointF(8, 8));
+        }
+        p.end();
+        icon.addPixmap(pm, QIcon::Normal, in ? QIcon::On : QIcon::Off);
+    }
+    return icon;
+}
+
+QAction* command(QObject* owner, const QString& name, const QString& caption, const QString& hint) {
+    auto* a = new QAction(caption, owner);
+    a->setObjectName(name);
+    a->setToolTip(hint.isEmpty() ? caption : hint);
+    a->setStatusTip(hint);
+    return a;
+}
+}  // namespace
+
+int centredOffset(int available, int size) {
+    const int d = available - size;
+    int q = d / 2;  // towards zero
+    if (d % 2 != 0 && q % 2 != 0) q += d > 0 ? 1 : -1;
+    return q;
+}
+
+TForm1::TForm1(Shell& shell, Prompts& prompts, QWidget* parent)
+    : QMainWindow(parent), mShell(shell), mPrompts(prompts) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowIcon(logoIcon());
+    setMinimumSize(400, 450);
+    resize(kDesignWidth, kDesignHeight);
+
+    createCommands();
+    createMenus();
+    createToolBar();
+    createContent();
+    StatusBar1 = new TStatusBar(this);
+    setStatusBar(StatusBar1);
+    restoreBarLayout();
+
+    // The empty-album prompt: armed at creation and again by FormShow.
+    EmptyTimer = new QTimer(this);
+    EmptyTimer->setSingleShot(true);
+    EmptyTimer->setInterval(300);
+    connect(EmptyTimer, &QTimer::timeout, this, &TForm1::EmptyTimerTimer);
+
+    // The floating control panel follows the mouse over the whole window, whichever control is
+    // under it; only the application sees every move.
+    qApp->installEventFilter(this);
+    Content->installEventFilter(this);
+
+    FormCreate();
+    EmptyTimer->start();
+}
+
+TForm1::~TForm1() {
+    qApp->removeEventFilter(this);
+    FormDestroy();
+}
+
+// Commands of the main window. Each later command is created here with the others and put into
+// the menus and the tool bar at its place below.
+void TForm1::createCommands() {
+    aDBSave = command(this, QStringLiteral("aDBSave"), QStringLiteral("Save databases"),
+                      QStringLiteral("Save databases to hard disk"));
+    aDBSave->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    connect(aDBSave, &QAction::triggered, this, &TForm1::aDBSaveExecute);
+
+    aExit = command(this, QStringLiteral("aExit"), QStringLiteral("Exit"), {});
+    aExit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    connect(aExit, &QAction::triggered, this, &TForm1::aExitExecute);
+
+    aHelp = command(this, QStringLiteral("aHelp"), QStringLiteral("Help"), {});
+    aHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    aHelp->setShortcut(Qt::Key_F1);
+    connect(aHelp, &QAction::triggered, this, &TForm1::aHelpExecute);
+
+    aFullScreen = command(this, QStringLiteral("aFullScreen"), QStringLiteral("Full screen"), {});
+    aFullScreen->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
+    aFullScreen->setShortcut(Qt::Key_F11);
+    connect(aFullScreen, &QAction::triggered, this, &TForm1::aFullScreenExecute);
+
+    aNewAlbum = command(this, QStringLiteral("aNewAlbum"), QStringLiteral("New..."), {});
+    // Queued: the dialog and the album switch rebuild the menu that is still delivering the click.
+    connect(aNewAlbum, &QAction::triggered, this, &TForm1::aNewAlbumExecute, Qt::QueuedConnection);
+}
+
+// The menu bar. The places of the commands still to come are named where they go.
+void TForm1::createMenus() {
+    FileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    AlbumsMenu = FileMenu->addMenu(QStringLiteral("Albums..."));
+    AlbumsMenu->setObjectName(QStringLiteral("AlbumsMenu"));
+    FileMenu->addSeparator();
+    // "Add" and "Options" go here.
+    FileMenu->addAction(aDBSave);
+    // "Rebuild thumbnails" and "Compact images" go here.
+    FileMenu->addAction(aExit);
+
+    ViewMenu = menuBar()->addMenu(QStringLiteral("&View"));
+    // "Show temp list", "Slide show", "Thumb style", "Private filter" and "Rate filter" go here.
+    ViewMenu->addAction(aFullScreen);
+
+    // The "Image" menu goes here, between "View" and "Help", with its first command.
+
+    HelpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
+    HelpMenu->addAction(aHelp);
+}
+
+// The tool bar: "Add"; "Set category", "Set person", "Delete"; "Options", "Save databases";
+// "Private filter", "Rate filter"; "Show temp list", "Simple", "Card". Groups are separated.
+void TForm1::createToolBar() {
+    ToolBar1 = addToolBar(QStringLiteral("Tool bar"));
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));  // saveState() finds bars by name
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // "Add"; then "Set category", "Set person", "Delete"; then "Options" before "Save databases".
+    ToolBar1->addAction(aDBSave);
+    // "Private filter" and the "Rate filter" list; then "Show temp list", "Simple", "Card".
+}
+
+void TForm1::createContent() {
+    auto* holder = new QWidget(this);  // stays central while the content goes full screen
+    holder->setObjectName(QStringLiteral("ContentHolder"));
+    auto* holderLayout = new QHBoxLayout(holder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    setCentralWidget(holder);
+
+    Content = new QWidget(holder);
+    Content->setObjectName(QStringLiteral("Content"));
+    holderLayout->addWidget(Content);
+    auto* row = new QHBoxLayout(Content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    Panel8 = new QWidget(Content);
+    Panel8->setObjectName(QStringLiteral("Panel8"));
+    Panel8->setFixedWidth(5);
+    row->addWidget(Panel8);
+
+    Splitter1 = new QSplitter(Qt::Horizontal, Content);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setChildrenCollapsible(false);
+    row->addWidget(Splitter1, 1);
+    Panel9 = createControlPanel();
+    Splitter1->addWidget(Panel9);
+
+    Splitter3 = new QSplitter(Qt::Vertical, Splitter1);
+    Splitter3->setObjectName(QStringLiteral("Splitter3"));
+    Splitter1->addWidget(Splitter3);
+    Splitter1->setStretchFactor(1, 1);
+
+    Panel1 = new QWidget(Splitter3);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setAutoFillBackground(true);
+    QPalette white = Panel1->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    Panel1->setPalette(white);
+    auto* gridLayout = new QVBoxLayout(Panel1);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    // The thumbnail box "ScrollBox1" fills this panel and the page tabs DisplayTabSet sit below it.
+    StartLogo = new QLabel(Panel1);
+    StartLogo->setObjectName(QStringLiteral("StartLogo"));
+    StartLogo->setAlignment(Qt::AlignCenter);
+    StartLogo->setAttribute(Qt::WA_TranslucentBackground);
+    StartLogo->hide();
+    gridLayout->addWidget(StartLogo);
+    Splitter3->addWidget(Panel1);
+
+    Panel66 = new QWidget(Splitter3);
+    Panel66->setObjectName(QStringLiteral("Panel66"));
+    // The temporary list "TempScroll" and its summary TempInfo go into this panel.
+    Splitter3->addWidget(Panel66);
+    Splitter3->setStretchFactor(0, 1);
+    Panel66->hide();
+
+    Splitter1->setSizes({kPanelWidth, kDesignWidth - kPanelWidth});
+}
+
+QFrame* TForm1::createControlPanel() {
+    auto* panel = new QFrame(Splitter1);
+    panel->setObjectName(QStringLiteral("Panel9"));
+    panel->setMinimumWidth(kPanelMinWidth);
+    panel->setAutoFillBackground(true);  // it floats over the grid when undocked
+
+    auto* title = new QWidget(panel);
+    title->setObjectName(QStringLiteral("TitlePanel"));
+    title->setAutoFillBackground(true);
+    QPalette titleColours = title->palette();
+    titleColours.setColor(QPalette::Window, QColor(0xdb, 0xe7, 0xf3));
+    titleColours.setColor(QPalette::WindowText, QColor(0x1f, 0x4e, 0x79));
+    title->setPalette(titleColours);
+    imTitle = new QLabel(title);
+    imTitle->setObjectName(QStringLiteral("imTitle"));
+    imTitle->setPixmap(style()->standardIcon(QStyle::SP_DirIcon).pixmap(16, 16));
+    lTitle = new QLabel(QStringLiteral("No selection"), title);
+    lTitle->setObjectName(QStringLiteral("lTitle"));
+    QFont bold = lTitle->font();
+    bold.setBold(true);
+    lTitle->setFont(bold);
+    ClipButton = new QToolButton(title);
+    ClipButton->setObjectName(QStringLiteral("ClipButton"));
+    ClipButton->setCheckable(true);
+    ClipButton->setChecked(true);
+    ClipButton->setAutoRaise(true);
+    ClipButton->setIcon(pinIcon());
+    ClipButton->setToolTip(QStringLiteral("Hide control panel"));
+    connect(ClipButton, &QToolButton::clicked, this, &TForm1::ClipButtonClick);
+    auto* titleRow = new QHBoxLayout(title);
+    titleRow->setContentsMargins(4, 2, 2, 2);
+    titleRow->addWidget(imTitle);
+    titleRow->addWidget(lTitle, 1);
+    titleRow->addWidget(ClipButton);
+
+    PageControl1 = new TNavPane(panel);
+    auto* selection = new QVBoxLayout(PageControl1->page(TNavPane::Selection));
+    selection->setContentsMargins(0, 0, 0, 0);
+    TreeView = new QTreeWidget(PageControl1->page(TNavPane::Selection));
+    TreeView->setObjectName(QStringLiteral("TreeView"));
+    TreeView->setHeaderHidden(true);
+    selection->addWidget(TreeView);
+    // The section tabs go under the tree; the "Image properties" and "Search" pages get their
+    // controls in their own pages.
+
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(title);
+    column->addWidget(PageControl1, 1);
+    return panel;
+}
+
+// "Save databases": every table to its file, the file being written named in the status bar.
+void TForm1::aDBSaveExecute() {
+    const QStringList errors = mShell.saveDatabases([this](const QString& path) {
+        StatusBar1->setText(QStringLiteral("Saving ") + QDir::toNativeSeparators(path));
+        StatusBar1->repaint();
+    });
+    StatusBar1->setText(QString());
+    showErrors(errors);
+}
+
+void TForm1::aExitExecute() {
+    close();
+}
+
+void TForm1::aHelpExecute() {
+    const QDir helpFolder(QDir(mShell.folder()).filePath(QStringLiteral("_Help")));
+    const QString help = helpFolder.filePath(QStringLiteral("pelorin.chm"));
+    if (!QFileInfo(help).isFile()) return;
+    // The viewer starts in the help folder, as help files expect.
+    QDir::setCurrent(helpFolder.path());
+    QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+    mShell.enterProgramFolder();
+}
+
+bool TForm1::fullScreenShowing() const {
+    return mFullScreen && mFullScreen->isVisible();
+}
+
+void TForm1::aFullScreenExecute() {
+    PageControl1->setActivePage(TNavPane::Selection);
+    const bool panelWasVisible = Panel9->isVisible();
+    if (fullScreenShowing()) {
+        leaveFullScreen(true);
+    } else {
+        TForm12* backdrop = fullScreenWindow();
+        QScreen* here = screen();
+        hide();
+        backdrop->hold(Content);
+        // Without a window manager "maximised" means nothing: give it the work area outright.
+        if (here) backdrop->setGeometry(here->availableGeometry());
+        backdrop->showMaximized();
+        backdrop->raise();
+        backdrop->activateWindow();
+        layOutGrid();
+        Panel9->raise();
+    }
+    if (!panelWasVisible) {
+        // Shown and hidden once, so that the floating panel takes its place in the new window.
+        Panel9->show();
+        placeFloatingPanel();
+        Panel9->hide();
+    }
+    // When the panel was visible, the section tree's selection handler refills the grid for the
+    // new size here.
+}
+
+void TForm1::leaveFullScreen(bool showMain) {
+    if (!mFullScreen) return;
+    if (QWidget* c = mFullScreen->release()) centralWidget()->layout()->addWidget(c);
+    mFullScreen->hide();
+    Panel9->raise();
+    if (showMain) show();
+}
+
+// Docked (down): the panel sits in the splitter. Up: it floats over the content's left edge,
+// hidden while the mouse is over the grid and called back at the left border.
+void TForm1::ClipButtonClick() {
+    dockControlPanel(ClipButton->isChecked());
+    Panel9->raise();
+    layOutGrid();
+    mShell.settings().write(keys::Clip, ClipButton->isChecked());
+}
+
+void TForm1::dockControlPanel(bool docked) {
+    const bool inSplitter = Panel9->parentWidget() == Splitter1;
+    if (docked && !inSplitter) {
+        Splitter1->insertWidget(0, Panel9);
+        Panel9->setFrameShape(QFrame::NoFrame);
+        Panel9->show();
+        const int total = Splitter1->width();
+        Splitter1->setSizes({mPanelWidth, std::max(0, total - mPanelWidth)});
+    } else if (!docked && inSplitter) {
+        mPanelWidth = std::max(kPanelMinWidth, Panel9->width());
+        Panel9->setParent(Content);            // out of the splitter, over the content
+        Panel9->setFrameShape(QFrame::Panel);  // an edge against the grid it covers
+        placeFloatingPanel();
+        Panel9->show();
+    }
+    Panel8->setVisible(!docked);  // the strip serves only the floating panel
+}
+
+void TForm1::placeFloatingPanel() {
+    if (Panel9->parentWidget() != Content) return;
+    Panel9->setGeometry(0, 0, mPanelWidth, Content->height());
+    Panel9->raise();
+}
+
+void TForm1::layOutGrid() {
+    // The thumbnail grid lays itself out again for the new room here.
+}
+
+void TForm1::hideTempList() {
+    // The temporary list is cleared of its thumbnails here.
+    Panel66->hide();
+}
+
+void TForm1::FormShow() {
+    placeFloatingPanel();
+    if (mShell.catalog().PicDataSet.isEmpty()) EmptyTimer->start();
+}
+
+void TForm1::EmptyTimerTimer() {
+    EmptyTimer->stop();
+    if (mTerminating || !mShell.catalog().PicDataSet.isEmpty()) return;
+    const int answer =
+        mPrompts.message(kEmptyAlbumQuestion, Prompts::Icon::Information, Prompts::Yes | Prompts::No);
+    if (answer == Prompts::Yes) {
+        // Yes runs the Add images command here.
+    }
+}
+
+void TForm1::SetStartLogo() {
+    mReplacingGrid = true;
+    if (isVisible()) TreeView->setFocus();
+    // The grid's thumbnail controls are released and the thumbnail-clicked state cleared here.
+    const QString logo = QDir(mShell.folder()).filePath(QLatin1String(kStartLogoFileName));
+    QPixmap picture;
+    if (QFileInfo(logo).isFile() && picture.load(logo)) {
+        StartLogo->setPixmap(picture);
+        StartLogo->show();
+    } else {
+        StartLogo->clear();
+        StartLogo->hide();
+    }
+    // The page tabs under the grid are cleared here.
+    mReplacingGrid = false;
+}
+
+void TForm1::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    // Coming back from the minimised state is no new showing of the window.
+    if (!e->spontaneous()) FormShow();
+}
+
+void TForm1::closeEvent(QCloseEvent* e) {
+    FormClose();
+    QMainWindow::closeEvent(e);
+    emit closed();
+}
+
+void TForm1::mousePressEvent(QMouseEvent* e) {
+    StatusBar1->setText(QStringLiteral("Mouse down..."));
+    QMainWindow::mousePressEvent(e);
+}
+
+void TForm1::mouseReleaseEvent(QMouseEvent* e) {
+    StatusBar1->setText(QStringLiteral("Mouse up..."));
+    QMainWindow::mouseReleaseEvent(e);
+}
+
+bool TForm1::event(QEvent* e) {
+    // Hints show as tool tips; the status bar's panels carry the program's own texts.
+    if (e->type() == QEvent::StatusTip) return true;
+    return QMainWindow::event(e);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == Content && e->type() == QEvent::Resize) {
+        placeFloatingPanel();
+    } else if (e->type() == QEvent::MouseMove && !ClipButton->isChecked() && watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        if (w != Content && !Content->isAncestorOf(w)) return false;
+        const QPoint at = Content->mapFromGlobal(static_cast<QMouseEvent*>(e)->globalPosition().toPoint());
+        if (at.x() >= 0 && at.x() < kCallDistance) {
+            if (!Panel9->isVisible()) {
+                placeFloatingPanel();
+                Panel9->show();
+            }
+        } else if ((w == Panel1 || Panel1->isAncestorOf(w)) && Panel9->isVisible()) {
+            Panel9->hide();
+        }
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void TForm1::showErrors(const QStringList& errors) {
+    for (const QString& e : errors) mPrompts.message(e, Prompts::Icon::Error, Prompts::Ok);
+}
+
+}  // namespace pelorin

@@ -1,0 +1,168 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+
+namespace pelorin {
+
+class Prompts;
+class Shell;
+class TFNewAlbum;
+class TForm12;
+class TNavPane;
+class TStatusBar;
+
+// The offset that centres `size` in `available`, halves rounded to the even neighbour.
+int centredOffset(int available, int size);
+
+// What the thumbnail grid is told at album opening, read from the settings.
+struct GridSettings {
+    int thumbMode = 0;  // 0 simple, 1 card
+    int resample = 8;   // filter code for thumbnails
+    bool store = true;  // thumbnails kept in the image store
+    int size = 100;     // thumbnail size
+    bool fitToScreen = true;
+    int numPerPage = 30;  // in use: the last number when fitting to the screen
+    bool showInfo = true;
+    bool fullFill = false;
+};
+
+// The main window. Owns the window layout and the commands that act on the program as a whole;
+// the album itself (settings, tables) lives in the Shell, which must outlive the window.
+// Constructing the window opens the current album (FormCreate); destroying it writes the
+// settings (FormDestroy).
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    TForm1(Shell& shell, Prompts& prompts, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Opens the current album: at creation and after every album switch.
+    void FormCreate();
+    // Places the control panel; arms the empty-album prompt when the album has no pictures.
+    void FormShow();
+    // Replaces the thumbnails by the start logo (when the program folder has one).
+    void SetStartLogo();
+    // Writes the window-layout settings.
+    void SaveIni();
+
+    // The windows created after the main window, in their order.
+    void createOtherWindows();
+    TForm12* fullScreenWindow();
+    TFNewAlbum* newAlbumDialog();
+
+    // Saves the settings and opens the named album (created when missing).
+    void switchAlbum(const QString& name);
+
+    // The password check failed: the program is ending and no command may run.
+    [[nodiscard]] bool terminating() const { return mTerminating; }
+    [[nodiscard]] bool fullScreenShowing() const;
+    [[nodiscard]] const GridSettings& gridSettings() const { return mGrid; }
+    [[nodiscard]] int sectionIndex() const { return mSectionIndex; }
+
+    // Commands.
+    void aDBSaveExecute();
+    void aExitExecute();
+    void aHelpExecute();
+    void aFullScreenExecute();
+    void aNewAlbumExecute();
+    void ClipButtonClick();
+    void EmptyTimerTimer();
+
+    QAction* aDBSave;
+    QAction* aExit;
+    QAction* aHelp;
+    QAction* aFullScreen;
+    QAction* aNewAlbum;
+
+    QMenu* FileMenu;
+    QMenu* AlbumsMenu;
+    QMenu* ViewMenu;
+    QMenu* HelpMenu;
+    QToolBar* ToolBar1;
+
+    QWidget* Content;      // the content area, moved whole into the full-screen window
+    QWidget* Panel8;       // the strip at the left edge that calls the floating control panel
+    QSplitter* Splitter1;  // control panel | grid and temporary list
+    QFrame* Panel9;        // the control panel
+    QLabel* lTitle;
+    QLabel* imTitle;
+    QToolButton* ClipButton;
+    TNavPane* PageControl1;
+    QTreeWidget* TreeView;  // the section tree
+    QSplitter* Splitter3;   // grid above, temporary list below
+    QWidget* Panel1;        // the grid panel
+    QLabel* StartLogo;
+    QWidget* Panel66;  // the temporary-list panel
+    TStatusBar* StatusBar1;
+    QTimer* EmptyTimer;
+
+signals:
+    // The password check failed; the program should leave its loop as soon as it runs.
+    void terminateRequested();
+    // The window has closed and its tables are written: the program ends.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    // Building the window.
+    void createCommands();
+    void createMenus();
+    void createToolBar();
+    void createContent();
+    QFrame* createControlPanel();
+    void restoreBarLayout();
+    void saveBarLayout();
+
+    // The steps of FormCreate that are the window's own.
+    void requestTerminate();
+    void fillAlbumsMenu();
+    void initBrowsingState();
+    void placeWindow();
+    void readDisplaySettings();
+    void selectSectionTab();
+    void createTempListGrid();
+    void refreshTempListInfo();
+    void refreshView();
+
+    // The control panel.
+    void dockControlPanel(bool docked);
+    void placeFloatingPanel();
+    void layOutGrid();
+    void hideTempList();
+
+    void leaveFullScreen(bool showMain);
+    void FormClose();
+    void FormDestroy();
+    void showErrors(const QStringList& errors);
+
+    Shell& mShell;
+    Prompts& mPrompts;
+    QPointer<TForm12> mFullScreen;
+    QPointer<TFNewAlbum> mNewAlbum;
+    GridSettings mGrid;
+    int mSectionIndex = 0;
+    bool mTerminating = false;
+    bool mClosed = false;
+    bool mReplacingGrid = false;  // SetStartLogo is replacing the grid: it must not lay itself out
+    int mPanelWidth = 209;
+};
+
+}  // namespace pelorin

@@ -1,0 +1,254 @@
+// The main window's part in opening, switching and closing albums, and its settings.
+#include <QAction>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <algorithm>
+
+#include "app/albums.h"
+#include "app/shell.h"
+#include "app/ui/fullscreenwnd.h"
+#include "app/ui/mainwindow.h"
+#include "app/ui/navpane.h"
+#include "app/ui/newalbumdlg.h"
+#include "app/ui/statusbar.h"
+#include "common/prompts.h"
+
+namespace pelorin {
+
+namespace {
+constexpr int kSectionCount = 4;  // Location, Date, Categories, Persons
+constexpr int kMaxWindowSide = 16384;
+}  // namespace
+
+// Opening the current album: at creation and again on every album switch, so every step must
+// work both on a new window and on one that shows another album.
+void TForm1::FormCreate() {
+    mShell.enterProgramFolder();                       // 1
+    mShell.ensureSettings();                           // 2
+    mShell.readCurrentAlbum();                         // 3
+    QStringList errors = mShell.prepareAlbumFolder();  // 4, 5
+    errors << mShell.bindTables();                     // 6: writes the previous album's changes first
+    showErrors(errors);
+    if (mShell.passwordRequired() &&  // 7
+        !mShell.checkPassword(mPrompts.password(kPasswordCaption, kPasswordLabel))) {
+        mPrompts.message(kIncorrectPassword, Prompts::Icon::Error, Prompts::Ok);
+        requestTerminate();
+    }
+    fillAlbumsMenu();                                                  // 8
+    initBrowsingState();                                               // 9
+    mShell.writeStructureVersion();                                    // 10
+    mShell.applySortOptions();                                         // 11
+    placeWindow();                                                     // 12
+    readDisplaySettings();                                             // 13
+    setWindowTitle(QStringLiteral("Pelorin: ") + mShell.albumName());  // 14
+    PageControl1->setActivePage(TNavPane::Selection);
+    createTempListGrid();                                         // 15
+    mShell.fillExtensionLists();                                  // 16
+    refreshTempListInfo();                                        // 17
+    refreshView();                                                // 18
+    const int blind = mShell.settings().read(keys::SectionShow);  // 19
+    if (blind == 1 || blind == 2) SetStartLogo();
+}
+
+// The rest of start-up still runs, but the program leaves as soon as its loop begins, through
+// the normal shutdown, so the settings are written and the album is left as it was.
+void TForm1::requestTerminate() {
+    mTerminating = true;
+    setEnabled(false);
+    hide();
+    emit terminateRequested();
+}
+
+// "Albums...": one item per sub-folder of "Albums", the current one checked, then "New...".
+void TForm1::fillAlbumsMenu() {
+    AlbumsMenu->clear();
+    const AlbumListing listing = listAlbums(mShell.folder());
+    for (const QString& name : listing.names) {
+        QString caption = name;
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));  // a name, not a mnemonic
+        QAction* item = AlbumsMenu->addAction(caption);
+        item->setCheckable(true);
+        item->setChecked(name == mShell.albumName());
+        // Queued: the switch rebuilds this menu, which is still delivering the click.
+        connect(
+            item, &QAction::triggered, this, [this, name] { switchAlbum(name); }, Qt::QueuedConnection);
+    }
+    if (!listing.error.isEmpty()) mPrompts.message(listing.error, Prompts::Icon::Error, Prompts::Ok);
+    AlbumsMenu->addSeparator();
+    AlbumsMenu->addAction(aNewAlbum);
+}
+
+void TForm1::initBrowsingState() {
+    // No filter, no current thumbnail and the rate filter "Unfiltered" are set here.
+    Panel66->hide();  // the temporary list starts hidden, its information bar at its bottom
+    Splitter3->setSizes({Splitter3->height(), 0});
+}
+
+// Size from the settings, centred on the work area, then the stored window state.
+void TForm1::placeWindow() {
+    Settings& s = mShell.settings();
+    const int stored = s.read(keys::WindowState);
+    // A maximised window that stays maximised keeps its place; moving it would only flicker.
+    if (isVisible() && isMaximized() && stored == 2) return;
+    const int h = std::clamp(s.read(keys::Height), minimumHeight(), kMaxWindowSide);
+    const int w = std::clamp(s.read(keys::Width), minimumWidth(), kMaxWindowSide);
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, w, h);
+    Qt::WindowStates state = windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+    setWindowState(state);  // a maximised window would not take the size
+    resize(w, h);
+    move(work.left() + centredOffset(work.width(), w), work.top() + centredOffset(work.height(), h));
+    switch (stored) {
+        case 1:
+            state |= Qt::WindowMinimized;
+            break;
+        case 2:
+            state |= Qt::WindowMaximized;
+            break;
+        default:
+            break;
+    }
+    setWindowState(state);
+}
+
+// The display settings, in the order the window applies them.
+void TForm1::readDisplaySettings() {
+    Settings& s = mShell.settings();
+    mGrid.thumbMode = s.read(keys::ThumbMode);  // the style actions "Simple" and "Card" follow it
+    mGrid.resample = s.read(keys::ThumbResample);
+    ClipButton->setChecked(s.read(keys::Clip));
+    ClipButtonClick();  // applies the docking, and writes the same value back
+    mGrid.store = s.read(keys::ThumbStore);
+    mGrid.size = s.read(keys::ThumbSize);
+    mGrid.fitToScreen = s.read(keys::FitToScreen);
+    // When fitting to the screen the grid starts with the number last used until it has
+    // measured the window.
+    mGrid.numPerPage = mGrid.fitToScreen ? s.lastNumPerPage() : s.read(keys::NumPerPage);
+    mGrid.showInfo = s.read(keys::ShowInfo);
+    mGrid.fullFill = s.read(keys::FullFill);
+    // The grid takes these values here once it exists.
+    const int index = s.read(keys::Index);
+    mSectionIndex = index >= 0 && index < kSectionCount ? index : 0;
+    PageControl1->setToolsInBar(s.read(keys::NavPanToolsInBar));
+    PageControl1->setPositions(s.read(keys::NavPanSelectionIndex), s.read(keys::NavPanImageIndex),
+                               s.read(keys::NavPanSearchIndex));
+    selectSectionTab();
+}
+
+void TForm1::selectSectionTab() {
+    // The section tab named by the section index is selected here, which opens its tree.
+}
+
+void TForm1::createTempListGrid() {
+    // The temporary list's thumbnail box is created here on the first opening and kept after.
+}
+
+void TForm1::refreshTempListInfo() {
+    // The temporary list's summary line is refreshed here.
+}
+
+// Only on an album switch: the window is already showing the previous album.
+void TForm1::refreshView() {
+    if (!isVisible()) return;
+    if (mShell.catalog().PicDataSet.isEmpty()) {
+        // The section tree, the page tabs and every thumbnail are cleared here.
+        TreeView->clear();
+        FormShow();
+    } else {
+        // The selected section's tree is rebuilt here.
+    }
+}
+
+void TForm1::switchAlbum(const QString& name) {
+    if (mTerminating) return;
+    hideTempList();             // 1
+    mShell.setAlbumName(name);  // 2: also the stored current album
+    SaveIni();                  // 3
+    FormCreate();               // 4
+}
+
+void TForm1::aNewAlbumExecute() {
+    if (mTerminating) return;
+    TFNewAlbum* dlg = newAlbumDialog();
+    if (dlg->exec() == QDialog::Accepted) switchAlbum(dlg->albumName());
+}
+
+void TForm1::SaveIni() {
+    Settings& s = mShell.settings();
+    s.write(keys::CurAlbum, mShell.albumName());
+    s.write(keys::Index, mSectionIndex);
+    s.write(keys::NavPanToolsInBar, PageControl1->toolsInBar());
+    s.write(keys::NavPanSelectionIndex, PageControl1->position(TNavPane::Selection));
+    s.write(keys::NavPanImageIndex, PageControl1->position(TNavPane::ImageProperties));
+    s.write(keys::NavPanSearchIndex, PageControl1->position(TNavPane::Search));
+    s.writeInt(QStringLiteral("Interface"), QLatin1String(keys::LastNumPerPage), mGrid.numPerPage);
+    const Qt::WindowStates state = windowState();
+    if (!(state & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        s.write(keys::Height, height());
+        s.write(keys::Width, width());
+    }
+    s.write(keys::WindowState, state & Qt::WindowMinimized ? 1 : state & Qt::WindowMaximized ? 2 : 0);
+}
+
+void TForm1::FormClose() {
+    mShell.enterProgramFolder();
+    if (fullScreenShowing()) leaveFullScreen(false);
+    hideTempList();
+    showErrors(mShell.close());  // pending changes merged, changed tables written
+    // The working lists are released here.
+    mClosed = true;
+}
+
+void TForm1::FormDestroy() {
+    // Closing the tables writes what changed since; after FormClose that is nothing.
+    if (!mClosed) showErrors(mShell.writeChanged());
+    saveBarLayout();
+    SaveIni();
+}
+
+// The windows made after the main window, in this order: the preview, the Set category window,
+// the import progress window, the Add images dialog, the Options dialog, the slide-show options,
+// the HTML export options and the EXIF information window come before the full-screen backdrop;
+// the progress dialog and the Copy files to dialog come between it and the New album dialog.
+void TForm1::createOtherWindows() {
+    fullScreenWindow();
+    newAlbumDialog();
+}
+
+TForm12* TForm1::fullScreenWindow() {
+    if (!mFullScreen) {
+        mFullScreen = new TForm12(this);
+        // The main window and its menus are hidden while full screen: its shortcuts live here then.
+        mFullScreen->addActions({aFullScreen, aHelp});
+        connect(mFullScreen, &TForm12::closeRequested, this, &TForm1::aFullScreenExecute);
+    }
+    return mFullScreen;
+}
+
+TFNewAlbum* TForm1::newAlbumDialog() {
+    if (!mNewAlbum) mNewAlbum = new TFNewAlbum(mPrompts, this);
+    return mNewAlbum;
+}
+
+// The layout of the menu bar and the tool bar lives in "peltb.ini" beside the settings, as the
+// state QMainWindow saves, in an ini line of its own.
+void TForm1::restoreBarLayout() {
+    IniFile layout(QDir(mShell.folder()).filePath(QLatin1String(kToolbarLayoutFileName)));
+    const QByteArray state =
+        QByteArray::fromBase64(layout.readText(QStringLiteral("Layout"), QStringLiteral("State")).toLatin1());
+    if (!state.isEmpty()) restoreState(state);  // a damaged state is refused and changes nothing
+}
+
+void TForm1::saveBarLayout() {
+    IniFile layout(QDir(mShell.folder()).filePath(QLatin1String(kToolbarLayoutFileName)));
+    layout.writeText(QStringLiteral("Layout"), QStringLiteral("State"),
+                     QString::fromLatin1(saveState().toBase64()));
+}
+
+}  // namespace pelorin

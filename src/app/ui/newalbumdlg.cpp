@@ -1,0 +1,65 @@
+#include "app/ui/newalbumdlg.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QValidator>
+
+#include "app/albums.h"
+#include "common/prompts.h"
+
+namespace pelorin {
+
+namespace {
+// QLineEdit takes the text a validator hands back, so dropping characters here covers typing,
+// pasting and drops alike, and keeps the cursor where the user expects it.
+class AlbumNameValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override {
+        const QString kept = filterAlbumNameInput(input);
+        if (kept.size() != input.size()) {
+            pos -= static_cast<int>(input.left(pos).size() - filterAlbumNameInput(input.left(pos)).size());
+            input = kept;
+        }
+        return Acceptable;
+    }
+};
+}  // namespace
+
+TFNewAlbum::TFNewAlbum(Prompts& prompts, QWidget* parent) : QDialog(parent), mPrompts(prompts) {
+    setObjectName(QStringLiteral("FNewAlbum"));
+    setWindowTitle(QStringLiteral("New album"));
+    lName = new QLabel(QStringLiteral("Name for new album:"), this);
+    eName = new QLineEdit(this);
+    eName->setValidator(new AlbumNameValidator(eName));
+    lName->setBuddy(eName);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFNewAlbum::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lName);
+    layout->addWidget(eName);
+    layout->addWidget(buttons);
+    setMinimumWidth(300);
+}
+
+QString TFNewAlbum::albumName() const {
+    return eName->text();
+}
+
+void TFNewAlbum::accept() {
+    if (!isAcceptableAlbumName(eName->text())) {
+        eName->setFocus();
+        mPrompts.message(kTypeAlbumName, Prompts::Icon::Information, Prompts::Ok);
+        return;
+    }
+    QDialog::accept();
+}
+
+}  // namespace pelorin

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+
+namespace pelorin {
+
+// Shows every typed character of a password edit as "X", whatever the desktop style would use.
+void maskWithX(QLineEdit* edit);
+
+// The album password prompt: a label, a masked edit, "OK" (default) and "Cancel".
+class TPasswordDlg : public QDialog {
+    Q_OBJECT
+public:
+    TPasswordDlg(const QString& caption, const QString& label, QWidget* parent = nullptr);
+
+    [[nodiscard]] QString password() const;
+
+    QLabel* lPassword;
+    QLineEdit* ePassword;
+};
+
+}  // namespace pelorin

@@ -1,0 +1,225 @@
+// Albums: the Albums menu, the New album dialog, switching, and the password check at opening.
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QClipboard>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTimer>
+#include <map>
+
+#include "app/ui/newalbumdlg.h"
+#include "windowfixture.h"
+
+namespace pelorin::test {
+namespace {
+
+QStringList menuTexts(QMenu* menu) {
+    QStringList out;
+    for (QAction* a : menu->actions()) out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+}
+
+QAction* menuItem(QMenu* menu, const QString& text) {
+    for (QAction* a : menu->actions())
+        if (a->text() == text) return a;
+    return nullptr;
+}
+
+using Snapshot = std::map<QString, QByteArray>;
+
+Snapshot snapshot(const QString& folder) {
+    Snapshot files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files[QDir(folder).relativeFilePath(path)] = readAll(path);
+    }
+    return files;
+}
+
+// The files that were added, removed or changed between two snapshots.
+QStringList changed(const Snapshot& before, const Snapshot& after) {
+    QStringList out;
+    for (const auto& [name, bytes] : after) {
+        auto it = before.find(name);
+        if (it == before.end() || it->second != bytes) out << name;
+    }
+    for (const auto& [name, bytes] : before)
+        if (!after.count(name)) out << name + " (removed)";
+    return out;
+}
+
+TEST(Albums, MenuListsFoldersOnlyThenNew) {
+    WindowFixture f;
+    QDir().mkpath(f.album("Family"));
+    QDir().mkpath(f.album("Tom & Jerry"));
+    f.home.write("Albums/notes.txt", "not an album");
+    TForm1& w = f.open();
+    QStringList texts = menuTexts(w.AlbumsMenu);
+    ASSERT_GE(texts.size(), 2);
+    EXPECT_EQ(texts.mid(texts.size() - 2), QStringList({"-", "New..."}));
+    QStringList albums = texts.mid(0, texts.size() - 2);
+    albums.sort();
+    EXPECT_EQ(albums, QStringList({"Family", "Main", "Tom && Jerry"}));
+    EXPECT_TRUE(menuItem(w.AlbumsMenu, "Main")->isChecked());
+    EXPECT_FALSE(menuItem(w.AlbumsMenu, "Family")->isChecked());
+    EXPECT_EQ(menuItem(w.AlbumsMenu, "New..."), w.aNewAlbum);
+
+    // A click switches; the menu is rebuilt with the new album checked.
+    menuItem(w.AlbumsMenu, "Tom && Jerry")->trigger();
+    ASSERT_TRUE(waitUntil([&] { return w.windowTitle() == "Pelorin: Tom & Jerry"; }));
+    EXPECT_TRUE(menuItem(w.AlbumsMenu, "Tom && Jerry")->isChecked());
+    EXPECT_FALSE(menuItem(w.AlbumsMenu, "Main")->isChecked());
+    EXPECT_TRUE(f.prompts.texts().filter("getalbums").isEmpty());
+}
+
+TEST(Albums, NewAlbumNameDropsForbiddenCharacters) {
+    ScriptedPrompts prompts;
+    TFNewAlbum dlg(prompts);
+    EXPECT_EQ(dlg.windowTitle(), "New album");
+    EXPECT_EQ(dlg.lName->text(), "Name for new album:");
+    const std::pair<const char*, const char*> typed[] = {{"a:b?c", "abc"},
+                                                         {"\"*/:<>?\\|", ""},
+                                                         {"Tom & Jerry's  2024", "Tom & Jerry's  2024"},
+                                                         {"x/y\\z", "xyz"}};
+    for (auto [in, out] : typed) {
+        dlg.eName->clear();
+        dlg.eName->insert(QString::fromUtf8(in));  // as typed: through the edit's input path
+        EXPECT_EQ(dlg.eName->text(), QString::fromUtf8(out)) << in;
+    }
+    dlg.eName->setText("ab");
+    dlg.eName->setCursorPosition(1);
+    QApplication::clipboard()->setText("<x|y>");
+    dlg.eName->paste();
+    EXPECT_EQ(dlg.eName->text(), "axyb");
+    EXPECT_EQ(dlg.eName->cursorPosition(), 3);
+}
+
+TEST(Albums, NewAlbumRefusesAnEmptyName) {
+    for (const char* name : {"", "   ", ".", ".."}) {
+        SCOPED_TRACE(name);
+        ScriptedPrompts prompts;
+        TFNewAlbum dlg(prompts);
+        dlg.show();
+        dlg.eName->setText(name);
+        dlg.accept();
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_NE(dlg.result(), QDialog::Accepted);
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_EQ(prompts.messages[0].text, "Please type the name of new album");
+        EXPECT_EQ(prompts.messages[0].icon, Prompts::Icon::Information);
+        EXPECT_EQ(prompts.messages[0].buttons, Prompts::Ok);
+    }
+}
+
+// Accepts the New album dialog with `name` as soon as it runs.
+void answerNewAlbum(TForm1& w, const QString& name) {
+    QTimer::singleShot(0, &w, [&w, name] {
+        w.newAlbumDialog()->eName->setText(name);
+        w.newAlbumDialog()->accept();
+    });
+    w.aNewAlbumExecute();
+}
+
+TEST(Albums, SwitchWritesThePreviousAlbumFirst) {
+    WindowFixture f;
+    TForm1& w = f.open();
+    w.show();
+    Table& cats = f.shell.catalog().CatDataSet;
+    cats.append();
+    cats.setField(u"Category", QStringLiteral("Trips"));
+    cats.setField(u"CatID", 5);
+    cats.post();
+    w.resize(610, 470);
+
+    answerNewAlbum(w, "Family");
+    EXPECT_EQ(w.windowTitle(), "Pelorin: Family");
+    EXPECT_EQ(categoriesIn(f.album("Main")), QStringList{"Trips"});
+    EXPECT_TRUE(QFileInfo(f.album("Family", "images.db")).isFile());
+    EXPECT_TRUE(cats.isEmpty());
+    const IniFile ini = f.disk();
+    EXPECT_EQ(ini.readText("Basic", "CurAlbum"), "Family");
+    EXPECT_EQ(ini.readInt("Interface", "Width", 0), 610);  // settings saved before the switch
+    EXPECT_TRUE(menuItem(w.AlbumsMenu, "Family")->isChecked());
+    // The new album is empty: the prompt comes again, for it.
+    ASSERT_TRUE(waitUntil([&] { return f.prompts.count(kEmptyAlbumQuestion) >= 1; }));
+
+    // An existing name just opens that album; the dialog keeps the last text.
+    answerNewAlbum(w, "Main");
+    EXPECT_EQ(w.windowTitle(), "Pelorin: Main");
+    EXPECT_EQ(cats.recordCount(), 1);
+    EXPECT_EQ(QDir(f.home.file("Albums")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList({"Family", "Main"}));
+    EXPECT_EQ(w.newAlbumDialog()->eName->text(), "Main");
+
+    // Cancel changes nothing.
+    QTimer::singleShot(0, &w, [&w] { w.newAlbumDialog()->reject(); });
+    w.aNewAlbumExecute();
+    EXPECT_EQ(w.windowTitle(), "Pelorin: Main");
+    EXPECT_TRUE(f.prompts.texts().filter("Please type").isEmpty());
+}
+
+TEST(Albums, PasswordIsCheckedAtOpening) {
+    struct Case {
+        const char* name;
+        std::optional<QString> typed;
+        bool passes;
+    };
+    const Case cases[] = {{"wrong", QString("secreT"), false},
+                          {"cancelled", std::nullopt, false},
+                          {"empty", QString(""), false},
+                          {"right", QString("Secret 1"), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowFixture f;
+        makeAlbum(f.album("Main"), {"Trips"}, "Secret 1");
+        const auto before = snapshot(f.album("Main"));
+        f.prompts.passwords.push_back(c.typed);
+        TForm1& w = f.open();
+        ASSERT_EQ(f.prompts.passwordCaptions,
+                  std::vector<QString>{"Pelorin password protection|Enter password:"});
+        EXPECT_EQ(w.terminating(), !c.passes);
+        EXPECT_EQ(f.prompts.count("Incorrect password. Pelorin will terminated."), c.passes ? 0 : 1);
+        if (!c.passes) {
+            EXPECT_EQ(f.prompts.messages.back().icon, Prompts::Icon::Error);
+            EXPECT_EQ(f.prompts.messages.back().buttons, Prompts::Ok);
+        }
+        // The program's end when the check failed: no close, the window is released.
+        if (c.passes) {
+            f.closeAndRelease();
+        } else {
+            f.form.reset();
+        }
+        if (!c.passes) {
+            EXPECT_EQ(changed(before, snapshot(f.album("Main"))), QStringList());
+        }
+        EXPECT_EQ(f.disk().readText("Basic", "CurAlbum"), "Main");  // settings still written
+    }
+}
+
+TEST(Albums, WrongPasswordOnSwitchEndsAndKeepsBothAlbums) {
+    WindowFixture f;
+    makeAlbum(f.album("Vault"), {"Hidden"}, "pw");
+    const auto vault = snapshot(f.album("Vault"));
+    TForm1& w = f.open();
+    w.show();
+    bool ending = false;
+    QObject::connect(&w, &TForm1::terminateRequested, [&] { ending = true; });
+    Table& cats = f.shell.catalog().CatDataSet;
+    cats.append();
+    cats.setField(u"Category", QStringLiteral("Mine"));
+    cats.post();
+
+    f.prompts.passwords.push_back(QString("PW"));
+    w.switchAlbum("Vault");
+    EXPECT_TRUE(ending);
+    EXPECT_TRUE(w.terminating());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(categoriesIn(f.album("Main")), QStringList{"Mine"});
+    f.form.reset();
+    EXPECT_EQ(changed(vault, snapshot(f.album("Vault"))), QStringList());
+}
+
+}  // namespace
+}  // namespace pelorin::test

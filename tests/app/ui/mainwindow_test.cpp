@@ -1,0 +1,420 @@
+// The main window: opening the first album, placement, settings written at the end, the
+// empty-album prompt, the whole-program commands and the control panel.
+#include <gtest/gtest.h>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSplitter>
+#include <QToolButton>
+#include <csignal>
+
+#include "app/ui/fullscreenwnd.h"
+#include "app/ui/navpane.h"
+#include "app/ui/statusbar.h"
+#include "common/platform/termsignals.h"
+#include "windowfixture.h"
+
+namespace pelorin::test {
+namespace {
+
+QStringList interfaceKeys(const QString& iniPath) {
+    QStringList keys;
+    bool in = false;
+    for (const QByteArray& line : readAll(iniPath).split('\n')) {
+        const QString l = QString::fromUtf8(line).trimmed();
+        if (l.startsWith(QLatin1Char('[')))
+            in = l == QLatin1String("[Interface]");
+        else if (in && l.contains(QLatin1Char('=')))
+            keys << l.section(QLatin1Char('='), 0, 0);
+    }
+    return keys;
+}
+
+TEST(MainWindow, FirstStartCreatesMainAlbumAndAsksOnceShown) {
+    WindowFixture f;
+    TForm1& w = f.open();
+    EXPECT_TRUE(QFileInfo(f.album("Main")).isDir());
+    EXPECT_TRUE(QFileInfo(f.album("Main", "images.db")).isFile());
+    EXPECT_EQ(QFileInfo(f.album("Main", "images.db")).size(), 0);
+    EXPECT_EQ(w.windowTitle(), "Pelorin: Main");
+    EXPECT_EQ(f.disk().readText("Basic", "DBVersion"), "1.1");
+    EXPECT_EQ(w.PageControl1->activePage(), TNavPane::Selection);
+    EXPECT_EQ(w.lTitle->text(), "No selection");
+    EXPECT_TRUE(f.prompts.messages.empty());
+
+    w.show();
+    ASSERT_TRUE(waitUntil([&] { return !f.prompts.messages.empty(); }));
+    ASSERT_EQ(f.prompts.messages.size(), 1u);
+    EXPECT_EQ(f.prompts.messages[0].text, kEmptyAlbumQuestion);
+    EXPECT_EQ(f.prompts.messages[0].icon, Prompts::Icon::Information);
+    EXPECT_EQ(f.prompts.messages[0].buttons, Prompts::Yes | Prompts::No);
+
+    f.closeAndRelease();
+    for (const QString& t : kTableFiles)
+        EXPECT_TRUE(QFileInfo(f.album("Main", t)).isFile()) << t.toStdString();
+    const IniFile ini = f.disk();
+    EXPECT_EQ(ini.readText("Basic", "CurAlbum"), "Main");
+    for (const char* key : {"Height", "Width", "WindowState"})
+        EXPECT_TRUE(ini.contains("Interface", key)) << key;
+    EXPECT_EQ(ini.readInt("Interface", "WindowState", -1), 0);
+    EXPECT_EQ(f.prompts.count(kEmptyAlbumQuestion), 1);
+}
+
+TEST(MainWindow, AlbumWithPicturesIsNotPrompted) {
+    WindowFixture f;
+    {
+        QDir().mkpath(f.album("Main"));
+        Catalog c;
+        c.openAlbum(f.album("Main"));
+        c.PicDataSet.append();
+        c.PicDataSet.setField(u"FileName", QStringLiteral("a.jpg"));
+        c.PicDataSet.setField(u"FileID", 7);
+        c.PicDataSet.post();
+        c.saveAll();
+    }
+    TForm1& w = f.open();
+    w.show();
+    ASSERT_TRUE(waitUntil([&] { return !w.EmptyTimer->isActive(); }));
+    EXPECT_EQ(f.prompts.count(kEmptyAlbumQuestion), 0);
+}
+
+// Size from the settings, centred on the work area with halves to the even side.
+TEST(MainWindow, PlacementFollowsSettings) {
+    struct Case {
+        const char* name;
+        int height, width, state;  // -1: key absent
+        QSize size;
+        bool maximised;
+    };
+    const Case cases[] = {{"defaults", -1, -1, -1, QSize(788, 700), false},
+                          {"stored size", 451, 601, 0, QSize(601, 451), false},
+                          {"below the minimum", 10, 10, 0, QSize(400, 450), false},
+                          {"maximised", 500, 600, 2, QSize(600, 500), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowFixture f;
+        IniFile ini = f.disk();
+        if (c.height >= 0) ini.writeInt("Interface", "Height", c.height);
+        if (c.width >= 0) ini.writeInt("Interface", "Width", c.width);
+        if (c.state >= 0) ini.writeInt("Interface", "WindowState", c.state);
+        TForm1& w = f.open();
+        EXPECT_EQ(w.isMaximized(), c.maximised);
+        if (c.maximised) continue;
+        EXPECT_EQ(w.size(), c.size);
+        const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+        EXPECT_EQ(w.pos(), QPoint(work.left() + centredOffset(work.width(), c.size.width()),
+                                  work.top() + centredOffset(work.height(), c.size.height())));
+    }
+}
+
+TEST(MainWindow, CentredOffsetRoundsHalvesToEven) {
+    const std::tuple<int, int, int> cases[] = {{800, 700, 50}, {600, 700, -50}, {805, 0, 402}, {807, 0, 404},
+                                               {0, 5, -2},     {0, 7, -4},      {700, 700, 0}};
+    for (auto [available, size, want] : cases)
+        EXPECT_EQ(centredOffset(available, size), want) << available << " " << size;
+}
+
+TEST(MainWindow, MaximisedCloseKeepsStoredSize) {
+    WindowFixture f;
+    IniFile ini = f.disk();
+    ini.writeInt("Interface", "Height", 650);
+    ini.writeInt("Interface", "Width", 700);
+    TForm1& w = f.open();
+    w.showMaximized();
+    ASSERT_TRUE(waitUntil([&] { return w.isVisible(); }));
+    f.closeAndRelease();
+    const IniFile after = f.disk();
+    EXPECT_EQ(after.readInt("Interface", "Height", 0), 650);
+    EXPECT_EQ(after.readInt("Interface", "Width", 0), 700);
+    EXPECT_EQ(after.readInt("Interface", "WindowState", 0), 2);
+}
+
+TEST(MainWindow, SaveIniWritesItsKeysInOrder) {
+    WindowFixture f;
+    f.open();
+    f.form->resize(640, 480);
+    f.closeAndRelease();
+    EXPECT_EQ(interfaceKeys(f.home.file("pelorin.ini")),
+              QStringList({"NavPanToolsInBar", "NavPanSelectionIndex", "NavPanImageIndex",
+                           "NavPanSearchIndex", "LastNumPerPage", "Height", "Width", "WindowState"}));
+    const IniFile ini = f.disk();
+    EXPECT_EQ(ini.readInt("Interface", "Height", 0), 480);
+    EXPECT_EQ(ini.readInt("Interface", "Width", 0), 640);
+    EXPECT_EQ(ini.readInt("Interface", "NavPanToolsInBar", -1), 3);
+    EXPECT_EQ(ini.readInt("Interface", "LastNumPerPage", -1), 30);
+    EXPECT_EQ(ini.readText("Basic", "CurAlbum"), "Main");
+    EXPECT_EQ(ini.readInt("Basic", "Index", -1), 0);
+}
+
+// What the window read at opening goes back unchanged, or corrected when it made no sense.
+TEST(MainWindow, SaveIniWritesBackWhatWasRead) {
+    struct Case {
+        const char* name;
+        std::vector<std::tuple<const char*, const char*, int>> stored;
+        std::vector<std::tuple<const char*, const char*, int>> written;
+    };
+    const Case cases[] = {
+        {"fixed number per page",
+         {{"Thumbnail", "FitToScreen", 0}, {"Thumbnail", "NumPerPage", 12}},
+         {{"Interface", "LastNumPerPage", 12}}},
+        {"last number when fitting",
+         {{"Thumbnail", "FitToScreen", 1},
+          {"Thumbnail", "NumPerPage", 12},
+          {"Interface", "LastNumPerPage", 24}},
+         {{"Interface", "LastNumPerPage", 24}}},
+        {"navigation pane",
+         {{"Interface", "NavPanToolsInBar", 1},
+          {"Interface", "NavPanSelectionIndex", 2},
+          {"Interface", "NavPanImageIndex", 0},
+          {"Interface", "NavPanSearchIndex", 1},
+          {"Basic", "Index", 3}},
+         {{"Interface", "NavPanToolsInBar", 1},
+          {"Interface", "NavPanSelectionIndex", 2},
+          {"Interface", "NavPanImageIndex", 0},
+          {"Interface", "NavPanSearchIndex", 1},
+          {"Basic", "Index", 3}}},
+        {"nonsense positions",
+         {{"Interface", "NavPanSelectionIndex", 1},
+          {"Interface", "NavPanImageIndex", 1},
+          {"Interface", "NavPanToolsInBar", 9},
+          {"Basic", "Index", 7}},
+         {{"Interface", "NavPanSelectionIndex", 0},
+          {"Interface", "NavPanImageIndex", 1},
+          {"Interface", "NavPanSearchIndex", 2},
+          {"Interface", "NavPanToolsInBar", 3},
+          {"Basic", "Index", 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowFixture f;
+        IniFile ini = f.disk();
+        for (auto [section, key, value] : c.stored) ini.writeInt(section, key, value);
+        f.open();
+        f.closeAndRelease();
+        const IniFile after = f.disk();
+        for (auto [section, key, value] : c.written)
+            EXPECT_EQ(after.readInt(section, key, -99), value) << key;
+    }
+}
+
+TEST(MainWindow, SaveDatabasesWritesEveryTableAndReportsFailures) {
+    WindowFixture f;
+    TForm1& w = f.open();
+    w.aDBSaveExecute();
+    for (const QString& t : kTableFiles)
+        EXPECT_TRUE(QFileInfo(f.album("Main", t)).isFile()) << t.toStdString();
+    EXPECT_TRUE(w.StatusBar1->text().isEmpty());
+    EXPECT_TRUE(f.prompts.messages.empty());
+
+    // A folder where a changed table's file should go: that table fails, the others are written.
+    Table& links = f.shell.catalog().ConDataSet;
+    links.append();
+    links.setField(u"Type", 10);
+    links.post();
+    for (const QString& t : kTableFiles) QFile::remove(f.album("Main", t));
+    QDir().mkpath(f.album("Main", "condata.db"));
+    w.aDBSaveExecute();
+    ASSERT_EQ(f.prompts.messages.size(), 1u);
+    EXPECT_EQ(f.prompts.messages[0].icon, Prompts::Icon::Error);
+    EXPECT_TRUE(f.prompts.messages[0].text.contains("condata.db"));
+    for (const QString& t : kTableFiles) {
+        if (t == "condata.db") continue;
+        EXPECT_TRUE(QFileInfo(f.album("Main", t)).isFile()) << t.toStdString();
+    }
+    EXPECT_TRUE(w.StatusBar1->text().isEmpty());
+}
+
+TEST(MainWindow, UnreadableTableIsReportedAndLeftAlone) {
+    WindowFixture f;
+    const QByteArray garbage = "this is no table";
+    f.home.write("Albums/Main/catdata.db", garbage);
+    f.open();
+    ASSERT_EQ(f.prompts.messages.size(), 1u);
+    EXPECT_EQ(f.prompts.messages[0].icon, Prompts::Icon::Error);
+    EXPECT_TRUE(f.prompts.messages[0].text.contains("catdata.db"));
+    EXPECT_EQ(f.form->windowTitle(), "Pelorin: Main");
+    f.closeAndRelease();
+    EXPECT_EQ(readAll(f.album("Main", "catdata.db")), garbage);
+}
+
+TEST(MainWindow, TerminationSignalClosesLikeExit) {
+    WindowFixture f;
+    TForm1& w = f.open();
+    w.show();
+    f.shell.catalog().CatDataSet.append();
+    f.shell.catalog().CatDataSet.setField(u"Category", QStringLiteral("Trips"));
+    f.shell.catalog().CatDataSet.post();
+    bool closed = false;
+    QObject::connect(&w, &TForm1::closed, [&] { closed = true; });
+    TerminationSignals termination;
+    ASSERT_TRUE(termination.installed());
+    QObject::connect(&termination, &TerminationSignals::received, &w, &QWidget::close);
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    ASSERT_TRUE(waitUntil([&] { return closed; }));
+    EXPECT_EQ(categoriesIn(f.album("Main")), QStringList{"Trips"});
+    f.closeAndRelease();
+    EXPECT_TRUE(f.disk().contains("Interface", "WindowState"));
+}
+
+TEST(MainWindow, FullScreenMovesTheContentAndBack) {
+    WindowFixture f;
+    TForm1& w = f.open();
+    w.createOtherWindows();
+    w.show();
+    w.PageControl1->setActivePage(TNavPane::Search);
+    w.aFullScreenExecute();
+    EXPECT_EQ(w.PageControl1->activePage(), TNavPane::Selection);
+    EXPECT_TRUE(w.fullScreenShowing());
+    EXPECT_EQ(w.Content->window(), w.fullScreenWindow());
+    EXPECT_FALSE(w.isVisible());
+    const Qt::WindowFlags flags = w.fullScreenWindow()->windowFlags();
+    EXPECT_TRUE(flags & Qt::FramelessWindowHint);
+    EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
+
+    w.aFullScreenExecute();
+    EXPECT_FALSE(w.fullScreenShowing());
+    EXPECT_EQ(w.Content->window(), &w);
+    EXPECT_TRUE(w.isVisible());
+
+    // Closing while full screen brings the content home first.
+    w.aFullScreenExecute();
+    w.close();
+    EXPECT_FALSE(w.fullScreenShowing());
+    EXPECT_EQ(w.Content->window(), &w);
+}
+
+TEST(MainWindow, ClipButtonFloatsThePanelAndRemembers) {
+    WindowFixture f;
+    TForm1& w = f.open();
+    w.show();
+    ASSERT_TRUE(w.ClipButton->isChecked());
+    EXPECT_EQ(w.ClipButton->toolTip(), "Hide control panel");
+    EXPECT_EQ(w.Panel9->parentWidget(), w.Splitter1);
+    EXPECT_FALSE(w.Panel8->isVisible());
+
+    w.ClipButton->click();
+    EXPECT_FALSE(f.disk().readBool("Basic", "Clip", true));
+    EXPECT_TRUE(w.Panel8->isVisible());
+    EXPECT_EQ(w.Panel9->parentWidget(), w.Content);
+    EXPECT_TRUE(w.Panel9->isVisible());
+    EXPECT_EQ(w.Panel9->geometry().topLeft(), QPoint(0, 0));
+    EXPECT_EQ(w.Panel9->height(), w.Content->height());
+
+    auto moveOver = [](QWidget* target, QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, at, target->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &move);
+    };
+    moveOver(w.Panel1, QPoint(w.Panel1->width() / 2, 20));
+    EXPECT_FALSE(w.Panel9->isVisible());
+    moveOver(w.Panel8, QPoint(2, 20));
+    EXPECT_TRUE(w.Panel9->isVisible());
+
+    w.ClipButton->click();
+    EXPECT_TRUE(f.disk().readBool("Basic", "Clip", false));
+    EXPECT_EQ(w.Panel9->parentWidget(), w.Splitter1);
+    moveOver(w.Panel1, QPoint(w.Panel1->width() / 2, 20));
+    EXPECT_TRUE(w.Panel9->isVisible());  // docked panels stay
+
+    // The stored state is applied at the next start.
+    w.ClipButton->click();
+    f.closeAndRelease();
+    TForm1& again = f.open();
+    EXPECT_FALSE(again.ClipButton->isChecked());
+    EXPECT_EQ(again.Panel9->parentWidget(), again.Content);
+}
+
+TEST(MainWindow, MousePressOnTheWindowShowsInTheStatusBar) {
+    WindowFixture f;
+    TForm1& w = f.open();
+    w.show();
+    const QPoint at(10, 10);
+    QMouseEvent press(QEvent::MouseButtonPress, at, w.Panel1->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(w.Panel1, &press);
+    EXPECT_EQ(w.StatusBar1->text(), "Mouse down...");
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w.Panel1->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.Panel1, &release);
+    EXPECT_EQ(w.StatusBar1->text(), "Mouse up...");
+}
+
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+TEST(MainWindow, HelpOpensTheHelpFileOnlyWhenPresent) {
+    WindowFixture f;
+    TForm1& w = f.open();
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler("file", &recorder, "open");
+    w.aHelpExecute();
+    EXPECT_TRUE(recorder.opened.isEmpty());
+    f.home.write("_Help/pelorin.chm", "help");
+    w.aHelpExecute();
+    QDesktopServices::unsetUrlHandler("file");
+    ASSERT_EQ(recorder.opened.size(), 1);
+    EXPECT_EQ(recorder.opened[0].toLocalFile(), f.home.file("_Help/pelorin.chm"));
+    EXPECT_EQ(QDir::currentPath(), f.home.path());  // the program folder is the working folder again
+    EXPECT_EQ(w.aHelp->shortcut(), QKeySequence(Qt::Key_F1));
+}
+
+TEST(MainWindow, MenusHoldOnlyWorkingCommands) {
+    WindowFixture f;
+    TForm1& w = f.open();
+    QStringList file;
+    for (QAction* a : w.FileMenu->actions()) file << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(file, QStringList({"Albums...", "-", "Save databases", "Exit"}));
+    EXPECT_EQ(w.aDBSave->toolTip(), "Save databases to hard disk");
+    EXPECT_EQ(w.aFullScreen->shortcut(), QKeySequence(Qt::Key_F11));
+    EXPECT_EQ(w.ToolBar1->actions(), QList<QAction*>{w.aDBSave});
+    EXPECT_EQ(w.StatusBar1->progressPanel()->width(), 100);
+}
+
+TEST(MainWindow, BarLayoutIsKeptInItsOwnFile) {
+    WindowFixture f;
+    TForm1& w = f.open();
+    ASSERT_EQ(w.toolBarArea(w.ToolBar1), Qt::TopToolBarArea);
+    w.addToolBar(Qt::LeftToolBarArea, w.ToolBar1);
+    f.closeAndRelease();
+    EXPECT_FALSE(f.disk().contains("Layout", "State"));  // not in the settings file
+    EXPECT_EQ(f.open().toolBarArea(f.form->ToolBar1), Qt::LeftToolBarArea);
+    f.closeAndRelease();
+
+    // A damaged layout file is ignored.
+    f.home.write("peltb.ini", "[Layout]\nState=bm9uc2Vuc2U\n");
+    EXPECT_EQ(f.open().toolBarArea(f.form->ToolBar1), Qt::TopToolBarArea);
+}
+
+TEST(MainWindow, StartLogoShowsWhenBlindModeAndFilePresent) {
+    struct Case {
+        int blind;
+        bool logoFile;
+        bool shown;
+    };
+    for (const Case c :
+         {Case{0, true, false}, Case{1, true, true}, Case{2, true, true}, Case{1, false, false}}) {
+        SCOPED_TRACE(testing::Message() << "blind " << c.blind << " file " << c.logoFile);
+        WindowFixture f;
+        if (c.logoFile) {
+            QImage logo(40, 30, QImage::Format_RGB32);
+            logo.fill(Qt::red);
+            logo.save(f.home.file("startlogo.jpg"), "JPG");
+        }
+        f.disk().writeInt("Basic", "SectionShow", c.blind);
+        TForm1& w = f.open();
+        EXPECT_EQ(!w.StartLogo->isHidden(), c.shown);
+        EXPECT_EQ(!w.StartLogo->pixmap().isNull(), c.shown);
+    }
+}
+
+}  // namespace
+}  // namespace pelorin::test
+
+#include "mainwindow_test.moc"

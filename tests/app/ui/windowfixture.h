@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolBar>
+#include <memory>
+
+#include "app/inifile.h"
+#include "app/password.h"
+#include "app/shell.h"
+#include "app/ui/mainwindow.h"
+#include "catalog/tables.h"
+#include "support/scriptedprompts.h"
+#include "support/testsupport.h"
+
+namespace pelorin::test {
+
+// A program folder of its own, the shell over it, scripted prompts and the main window.
+struct WindowFixture {
+    TempHome home;
+    Shell shell{home.path()};
+    ScriptedPrompts prompts;
+    std::unique_ptr<TForm1> form;
+
+    TForm1& open() {
+        form = std::make_unique<TForm1>(shell, prompts);
+        return *form;
+    }
+    // Closes the window as "Exit" does, then releases it as the program's end does.
+    void closeAndRelease() {
+        if (form) form->close();
+        form.reset();
+    }
+    // The settings as they are on disk, not as the running program holds them.
+    [[nodiscard]] IniFile disk() const { return IniFile(home.file(QStringLiteral("pelorin.ini"))); }
+    [[nodiscard]] QString album(const QString& name, const QString& file = {}) const {
+        const QString folder = home.file(QStringLiteral("Albums/") + name);
+        return file.isEmpty() ? folder : QDir(folder).filePath(file);
+    }
+};
+
+inline const QStringList kTableFiles = {"picdata.db",    "catdata.db", "drivedata.db",
+                                        "persondata.db", "condata.db", "datedata.db"};
+
+// Makes an album on disk, image store included, with the given categories and, when
+// `password` is set, protection on.
+inline void makeAlbum(const QString& folder, const QStringList& categories, const QString& password = {}) {
+    QDir().mkpath(folder);
+    QFile store(QDir(folder).filePath(QStringLiteral("images.db")));
+    if (store.open(QIODevice::WriteOnly)) store.write("samples");
+    Catalog c;
+    c.openAlbum(folder);
+    int id = 1;
+    for (const QString& name : categories) {
+        c.CatDataSet.append();
+        c.CatDataSet.setField(u"Category", name);
+        c.CatDataSet.setField(u"CatID", id++);
+        c.CatDataSet.post();
+    }
+    if (!password.isEmpty()) setNewPassword(c.DriveDataSet, password, password);
+    c.saveAll();
+}
+
+inline QStringList categoriesIn(const QString& folder) {
+    Catalog c;
+    c.openAlbum(folder);
+    QStringList out;
+    for (c.CatDataSet.first(); !c.CatDataSet.eof(); c.CatDataSet.next())
+        out << c.CatDataSet.field(u"Category").toText();
+    return out;
+}
+
+}  // namespace pelorin::test
