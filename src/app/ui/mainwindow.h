@@ -61,6 +61,10 @@ public:
     TForm12* fullScreenWindow();
     TFNewAlbum* newAlbumDialog();
 
+    // Every command that changes a table calls this when it completes: the changed tables are
+    // written at once, so that a crash a moment later loses no saved edit.
+    void commandCompleted();
+
     // Saves the settings and opens the named album (created when missing).
     void switchAlbum(const QString& name);
 

@@ -196,6 +196,10 @@ void TForm1::SaveIni() {
     s.write(keys::WindowState, state & Qt::WindowMinimized ? 1 : state & Qt::WindowMaximized ? 2 : 0);
 }
 
+void TForm1::commandCompleted() {
+    if (!mTerminating) showErrors(mShell.writeChanged());
+}
+
 void TForm1::FormClose() {
     mShell.enterProgramFolder();
     if (fullScreenShowing()) leaveFullScreen(false);

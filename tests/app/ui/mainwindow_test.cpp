@@ -226,6 +226,21 @@ TEST(MainWindow, SaveDatabasesWritesEveryTableAndReportsFailures) {
     EXPECT_TRUE(w.StatusBar1->text().isEmpty());
 }
 
+// What a completed command changed is on disk before the program could crash.
+TEST(MainWindow, ACompletedCommandWritesItsTablesAtOnce) {
+    WindowFixture f;
+    TForm1& w = f.open();
+    Table& cats = f.shell.catalog().CatDataSet;
+    cats.append();
+    cats.setField(u"Category", "Nature");
+    cats.setField(u"CatID", 5);
+    cats.post();
+    w.commandCompleted();
+    EXPECT_EQ(categoriesIn(f.album("Main")), QStringList{"Nature"});
+    EXPECT_FALSE(f.shell.catalog().anyModified());
+    EXPECT_TRUE(f.prompts.messages.empty());
+}
+
 TEST(MainWindow, UnreadableTableIsReportedAndLeftAlone) {
     WindowFixture f;
     const QByteArray garbage = "this is no table";
