@@ -257,7 +257,11 @@ void Table::ensureView() {
     }
     mFilteredIds.clear();
     if (mFilterOn && mFilter) {
+        // In index order the records lie scattered in memory: ask for them some steps ahead.
+        constexpr size_t kAhead = 16;
         for (size_t p = mLo; p < mHi; ++p) {
+            if (p + kAhead < mHi) __builtin_prefetch(mRecords[ix.order[p + kAhead]].get());
+            if (p + 2 * kAhead < mHi) __builtin_prefetch(&mRecords[ix.order[p + 2 * kAhead]]);
             const uint32_t id = ix.order[p];
             if (mFilter->matches(mRecords[id].get())) mFilteredIds.push_back(id);
         }

@@ -22,6 +22,8 @@ public:
         if (mDb) sqlite3_close_v2(mDb);
     }
     bool open(const QString& path, int flags) {
+        if (mDb) sqlite3_close_v2(mDb);  // a failed open still hands out a handle
+        mDb = nullptr;
         const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &mDb, flags, nullptr);
         if (rc != SQLITE_OK) {
             mError = mDb ? QString::fromUtf8(sqlite3_errmsg(mDb)) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -269,7 +271,10 @@ bool load(Table& table, const QString& path, QString* error) {
     Db db;
     // Read-write so that SQLite can play back the journal of an interrupted write; a file in a
     // folder that cannot be written is still read.
-    if (!db.open(path, SQLITE_OPEN_READWRITE) && !db.open(path, SQLITE_OPEN_READONLY)) {
+    // No connection mutex: the connection never leaves this function, and locking on every
+    // column read costs a tenth of the load.
+    if (!db.open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX) &&
+        !db.open(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX)) {
         *error = describe(path, db.error());
         table.loadEnd();
         return false;

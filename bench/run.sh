@@ -1,0 +1,168 @@
+#!/usr/bin/env bash
+# Catalog table benchmarks: each figure beside an SQLite anchor measured in the same run, as a
+# ratio against its goal. Timings vary between machines; the ratios are what to compare.
+#
+# Environment:
+#   PICTURES     album size (default 1000000; e.g. PICTURES=20000 for a quick run)
+#   BUILD_DIR    Release build folder (default <repo>/build-bench)
+#   BENCH_CACHE  where albums are kept between runs (default /tmp/pelorin-bench)
+#   RUNS         timed repetitions per figure (default 7)
+#
+# How the anchors are timed (sqlite3 shell, warm file cache, one untimed warm-up each):
+#   - Whole shell runs are timed with bash's EPOCHREALTIME, median of RUNS. The start of an
+#     empty shell (sqlite3 :memory: 'SELECT 1;') is subtracted from the open and write anchors,
+#     since our figures include no process start.
+#   - Queries take microseconds, below what a shell run or ".timer on" (milliseconds) can show.
+#     The shell runs a script of K statements with different keys and, apart, the first of them
+#     alone; (time(K) - time(1)) / (K - 1) is one warm query, start and file opening cancelled.
+#     Our figures are likewise warm queries (median over runs of many keys); the first query,
+#     which sorts the index it uses, is shown apart.
+#   - The query anchor works on a copy of picdata.db with indexes on (Drive, Path, FileName),
+#     (Private, Rate) and FileID. Our filter has no index to use and scans the table, so the
+#     filter is also shown against the anchor without the (Private, Rate) index (for reference).
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD_DIR=${BUILD_DIR:-$ROOT/build-bench}
+PICTURES=${PICTURES:-1000000}
+BENCH_CACHE=${BENCH_CACHE:-/tmp/pelorin-bench}
+RUNS=${RUNS:-7}
+SQLITE=${SQLITE:-sqlite3}
+
+command -v "$SQLITE" >/dev/null || { echo "run.sh: the sqlite3 shell is missing (apt-get install sqlite3)" >&2; exit 1; }
+command -v cmake >/dev/null && command -v ninja >/dev/null ||
+    { echo "run.sh: cmake and ninja are needed" >&2; exit 1; }
+
+# ---- build
+if [[ ! -f $BUILD_DIR/build.ninja ]]; then
+    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELORIN_TESTS=OFF >/dev/null
+fi
+if ! log=$(ninja -C "$BUILD_DIR" make_album album_bench 2>&1); then
+    echo "$log" >&2
+    exit 1
+fi
+MAKE_ALBUM=$BUILD_DIR/bench/make_album
+ALBUM_BENCH=$BUILD_DIR/bench/album_bench
+
+# ---- album, made once per size and per version of the generator, the schema and the file format
+tag=$(cat "$ROOT/bench/make_album.cpp" "$ROOT/src/catalog/tables.cpp" "$ROOT/src/catalog/engine/tablefile.cpp" |
+      sha1sum | cut -c1-8)
+ALBUM=$BENCH_CACHE/album-$PICTURES-$tag
+mkdir -p "$BENCH_CACHE"
+if [[ ! -f $ALBUM/.complete ]]; then
+    echo "making the album of $PICTURES pictures in $ALBUM ..." >&2
+    # albums of this size from older versions are stale: keep the disk from filling with them
+    rm -rf "$BENCH_CACHE/album-$PICTURES-"*
+    "$MAKE_ALBUM" "$ALBUM.part" --pictures "$PICTURES" >&2
+    touch "$ALBUM.part/.complete"
+    mv "$ALBUM.part" "$ALBUM"
+fi
+INDEXED=$ALBUM-anchor/picdata-indexed.db
+PLAIN=$ALBUM-anchor/picdata-noprivrate.db
+if [[ ! -f $ALBUM-anchor/.complete ]]; then
+    echo "indexing the anchor copies of picdata.db ..." >&2
+    rm -rf "$ALBUM-anchor"
+    mkdir -p "$ALBUM-anchor"
+    cp "$ALBUM/picdata.db" "$INDEXED"
+    "$SQLITE" "$INDEXED" "CREATE INDEX ix_path ON records(Drive, Path, FileName);
+        CREATE INDEX ix_private_rate ON records(Private, Rate); CREATE INDEX ix_fileid ON records(FileID); ANALYZE;"
+    cp "$INDEXED" "$PLAIN"
+    "$SQLITE" "$PLAIN" "DROP INDEX ix_private_rate; ANALYZE;"
+    touch "$ALBUM-anchor/.complete"
+fi
+SCRATCH=$BENCH_CACHE/scratch
+SQL=$SCRATCH/anchor-sql
+mkdir -p "$SCRATCH"
+
+# ---- ours
+echo "measuring the engine ..." >&2
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+"$ALBUM_BENCH" "$ALBUM" --scratch "$SCRATCH/album" --anchor-sql "$SQL" --runs "$RUNS" >"$SCRATCH/ours.txt"
+declare -A OUR
+while read -r key value; do OUR[$key]=$value; done <"$SCRATCH/ours.txt"
+
+# ---- anchors
+echo "measuring the sqlite3 shell ..." >&2
+# Median wall time of a command in microseconds, after one untimed warm-up.
+time_us() {
+    local -a t=()
+    local i s e
+    "$@" >/dev/null
+    for ((i = 0; i < RUNS; i++)); do
+        s=${EPOCHREALTIME/./}
+        "$@" >/dev/null
+        e=${EPOCHREALTIME/./}
+        t+=($((e - s)))
+    done
+    printf '%s\n' "${t[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'
+}
+read_all() {
+    local f
+    for f in picdata catdata drivedata persondata condata datedata; do
+        "$SQLITE" "$ALBUM/$f.db" 'SELECT * FROM records'
+    done
+}
+WCOPY=$SCRATCH/anchor-write.db
+cp "$ALBUM/picdata.db" "$WCOPY"
+rm -f "$WCOPY-journal"
+WN=0
+update_one() {
+    WN=$((WN + 1))
+    "$SQLITE" "$WCOPY" "BEGIN IMMEDIATE; UPDATE records SET Comment = 'bench edit $WN'
+        WHERE rowid = $(((WN * 7919) % PICTURES + 1)); COMMIT;"
+}
+run_script() { "$SQLITE" "$1" <"$2"; }
+
+start_us=$(time_us "$SQLITE" :memory: 'SELECT 1;')
+open_us=$(($(time_us read_all) - 6 * start_us))
+write_us=$(($(time_us update_one) - start_us))
+per_query_us() {  # DB NAME STATEMENTS: one warm query of SQL/NAME_all.sql
+    local all one
+    all=$(time_us run_script "$1" "$SQL/$2_all.sql")
+    one=$(time_us run_script "$1" "$SQL/$2_one.sql")
+    awk -v a="$all" -v o="$one" -v k="$3" 'BEGIN { printf "%.3f", (a - o) / (k - 1) }'
+}
+range_us=$(per_query_us "$INDEXED" range "${OUR[anchor_range_statements]}")
+find_us=$(per_query_us "$INDEXED" find "${OUR[anchor_find_statements]}")
+filter_us=$(per_query_us "$INDEXED" filter "${OUR[anchor_filter_statements]}")
+filter_scan_us=$(per_query_us "$PLAIN" filter "${OUR[anchor_filter_statements]}")
+
+# The anchor must answer the same questions.
+check() {
+    if [[ $2 != "$3" ]]; then
+        echo "run.sh: $1 differs: ours $2, sqlite3 $3" >&2
+        exit 1
+    fi
+}
+check "range count sum" "${OUR[range_count_sum]}" "$(run_script "$INDEXED" "$SQL/range_all.sql" | awk '{ s += $1 } END { print s }')"
+check "find hits" "${OUR[find_hits]}" "$(run_script "$INDEXED" "$SQL/find_all.sql" | wc -l)"
+check "filter count" "${OUR[filter_count]}" "$(run_script "$INDEXED" "$SQL/filter_one.sql")"
+check "filter count (no index)" "${OUR[filter_count]}" "$(run_script "$PLAIN" "$SQL/filter_one.sql")"
+
+# ---- report
+echo
+echo "album: ${OUR[pictures]} pictures, ${OUR[links]} links ($ALBUM)"
+# Other work on the machine slows memory-bound figures more than the anchors: say how busy it was.
+echo "load average before / after: $load_before / $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores)"
+echo "first queries (sorting their index): range ${OUR[range_first_ms]} ms, find ${OUR[find_first_ms]} ms," \
+     "filter ${OUR[filter_first_ms]} ms; filter in folder order ${OUR[filter_bypath_ms]} ms"
+echo "memory: ${OUR[mem_open_bytes_per_picture]} B/picture open, ${OUR[mem_indexed_bytes_per_picture]} B/picture" \
+     "with the queried indexes sorted"
+echo
+# figure, ours, anchor, unit, goal (ratio; for memory the absolute bound)
+row() {
+    awk -v n="$1" -v o="$2" -v a="$3" -v u="$4" -v g="$5" 'BEGIN {
+        if (a == "-") { r = "-"; ok = (o <= g) ? "ok" : "over"; goal = "<= " g " " u }
+        else { r = sprintf("%.2f", o / a); ok = (o / a <= g) ? "ok" : "over"; goal = "<= " g; a = a " " u }
+        printf "%-34s %14s %14s %8s %10s  %s\n", n, o " " u, a, r, goal, ok }'
+}
+us_to_ms() { awk -v x="$1" 'BEGIN { printf "%.1f", x / 1000 }'; }
+printf "%-34s %14s %14s %8s %10s  %s\n" figure ours anchor ratio goal ok/over
+row "open (6 tables)" "${OUR[open_ms]}" "$(us_to_ms "$open_us")" ms 1.0
+row "write after one edit" "${OUR[write_ms]}" "$(us_to_ms "$write_us")" ms 3.0
+row "key range count (ByPath)" "${OUR[range_us]}" "$range_us" us 1.0
+row "filter count" "$(awk -v x="${OUR[filter_ms]}" 'BEGIN { print x * 1000 }')" "$filter_us" us 1.0
+row "find by FileID" "${OUR[find_us]}" "$find_us" us 1.0
+row "memory per picture record" "${OUR[mem_indexed_bytes_per_picture]}" - B 500
+echo "for reference: filter count against the anchor without the (Private, Rate) index:" \
+     "$(awk -v o="${OUR[filter_ms]}" -v a="$filter_scan_us" 'BEGIN { printf "%.0f us vs %.0f us, ratio %.2f", o * 1000, a, o * 1000 / a }')"
