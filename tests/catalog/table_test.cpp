@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "catalog/engine/table.h"
 #include "catalog/tables.h"
 #include "common/datetime.h"
@@ -142,6 +144,33 @@ TEST_F(TableTest, FiltersFollowTheGrammar) {
         ASSERT_TRUE(pics().setFilter(QString::fromLatin1(c.expr))) << c.expr;
         EXPECT_EQ(visibleIds(), c.ids) << c.expr;
     }
+}
+
+// Filters read small fields from arrays kept beside the records: edits must reach them.
+TEST_F(TableTest, FiltersFollowEditsAppendsAndDeletes) {
+    pics().setIndex(u"ByID");
+    pics().setFiltered(true);
+    ASSERT_TRUE(pics().setFilter("(Rate>=3) AND (NOT Private)"));
+    EXPECT_EQ(visibleIds(), (std::vector<int>{1, 5, 7}));
+    pics().setFiltered(false);
+    pics().findKey({2});
+    pics().edit();
+    pics().setField(u"Private", false);
+    pics().post();
+    pics().findKey({5});
+    pics().edit();
+    pics().setField(u"Rate", Value());
+    pics().post();
+    pics().append();
+    pics().setField(u"FileID", 8);
+    pics().setField(u"Rate", 4);
+    pics().post();
+    pics().findKey({7});
+    pics().remove();
+    pics().setFiltered(true);
+    EXPECT_EQ(visibleIds(), (std::vector<int>{1, 2, 8}));  // 8: a null Private is not private
+    ASSERT_TRUE(pics().setFilter("(Rate>=3) AND (NOT Private) AND Path='Photos*'"));
+    EXPECT_EQ(visibleIds(), (std::vector<int>{1, 2}));
 }
 
 TEST_F(TableTest, FilterPrefixMatchesNestedNamesOnly) {
@@ -330,6 +359,79 @@ TEST(CatalogDate, ConvertsBothWays) {
     const QDateTime t(QDate(2004, 12, 31), QTime(23, 59, 30));
     EXPECT_EQ(fromCatalogDate(toCatalogDate(t)), t);
     EXPECT_EQ(catalogDatePart(1e300), QDate(9999, 12, 31));  // absurd values are clamped, not UB
+}
+
+}  // namespace
+}  // namespace pelorin
+
+namespace pelorin {
+namespace {
+
+// Ranges, filters and deletions on a larger table against a plain scan of the same records:
+// the engine takes different paths for narrow and wide views.
+TEST(TableViews, MatchAPlainScan) {
+    Table links(linkSchema());
+    std::mt19937 rng(11);
+    struct Row {
+        int type, source, dest;
+        bool live = true;
+    };
+    std::vector<Row> rows;
+    links.disableControls();
+    for (int i = 0; i < 3000; ++i) {
+        Row r{rng() % 2 ? kLinkCategory : kLinkPerson, static_cast<int>(rng() % 500), static_cast<int>(rng() % 20)};
+        links.append();
+        links.setField(u"Type", r.type);
+        links.setField(u"Source", r.source);
+        links.setField(u"Dest", r.dest);
+        links.post();
+        rows.push_back(r);
+    }
+    links.enableControls();
+    struct Case {
+        const char* filter;
+        std::function<bool(const Row&)> want;
+    };
+    const Case cases[] = {
+        {"Type=10 AND (Dest=12 OR Dest=0)", [](const Row& r) { return r.type == 10 && (r.dest == 12 || r.dest == 0); }},
+        {"NOT (Dest>=5)", [](const Row& r) { return r.dest < 5; }},
+        {"Source=123", [](const Row& r) { return r.source == 123; }},
+    };
+    links.setIndex(u"BySource");
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            for (const auto& [lo, hi] : {std::pair{-1, -1}, std::pair{100, 110}, std::pair{0, 400}}) {
+                if (lo >= 0) links.setRange({lo}, {hi});
+                else links.cancelRange();
+                ASSERT_TRUE(links.setFilter(QString::fromLatin1(c.filter)));
+                links.setFiltered(true);
+                std::multiset<std::pair<int, int>> got, want;
+                for (links.first(); !links.eof(); links.next())
+                    got.emplace(links.field(u"Source").toInt(), links.field(u"Dest").toInt());
+                for (const Row& r : rows)
+                    if (r.live && c.want(r) && (lo < 0 || (r.source >= lo && r.source <= hi)))
+                        want.emplace(r.source, r.dest);
+                EXPECT_EQ(got, want) << c.filter << " range " << lo << " round " << round;
+                EXPECT_EQ(links.recordCount(), static_cast<int>(want.size()));
+                links.setFiltered(false);
+            }
+        }
+        // delete some and look again
+        links.cancelRange();
+        links.first();
+        for (int i = 0; i < 300 && !links.eof(); ++i) {
+            const int source = static_cast<int>(links.field(u"Source").toInt());
+            const int dest = static_cast<int>(links.field(u"Dest").toInt());
+            const int type = static_cast<int>(links.field(u"Type").toInt());
+            for (Row& r : rows)
+                if (r.live && r.source == source && r.dest == dest && r.type == type) {
+                    r.live = false;
+                    break;
+                }
+            links.remove();
+            links.moveBy(3);
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "catalog/engine/filter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -250,23 +251,41 @@ int threeWay(T a, T b) {
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 
-bool evaluate(const Filter::Node& n, const RecordLayout& L, const uint8_t* rec) {
+// Where a field's value comes from: its column when it has one, else the record.
+struct Source {
+    const RecordLayout& L;
+    const uint8_t* rec;
+    uint32_t id;
+    const std::vector<const Column*>* columns;
+
+    const Column* column(int f) const { return columns ? (*columns)[f] : nullptr; }
+    bool isNull(int f) const {
+        const Column* c = column(f);
+        return c ? c->nulls[id] != 0 : L.isNull(rec, f);
+    }
+    int64_t intAt(int f) const {
+        const Column* c = column(f);
+        return c ? c->values[id] : L.intAt(rec, f);
+    }
+};
+
+bool evaluate(const Filter::Node& n, const Source& src) {
     using K = Filter::Node::Kind;
     switch (n.kind) {
-        case K::Or: return evaluate(*n.left, L, rec) || evaluate(*n.right, L, rec);
-        case K::And: return evaluate(*n.left, L, rec) && evaluate(*n.right, L, rec);
-        case K::Not: return !evaluate(*n.left, L, rec);
+        case K::Or: return evaluate(*n.left, src) || evaluate(*n.right, src);
+        case K::And: return evaluate(*n.left, src) && evaluate(*n.right, src);
+        case K::Not: return !evaluate(*n.left, src);
         case K::Test:
-            if (L.isNull(rec, n.field)) return false;
-            if (L.type(n.field) == FieldType::Text) return !L.textAt(rec, n.field).isEmpty();
-            if (L.type(n.field) == FieldType::DateTime) return L.dateAt(rec, n.field) != 0;
-            return L.intAt(rec, n.field) != 0;
+            if (src.isNull(n.field)) return false;
+            if (src.L.type(n.field) == FieldType::Text) return !src.L.textAt(src.rec, n.field).isEmpty();
+            if (src.L.type(n.field) == FieldType::DateTime) return src.L.dateAt(src.rec, n.field) != 0;
+            return src.intAt(n.field) != 0;
         case K::Compare: break;
     }
-    if (L.isNull(rec, n.field)) return false;
-    switch (L.type(n.field)) {
+    if (src.isNull(n.field)) return false;
+    switch (src.L.type(n.field)) {
         case FieldType::Text: {
-            const QByteArrayView v = L.textAt(rec, n.field);
+            const QByteArrayView v = src.L.textAt(src.rec, n.field);
             if (n.prefix) {
                 const bool starts = v.startsWith(QByteArrayView(n.textLiteral));
                 return n.op == Op::Eq ? starts : !starts;
@@ -275,11 +294,75 @@ bool evaluate(const Filter::Node& n, const RecordLayout& L, const uint8_t* rec) 
         }
         case FieldType::DateTime:
             if (std::isnan(n.realLiteral)) return false;
-            return holds(n.op, threeWay(L.dateAt(rec, n.field), n.realLiteral));
+            return holds(n.op, threeWay(src.L.dateAt(src.rec, n.field), n.realLiteral));
         default:
             if (n.literalIsText && std::isnan(n.realLiteral)) return false;
-            return holds(n.op, threeWay(L.intAt(rec, n.field), n.intLiteral));
+            return holds(n.op, threeWay(src.intAt(n.field), n.intLiteral));
     }
+}
+
+using Bits = std::vector<uint64_t>;
+
+template <typename Pred>
+void columnBits(const Column& c, size_t count, Bits& out, Pred pred) {
+    out.assign((count + 63) / 64, 0);
+    const int32_t* v = c.values.data();
+    const uint8_t* nul = c.nulls.data();
+    for (size_t w = 0; w < out.size(); ++w) {
+        uint64_t word = 0;
+        const size_t base = w * 64, end = std::min<size_t>(64, count - base);
+        for (size_t b = 0; b < end; ++b)
+            word |= static_cast<uint64_t>(!nul[base + b] && pred(v[base + b])) << b;
+        out[w] = word;
+    }
+}
+
+// Column-wise evaluation: each node yields one bit per record.
+bool evaluateBits(const Filter::Node& n, const std::vector<const Column*>& cols, size_t count, Bits& out) {
+    using K = Filter::Node::Kind;
+    switch (n.kind) {
+        case K::Or:
+        case K::And: {
+            Bits right;
+            if (!evaluateBits(*n.left, cols, count, out) || !evaluateBits(*n.right, cols, count, right)) return false;
+            for (size_t w = 0; w < out.size(); ++w) out[w] = n.kind == K::And ? out[w] & right[w] : out[w] | right[w];
+            return true;
+        }
+        case K::Not:
+            if (!evaluateBits(*n.left, cols, count, out)) return false;
+            for (uint64_t& w : out) w = ~w;
+            if (count % 64) out.back() &= (uint64_t{1} << (count % 64)) - 1;
+            return true;
+        case K::Test:
+            if (!cols[n.field]) return false;
+            columnBits(*cols[n.field], count, out, [](int32_t v) { return v != 0; });
+            return true;
+        case K::Compare: {
+            if (!cols[n.field]) return false;
+            if (n.literalIsText && std::isnan(n.realLiteral)) {
+                out.assign((count + 63) / 64, 0);
+                return true;
+            }
+            const int64_t lit = n.intLiteral;
+            const Column& c = *cols[n.field];
+            switch (n.op) {
+                case Op::Eq: columnBits(c, count, out, [lit](int32_t v) { return v == lit; }); break;
+                case Op::Ne: columnBits(c, count, out, [lit](int32_t v) { return v != lit; }); break;
+                case Op::Lt: columnBits(c, count, out, [lit](int32_t v) { return v < lit; }); break;
+                case Op::Le: columnBits(c, count, out, [lit](int32_t v) { return v <= lit; }); break;
+                case Op::Gt: columnBits(c, count, out, [lit](int32_t v) { return v > lit; }); break;
+                case Op::Ge: columnBits(c, count, out, [lit](int32_t v) { return v >= lit; }); break;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+void collectFields(const Filter::Node& n, std::vector<int>& out) {
+    if (n.left) collectFields(*n.left, out);
+    if (n.right) collectFields(*n.right, out);
+    if (n.field >= 0 && std::find(out.begin(), out.end(), n.field) == out.end()) out.push_back(n.field);
 }
 
 }  // namespace
@@ -297,10 +380,23 @@ std::unique_ptr<Filter> Filter::compile(const QString& expression, const Schema&
     std::unique_ptr<Filter> f(new Filter);
     f->mRoot = std::move(root);
     f->mLayout = &layout;
+    collectFields(*f->mRoot, f->mFields);
     return f;
 }
 
-bool Filter::matches(const uint8_t* rec) const { return evaluate(*mRoot, *mLayout, rec); }
+bool Filter::matches(const uint8_t* rec) const { return evaluate(*mRoot, Source{*mLayout, rec, 0, nullptr}); }
+
+bool Filter::matches(const uint8_t* rec, uint32_t id, const std::vector<const Column*>& columns) const {
+    return evaluate(*mRoot, Source{*mLayout, rec, id, &columns});
+}
+
+bool Filter::matchColumns(const std::vector<const Column*>& columns, size_t count, std::vector<uint64_t>& bits) const {
+    return evaluateBits(*mRoot, columns, count, bits);
+}
+
+bool columnar(FieldType t) {
+    return t == FieldType::Bool || t == FieldType::Int16 || t == FieldType::Word || t == FieldType::Int32;
+}
 
 QString filterLiteral(const QString& text) {
     QString t = text;

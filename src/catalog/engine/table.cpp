@@ -224,12 +224,21 @@ bool Table::indexDescending(QStringView indexName) const {
 
 void Table::invalidateView() { mViewValid = false; }
 
-int Table::viewSize() const {
-    return mFilterOn && mFilter ? static_cast<int>(mFilteredIds.size()) : static_cast<int>(mHi - mLo);
-}
+int Table::viewSize() const { return mFilterOn && mFilter ? mFilterCount : static_cast<int>(mHi - mLo); }
 
 uint32_t Table::viewAt(int i) const {
-    return mFilterOn && mFilter ? mFilteredIds[i] : mIndexes[mActive]->order[mLo + i];
+    if (!(mFilterOn && mFilter)) return mIndexes[mActive]->order[mLo + i];
+    while (mFilteredIds.size() <= static_cast<size_t>(i) && mScanPos < mHi) takeFilteredThrough(mScanPos + 4095);
+    return mFilteredIds[i];
+}
+
+void Table::takeFilteredThrough(size_t orderPos) const {
+    const std::vector<uint32_t>& order = mIndexes[mActive]->order;
+    const size_t end = std::min(orderPos + 1, mHi);
+    for (; mScanPos < end; ++mScanPos) {
+        const uint32_t id = order[mScanPos];
+        if (mHitBits[id >> 6] >> (id & 63) & 1) mFilteredIds.push_back(id);
+    }
 }
 
 void Table::ensureView() {
@@ -257,13 +266,43 @@ void Table::ensureView() {
     }
     mFilteredIds.clear();
     if (mFilterOn && mFilter) {
-        // In index order the records lie scattered in memory: ask for them some steps ahead.
-        constexpr size_t kAhead = 16;
-        for (size_t p = mLo; p < mHi; ++p) {
-            if (p + kAhead < mHi) __builtin_prefetch(mRecords[ix.order[p + kAhead]].get());
-            if (p + 2 * kAhead < mHi) __builtin_prefetch(&mRecords[ix.order[p + 2 * kAhead]]);
-            const uint32_t id = ix.order[p];
-            if (mFilter->matches(mRecords[id].get())) mFilteredIds.push_back(id);
+        std::vector<const Column*> cols(mLayout.fieldCount(), nullptr);
+        bool needRecords = false;
+        for (int f : mFilter->fields()) {
+            if (columnar(mLayout.type(f))) cols[f] = &column(f);
+            else needRecords = true;
+        }
+        if (needRecords) {
+            // In index order the records lie scattered in memory: ask for them some steps ahead.
+            constexpr size_t kAhead = 16;
+            for (size_t p = mLo; p < mHi; ++p) {
+                if (p + kAhead < mHi) __builtin_prefetch(mRecords[ix.order[p + kAhead]].get());
+                if (p + 2 * kAhead < mHi) __builtin_prefetch(&mRecords[ix.order[p + 2 * kAhead]]);
+                const uint32_t id = ix.order[p];
+                if (mFilter->matches(mRecords[id].get(), id, cols)) mFilteredIds.push_back(id);
+            }
+            mScanPos = mHi;
+            mFilterCount = static_cast<int>(mFilteredIds.size());
+        } else if ((mHi - mLo) * 8 < mRecords.size()) {
+            for (size_t p = mLo; p < mHi; ++p) {
+                const uint32_t id = ix.order[p];
+                if (mFilter->matches(nullptr, id, cols)) mFilteredIds.push_back(id);
+            }
+            mScanPos = mHi;
+            mFilterCount = static_cast<int>(mFilteredIds.size());
+        } else {
+            // Most of the table: test the columns front to back into a bit set that fits the
+            // cache; the ids in index order are taken from it as the cursor goes.
+            mFilter->matchColumns(cols, mRecords.size(), mHitBits);
+            mScanPos = mLo;
+            if (!mRangeOn && mLive == mRecords.size()) {
+                size_t hits = 0;
+                for (uint64_t w : mHitBits) hits += static_cast<size_t>(__builtin_popcountll(w));
+                mFilterCount = static_cast<int>(hits);
+            } else {
+                if (mHi > mLo) takeFilteredThrough(mHi - 1);
+                mFilterCount = static_cast<int>(mFilteredIds.size());
+            }
         }
     }
     mViewValid = true;
@@ -275,12 +314,45 @@ void Table::ensureView() {
     if (n == 0) mEof = mBof = true;
 }
 
+const Column& Table::column(int f) {
+    if (mColumns.empty()) mColumns.resize(mLayout.fieldCount());
+    if (!mColumns[f]) {
+        auto c = std::make_unique<Column>();
+        c->values.resize(mRecords.size());
+        c->nulls.resize(mRecords.size(), 1);
+        for (uint32_t id = 0; id < mRecords.size(); ++id) {
+            const uint8_t* rec = mRecords[id].get();
+            if (!rec || mLayout.isNull(rec, f)) continue;
+            c->nulls[id] = 0;
+            c->values[id] = static_cast<int32_t>(mLayout.intAt(rec, f));
+        }
+        mColumns[f] = std::move(c);
+    }
+    return *mColumns[f];
+}
+
+void Table::updateColumns(uint32_t id) {
+    const uint8_t* rec = mRecords[id].get();
+    for (size_t f = 0; f < mColumns.size(); ++f) {
+        Column* c = mColumns[f].get();
+        if (!c) continue;
+        if (c->values.size() <= id) {
+            c->values.resize(id + 1);
+            c->nulls.resize(id + 1, 1);
+        }
+        const bool null = mLayout.isNull(rec, static_cast<int>(f));
+        c->nulls[id] = null;
+        c->values[id] = null ? 0 : static_cast<int32_t>(mLayout.intAt(rec, static_cast<int>(f)));
+    }
+}
+
 int Table::viewPosOf(uint32_t id) {
     if (id >= mRecords.size() || !mRecords[id]) return -1;
     Index& ix = *activeIndex();
     const size_t p = orderPos(ix, id);
     if (p >= ix.order.size() || ix.order[p] != id || p < mLo || p >= mHi) return -1;
     if (!(mFilterOn && mFilter)) return static_cast<int>(p - mLo);
+    if (p >= mScanPos) takeFilteredThrough(p);
     const uint8_t* rec = mRecords[id].get();
     auto it = std::lower_bound(mFilteredIds.begin(), mFilteredIds.end(), id, [&](uint32_t x, uint32_t) {
         return compareRecords(ix, mRecords[x].get(), x, rec, id) < 0;
@@ -492,6 +564,7 @@ void Table::post() {
         mRecords.push_back(mBuilder.pack(mNextRowId++));
         ++mLive;
         indexInsert(id);
+        updateColumns(id);
         mDirty.insert(id);
         mCurId = id;
     } else {
@@ -520,6 +593,7 @@ void Table::post() {
             });
             ix->order.insert(it, id);
         }
+        updateColumns(id);
         mDirty.insert(id);
         mCurId = id;
     }
@@ -559,6 +633,7 @@ void Table::remove() {
 void Table::empty() {
     cancel();
     mRecords.clear();
+    mColumns.clear();
     mLive = 0;
     for (auto& ix : mIndexes) {
         ix->order.clear();
@@ -607,6 +682,7 @@ void Table::markAllDirty() { mWholeDirty = true; }
 void Table::loadBegin() {
     cancel();
     mRecords.clear();
+    mColumns.clear();
     mLive = 0;
     mNextRowId = 1;
     for (auto& ix : mIndexes) {

@@ -149,6 +149,8 @@ private:
     std::vector<KeyPart> makeKey(const Index& ix, const std::vector<Value>& key) const;
     size_t orderPos(Index& ix, uint32_t id);
 
+    const Column& column(int f);
+    void updateColumns(uint32_t id);
     void invalidateView();
     void ensureView();
     [[nodiscard]] uint32_t viewAt(int i) const;
@@ -179,7 +181,13 @@ private:
 
     bool mViewValid = false;
     size_t mLo = 0, mHi = 0;             // the range within the active order
-    std::vector<uint32_t> mFilteredIds;  // the visible ids when filtering
+    // The visible ids when filtering. With a column filter over the whole table they are taken
+    // from the bit set only as far as the cursor needs them.
+    mutable std::vector<uint32_t> mFilteredIds;
+    mutable size_t mScanPos = 0;  // the next position of the index order to take ids from
+    std::vector<uint64_t> mHitBits;
+    int mFilterCount = 0;
+    void takeFilteredThrough(size_t orderPos) const;
     int mPos = -1;                       // cursor position in the view
     uint32_t mCurId = UINT32_MAX;        // the record under the cursor, kept across view changes
     bool mEof = true, mBof = true;
@@ -190,6 +198,8 @@ private:
 
     int mControlsDisabled = 0;
     bool mChangedWhileDisabled = false;
+
+    std::vector<std::unique_ptr<Column>> mColumns;  // by field; made when a filter first needs one
 
     std::unordered_set<uint32_t> mDirty;
     std::vector<uint32_t> mDeletedRows;
