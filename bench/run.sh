@@ -10,8 +10,9 @@
 #
 # How the anchors are timed (sqlite3 shell, warm file cache, one untimed warm-up each):
 #   - Whole shell runs are timed with bash's EPOCHREALTIME, median of RUNS. The start of an
-#     empty shell (sqlite3 :memory: 'SELECT 1;') is subtracted from the open and write anchors,
-#     since our figures include no process start.
+#     empty shell (sqlite3 :memory: 'SELECT 1;') is subtracted from the open anchor, since our
+#     figures include no process start. The write anchor is one transaction of a script of many
+#     (see below); ours includes opening the table file, which the program does for every write.
 #   - Queries take microseconds, below what a shell run or ".timer on" (milliseconds) can show.
 #     The shell runs a script of K statements with different keys and, apart, the first of them
 #     alone; (time(K) - time(1)) / (K - 1) is one warm query, start and file opening cancelled.
@@ -105,17 +106,22 @@ read_all() {
 WCOPY=$SCRATCH/anchor-write.db
 cp "$ALBUM/picdata.db" "$WCOPY"
 rm -f "$WCOPY-journal"
-WN=0
-update_one() {
-    WN=$((WN + 1))
-    "$SQLITE" "$WCOPY" "BEGIN IMMEDIATE; UPDATE records SET Comment = 'bench edit $WN'
-        WHERE rowid = $(((WN * 7919) % PICTURES + 1)); COMMIT;"
-}
 run_script() { "$SQLITE" "$1" <"$2"; }
 
 start_us=$(time_us "$SQLITE" :memory: 'SELECT 1;')
 open_us=$(($(time_us read_all) - 6 * start_us))
-write_us=$(($(time_us update_one) - start_us))
+# One-row UPDATE transactions: a script of K of them against a script of one, so that the shell's
+# start and the opening of the file cancel out (a single run minus an empty shell's start proved
+# too noisy: the two starts differ by more than the write itself).
+WK=40
+for n in 1 "$WK"; do
+    for ((i = 1; i <= n; i++)); do
+        echo "BEGIN IMMEDIATE; UPDATE records SET Comment = 'bench edit $n $i' WHERE rowid = $(((i * 7919) % PICTURES + 1)); COMMIT;"
+    done >"$SCRATCH/update_$n.sql"
+done
+write_all=$(time_us run_script "$WCOPY" "$SCRATCH/update_$WK.sql")
+write_one=$(time_us run_script "$WCOPY" "$SCRATCH/update_1.sql")
+write_us=$(awk -v a="$write_all" -v o="$write_one" -v k="$WK" 'BEGIN { printf "%d", (a - o) / (k - 1) }')
 per_query_us() {  # DB NAME STATEMENTS: one warm query of SQL/NAME_all.sql
     local all one
     all=$(time_us run_script "$1" "$SQL/$2_all.sql")

@@ -84,6 +84,17 @@ QByteArray upsertSql(const Schema& s) {
     return "INSERT OR REPLACE INTO records(rowid, " + columnList(s) + ") VALUES(" + marks + ")";
 }
 
+// Rows that exist are updated in place: cheaper than INSERT OR REPLACE, which deletes the row
+// and inserts it again.
+QByteArray updateSql(const Schema& s) {
+    QByteArray sets;
+    for (size_t i = 0; i < s.fields.size(); ++i) {
+        if (i) sets += ", ";
+        sets += '"' + s.fields[i].name.toUtf8() + "\"=?" + QByteArray::number(static_cast<int>(i) + 2);
+    }
+    return "UPDATE records SET " + sets + " WHERE rowid=?1";
+}
+
 bool bindRecord(sqlite3_stmt* st, const RecordLayout& L, const uint8_t* rec) {
     sqlite3_reset(st);
     sqlite3_bind_int64(st, 1, RecordLayout::rowId(rec));
@@ -234,10 +245,11 @@ bool writeChanges(Table& table, const Table::ChangeSet& cs, const QString& path,
         *error = describe(path, why);
         return false;
     }
-    Stmt del, ins;
+    Stmt del, upd, ins;
     del.st = db.prepare("DELETE FROM records WHERE rowid = ?");
+    upd.st = db.prepare(updateSql(table.schema()));
     ins.st = db.prepare(upsertSql(table.schema()));
-    bool ok = del.st && ins.st;
+    bool ok = del.st && upd.st && ins.st;
     for (size_t i = 0; ok && i < cs.deletedRows.size(); ++i) {
         sqlite3_reset(del.st);
         sqlite3_bind_int64(del.st, 1, cs.deletedRows[i]);
@@ -251,7 +263,8 @@ bool writeChanges(Table& table, const Table::ChangeSet& cs, const QString& path,
             why = QStringLiteral("the write was interrupted");
             break;
         }
-        if (!bindRecord(ins.st, table.layout(), rec)) ok = false, db.fail();
+        if (!bindRecord(upd.st, table.layout(), rec)) ok = false, db.fail();
+        else if (sqlite3_changes(db.handle()) == 0 && !bindRecord(ins.st, table.layout(), rec)) ok = false, db.fail();
     }
     ok = ok && db.exec("COMMIT");
     if (!ok) {
