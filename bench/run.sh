@@ -11,8 +11,9 @@
 # How the anchors are timed (sqlite3 shell, warm file cache, one untimed warm-up each):
 #   - Whole shell runs are timed with bash's EPOCHREALTIME, median of RUNS. The start of an
 #     empty shell (sqlite3 :memory: 'SELECT 1;') is subtracted from the open anchor, since our
-#     figures include no process start. The write anchor is one transaction of a script of many
-#     (see below); ours includes opening the table file, which the program does for every write.
+#     figures include no process start. The write anchor is a shell run of the update less a
+#     shell run reading the same row (see below); ours includes opening the table file, which
+#     the program does for every write.
 #   - Queries take microseconds, below what a shell run or ".timer on" (milliseconds) can show.
 #     The shell runs a script of K statements with different keys and, apart, the first of them
 #     alone; (time(K) - time(1)) / (K - 1) is one warm query, start and file opening cancelled.
@@ -110,18 +111,29 @@ run_script() { "$SQLITE" "$1" <"$2"; }
 
 start_us=$(time_us "$SQLITE" :memory: 'SELECT 1;')
 open_us=$(($(time_us read_all) - 6 * start_us))
-# One-row UPDATE transactions: a script of K of them against a script of one, so that the shell's
-# start and the opening of the file cancel out (a single run minus an empty shell's start proved
-# too noisy: the two starts differ by more than the write itself).
-WK=40
-for n in 1 "$WK"; do
-    for ((i = 1; i <= n; i++)); do
-        echo "BEGIN IMMEDIATE; UPDATE records SET Comment = 'bench edit $n $i' WHERE rowid = $(((i * 7919) % PICTURES + 1)); COMMIT;"
-    done >"$SCRATCH/update_$n.sql"
-done
-write_all=$(time_us run_script "$WCOPY" "$SCRATCH/update_$WK.sql")
-write_one=$(time_us run_script "$WCOPY" "$SCRATCH/update_1.sql")
-write_us=$(awk -v a="$write_all" -v o="$write_one" -v k="$WK" 'BEGIN { printf "%d", (a - o) / (k - 1) }')
+# One-row UPDATE transaction, each in its own shell run as the program writes after an edit,
+# against a shell run that reads the same row from the same file, in interleaved pairs so that
+# process start and the opening of the file cancel out. (Ours includes opening the file.)
+write_anchor_us() {
+    local -a tu=() ts=()
+    local i r s e
+    for ((i = 1; i <= 3 * RUNS; i++)); do
+        r=$(((i * 197531) % PICTURES + 1))
+        s=${EPOCHREALTIME/./}
+        "$SQLITE" "$WCOPY" "BEGIN IMMEDIATE; UPDATE records SET Comment = 'bench edit $i' WHERE rowid = $r; COMMIT;"
+        e=${EPOCHREALTIME/./}
+        tu+=($((e - s)))
+        s=${EPOCHREALTIME/./}
+        "$SQLITE" "$WCOPY" "SELECT Comment FROM records WHERE rowid = $r;" >/dev/null
+        e=${EPOCHREALTIME/./}
+        ts+=($((e - s)))
+    done
+    local mu ms
+    mu=$(printf '%s\n' "${tu[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
+    ms=$(printf '%s\n' "${ts[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
+    echo $((mu - ms))
+}
+write_us=$(write_anchor_us)
 per_query_us() {  # DB NAME STATEMENTS: one warm query of SQL/NAME_all.sql
     local all one
     all=$(time_us run_script "$1" "$SQL/$2_all.sql")
