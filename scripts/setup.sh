@@ -4,6 +4,8 @@ PELORIN_PACKAGES=(
   qt6-base-dev libgl-dev
   libsqlite3-dev sqlite3 libsodium-dev
   libgtest-dev
+  libjpeg62-turbo-dev libpng-dev zlib1g-dev libtiff-dev libgif-dev libgraphicsmagick++1-dev
+  libexiv2-dev libraw-dev libblkid-dev
 )
 
 pelorin_install_missing() {
