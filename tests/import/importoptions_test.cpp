@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "import/importoptions.h"
+#include "support/sandbox.h"
+
+namespace pelorin {
+namespace {
+
+using test::Sandbox;
+using test::writeAll;
+
+TEST(ImportOptions, ItemTextsGiveOneMaskPerExtension) {
+    struct Case {
+        const char* item;
+        QStringList masks;
+    };
+    const Case cases[] = {
+        {"JPEG images (*.jpg, *.jpeg)", {"*.JPG", "*.JPEG"}},
+        {"Truevision images (*.tga; *.vst, *.icb, *.vda, *.win)", {"*.TGA", "*.VST", "*.ICB", "*.VDA", "*.WIN"}},
+        {"Kodak RAW DCR (*.dcr, *.dir) ", {"*.DCR", "*.DIR"}},
+        {"SGI images (*.bw, *.rgb, *.rgba, *.sgi)", {"*.BW", "*.RGB", "*.RGBA", "*.SGI"}},
+        {"no parentheses", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(masksOfItem(c.item), c.masks) << c.item;
+    EXPECT_EQ(processedItemTexts().size(), 25);
+    QStringList all;
+    for (const QString& item : processedItemTexts()) all << masksOfItem(item);
+    EXPECT_EQ(all.size(), 40);
+}
+
+TEST(ImportOptions, RunMasksAddRowsOnlyWhenSelectedByMask) {
+    const QStringList items = {"CompuServe images (*.gif)", "JPEG images (*.jpg, *.jpeg)"};
+    EXPECT_EQ(processMasks(items, AdditType::None, {"*.TXT"}), (QStringList{"*.GIF", "*.JPEG", "*.JPG"}));
+    EXPECT_EQ(processMasks(items, AdditType::SelectedByMask, {"*.TXT", "A*"}),
+              (QStringList{"*.GIF", "*.JPEG", "*.JPG", "*.TXT", "A*"}));
+    EXPECT_EQ(processMasks({}, AdditType::SelectedByMask, {}), QStringList{});
+}
+
+TEST(ImportOptions, ListFilesRoundTrip) {
+    Sandbox box;
+    const QString process = box.file("process.lst");
+    EXPECT_EQ(readProcessList(process), std::vector<bool>(25, true));  // missing: all checked
+    writeAll(process, "");
+    EXPECT_EQ(readProcessList(process), std::vector<bool>(25, true));
+    writeAll(process, "jpeg images (*.jpg, *.jpeg)\r\nKodak RAW DCR (*.dcr, *.dir) \nunknown\n");
+    std::vector<bool> want(25, false);
+    want[0] = want[19] = true;
+    EXPECT_EQ(readProcessList(process), want);
+    ASSERT_TRUE(writeProcessList(process, {processedItemTexts()[3]}));
+    EXPECT_TRUE(readProcessList(process)[3]);
+    EXPECT_FALSE(readProcessList(process)[0]);
+
+    const QString addit = box.file("addit.lst");
+    ASSERT_TRUE(writeAdditList(addit, {{"*.TXT", "Text file"}, {"A?[0-9]*", "Undefined"}}));
+    EXPECT_EQ(readAdditMasks(addit), (QStringList{"*.TXT", "A?[0-9]*"}));
+}
+
+TEST(ImportOptions, SampleSettingsFallBackOnNonNumbers) {
+    ImportSettings s = sampleSettings(0, "800", "x", "y", "", "", 85, 11);
+    EXPECT_EQ(s.sizeType, 0);
+    EXPECT_EQ(s.longSide, 800);
+    EXPECT_EQ(s.quality, 85);
+    EXPECT_EQ(s.filter, 11);
+    s = sampleSettings(1, "abc", "w", "h", "1", "1", 70, 8);
+    EXPECT_EQ(s.longSide, 640);
+    EXPECT_EQ(s.boxWidth, 640);
+    EXPECT_EQ(s.boxHeight, 480);
+    s = sampleSettings(2, "640", "1", "1", "1024", "-5", 70, 8);
+    EXPECT_EQ(s.boxWidth, 1024);
+    EXPECT_EQ(s.boxHeight, 480);
+}
+
+}  // namespace
+}  // namespace pelorin
