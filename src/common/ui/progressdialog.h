@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDateTime>
+#include <QDialog>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace pelorin {
+
+class StopRequest;
+
+// The small progress window of the long passes (compaction, thumbnail rebuild): the item number,
+// the total, an estimate of the remaining time and "Stop".
+class TProgressDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TProgressDialog(StopRequest& stop, QWidget* parent = nullptr);
+
+    void Start(const QString& caption, int maximum, bool canStop);
+    void SetMax(int n);
+    void SetPosition(int n);
+
+    QLabel* lCurrent;
+    QLabel* lMax;
+    QLabel* lTime;
+    QProgressBar* ProgressBar1;
+    QPushButton* btStop;
+
+private:
+    StopRequest& mStop;
+    QDateTime mStart;
+    int mMax = 0;
+    int mPosition = 0;
+};
+
+}  // namespace pelorin

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QWidget;
+
+namespace pelorin {
+
+class StopRequest;
+class TSampleStrip;
+
+// The import progress window: counts, remaining time, a log of the files met and a strip of the
+// latest samples. "Stop" asks the run to end after the files already started.
+class TForm9 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm9(StopRequest& stop, QWidget* parent = nullptr);
+
+    // Before a run: log, counts and strip cleared.
+    void clear();
+    void setTotal(int files);
+    void setProgress(int position, const QString& remaining);
+    void addLog(const QString& line);
+    // The next sample in the strip; when it is full every frame moves one to the left.
+    void addShot(const QImage& image, const QString& caption);
+    [[nodiscard]] int shotCount() const;
+
+    QLabel* NumFilesLabel;
+    QLabel* ProcFilesLabel;
+    QLabel* lTime;
+    QProgressBar* ProgressBar1;
+    QPlainTextEdit* Memo1;
+    TSampleStrip* pShots;
+    QPushButton* Button1;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    StopRequest& mStop;
+};
+
+// "hh:mm:ss" for a number of seconds.
+QString remainingText(double seconds);
+
+}  // namespace pelorin
