@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QWidget>
+
+#include "browse/thumbinfo.h"
+#include "browse/thumblayout.h"
+
+namespace pelorin {
+
+// One picture of a thumbnail box in the simple style: the picture centred in a square cell,
+// a one-line caption below it, indicator badges along the cell's bottom, and a wide highlight
+// frame when selected. It only holds and paints its values; the box places it, keeps the
+// current thumbnail and the selection count, and answers its mouse signals. Colours come from
+// the palette (Highlight, Dark for the thin frame, WindowText, Midlight for the card cell),
+// the caption font is the widget's font. Takes no keyboard focus: the box has it.
+class TNativeThumb : public QWidget {
+    Q_OBJECT
+public:
+    // Cell size 100, no picture, empty values, not selected.
+    explicit TNativeThumb(QWidget* parent = nullptr);
+
+    // Sets the cell size and the control's fixed size (S + 6 by S + 34; a card S + 156 by
+    // S + 6). A picture larger than the new cell is scaled again from the one given.
+    void setCellSize(int size);
+    [[nodiscard]] int cellSize() const { return mCell; }
+
+    // Takes a picture, scaled to fit the cell when larger; a null image leaves the cell empty.
+    void setImage(const QImage& image);
+    // The picture as shown (after scaling).
+    [[nodiscard]] const QImage& image() const { return mShown; }
+
+    // Takes the display values; the hint becomes the tooltip. Repaints.
+    void setInfo(const ThumbInfo& info);
+    [[nodiscard]] const ThumbInfo& info() const { return mInfo; }
+
+    // The selected state; a change emits selectedChanged and repaints.
+    void setSelected(bool selected);
+    [[nodiscard]] bool isSelected() const { return mSelected; }
+
+    // Values the box keeps in each thumbnail; not painted.
+    void setCurrent(bool current) { mCurrent = current; }
+    [[nodiscard]] bool isCurrent() const { return mCurrent; }
+    void setFileId(int id) { mFileId = id; }
+    [[nodiscard]] int fileId() const { return mFileId; }
+    void setRecordNo(int recNo) { mRecordNo = recNo; }
+    [[nodiscard]] int recordNo() const { return mRecordNo; }
+    void setPosition(int position) { mPosition = position; }  // in the selection, from 1
+    [[nodiscard]] int position() const { return mPosition; }
+    void setIndex(int index) { mIndex = index; }  // on the page, from 0
+    [[nodiscard]] int index() const { return mIndex; }
+    void setDragging(bool dragging) { mDragging = dragging; }
+    [[nodiscard]] bool isDragging() const { return mDragging; }
+
+    [[nodiscard]] ThumbStyle style() const { return mStyle; }
+    // The badge font: Tahoma at 7 points, or a small sans font where Tahoma is missing.
+    [[nodiscard]] static QFont badgeFont();
+
+signals:
+    void selectedChanged(bool selected);
+    // Left button pressed and released on the control, not as part of a drag or double click.
+    void clicked(Qt::KeyboardModifiers modifiers);
+    void doubleClicked();
+    // Right button pressed; the context menu event then goes on to the parent.
+    void rightButtonPressed(QPoint globalPos);
+    // The left button moved the platform's drag distance away from where it was pressed;
+    // hotSpot is the press point in the control. Once per press; no click follows.
+    void dragStarted(QPoint hotSpot);
+
+protected:
+    TNativeThumb(ThumbStyle style, QWidget* parent);
+
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+    void paintFrame(QPainter& p) const;
+    void paintPicture(QPainter& p) const;
+    void paintIndicators(QPainter& p) const;
+
+private:
+    void rescale();
+
+    ThumbStyle mStyle;
+    int mCell = 100;
+    QImage mGiven;  // as given, to scale again when the cell changes
+    QImage mShown;
+    ThumbInfo mInfo;
+    bool mSelected = false;
+    bool mCurrent = false;
+    bool mDragging = false;
+    int mFileId = 0;
+    int mRecordNo = 0;
+    int mPosition = 0;
+    int mIndex = 0;
+    // Mouse gesture: left press point, and whether it became a drag or a double click.
+    QPoint mPressPos;
+    bool mLeftDown = false;
+    bool mDragEmitted = false;
+    bool mInDoubleClick = false;
+};
+
+// The card style: picture on the left; bold caption, grey date and the wrapped comment on the
+// right.
+class TCommentThumb : public TNativeThumb {
+    Q_OBJECT
+public:
+    explicit TCommentThumb(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace pelorin
