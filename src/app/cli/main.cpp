@@ -10,6 +10,7 @@
 
 #include "app/programfolder.h"
 #include "app/shell.h"
+#include "app/cli/commands.h"
 #include "common/prompts.h"
 
 namespace {
@@ -48,7 +49,14 @@ int usage() {
     std::fprintf(stderr,
                  "usage: pelorin-cli [--home DIR] [--album NAME] COMMAND\n"
                  "commands:\n"
-                 "  info    the album's folder and the record count of each table\n");
+                 "  info    the album's folder and the record count of each table\n"
+                 "  add [--rescan] [--no-replace] [--mode none|all|masks] [--size-type 0|1|2] [--size N]\n"
+                 "      [--box WxH] [--quality Q] [--filter N] [--workers N] FOLDER\n"
+                 "          imports the pictures below FOLDER\n"
+                 "  list    one JSON object per picture record\n"
+                 "  drives  one JSON object per drives record\n"
+                 "  blob sample|thumb|exif FILEID OUTFILE\n"
+                 "          writes a piece of the image store to OUTFILE\n");
     return 2;
 }
 
@@ -58,27 +66,28 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QString album;
-    while (!args.isEmpty() && args.front().startsWith(QLatin1String("--"))) {
+    while (!args.isEmpty() && (args.front() == QLatin1String("--home") || args.front() == QLatin1String("--album"))) {
         const QString opt = args.takeFirst();
         if (args.isEmpty()) return usage();
         if (opt == QLatin1String("--home")) qputenv("PELORIN_HOME", QFile::encodeName(args.takeFirst()));
-        else if (opt == QLatin1String("--album")) album = args.takeFirst();
-        else return usage();
+        else album = args.takeFirst();
     }
     if (args.isEmpty()) return usage();
     const QString command = args.takeFirst();
-    if (command != QLatin1String("info")) return usage();
+    using Command = int (*)(pelorin::Shell&, QStringList&);
+    static const std::pair<const char*, Command> commands[] = {
+        {"info", pelorin::cli::info}, {"add", pelorin::cli::add},     {"list", pelorin::cli::list},
+        {"drives", pelorin::cli::drives}, {"blob", pelorin::cli::blob},
+    };
+    Command run = nullptr;
+    for (const auto& [name, fn] : commands)
+        if (command == QLatin1String(name)) run = fn;
+    if (!run) return usage();
 
     pelorin::Shell shell(pelorin::programFolder());
     ConsolePrompts prompts;
     if (!shell.openAlbum(prompts, album)) return 1;
-
-    QTextStream out(stdout);
-    pelorin::Catalog& c = shell.catalog();
-    out << "album\t" << QDir::toNativeSeparators(shell.albumFolder()) << '\n';
-    for (pelorin::BoundTable* t : c.saveOrder()) out << t->fileName << '\t' << t->table.recordCount() << '\n';
-    out.flush();
-    int rc = 0;
+    int rc = run(shell, args);
     for (const QString& e : shell.close()) {
         std::fprintf(stderr, "%s\n", qPrintable(e));
         rc = 1;

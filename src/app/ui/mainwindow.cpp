@@ -114,6 +114,11 @@ TForm1::~TForm1() {
 // Commands of the main window. Each later command is created here with the others and put into
 // the menus and the tool bar at its place below.
 void TForm1::createCommands() {
+    aScan = command(this, QStringLiteral("aScan"), QStringLiteral("Add"), QStringLiteral("Add new images"));
+    aScan->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    // Queued: the dialog runs its own loop and the import hands control to the window system.
+    connect(aScan, &QAction::triggered, this, &TForm1::aScanExecute, Qt::QueuedConnection);
+
     aDBSave = command(this, QStringLiteral("aDBSave"), QStringLiteral("Save databases"),
                       QStringLiteral("Save databases to hard disk"));
     aDBSave->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
@@ -144,7 +149,8 @@ void TForm1::createMenus() {
     AlbumsMenu = FileMenu->addMenu(QStringLiteral("Albums..."));
     AlbumsMenu->setObjectName(QStringLiteral("AlbumsMenu"));
     FileMenu->addSeparator();
-    // "Add" and "Options" go here.
+    FileMenu->addAction(aScan);
+    // "Options" goes here.
     FileMenu->addAction(aDBSave);
     // "Rebuild thumbnails" and "Compact images" go here.
     FileMenu->addAction(aExit);
@@ -165,7 +171,9 @@ void TForm1::createToolBar() {
     ToolBar1 = addToolBar(QStringLiteral("Tool bar"));
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));  // saveState() finds bars by name
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    // "Add"; then "Set category", "Set person", "Delete"; then "Options" before "Save databases".
+    ToolBar1->addAction(aScan);
+    ToolBar1->addSeparator();
+    // "Set category", "Set person", "Delete"; then "Options" before "Save databases".
     ToolBar1->addAction(aDBSave);
     // "Private filter" and the "Rate filter" list; then "Show temp list", "Simple", "Card".
 }
@@ -397,9 +405,7 @@ void TForm1::EmptyTimerTimer() {
     if (mTerminating || !mShell.catalog().PicDataSet.isEmpty()) return;
     const int answer =
         mPrompts.message(kEmptyAlbumQuestion, Prompts::Icon::Information, Prompts::Yes | Prompts::No);
-    if (answer == Prompts::Yes) {
-        // Yes runs the Add images command here.
-    }
+    if (answer == Prompts::Yes) aScanExecute();
 }
 
 void TForm1::SetStartLogo() {

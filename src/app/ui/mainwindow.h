@@ -3,6 +3,9 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
+#include <memory>
+
+#include "common/stoprequest.h"
 
 class QAction;
 class QFrame;
@@ -17,7 +20,11 @@ namespace pelorin {
 
 class Prompts;
 class Shell;
+class StopRequest;
 class TFNewAlbum;
+class TForm5;
+class TForm9;
+class TProgressDialog;
 class TForm12;
 class TNavPane;
 class TStatusBar;
@@ -59,6 +66,9 @@ public:
     // The windows created after the main window, in their order.
     void createOtherWindows();
     TForm12* fullScreenWindow();
+    TForm9* importProgressWindow();
+    TForm5* addImagesDialog();
+    TProgressDialog* progressDialog();
     TFNewAlbum* newAlbumDialog();
 
     // Every command that changes a table calls this when it completes: the changed tables are
@@ -75,6 +85,7 @@ public:
     [[nodiscard]] int sectionIndex() const { return mSectionIndex; }
 
     // Commands.
+    void aScanExecute();
     void aDBSaveExecute();
     void aExitExecute();
     void aHelpExecute();
@@ -83,6 +94,7 @@ public:
     void ClipButtonClick();
     void EmptyTimerTimer();
 
+    QAction* aScan;
     QAction* aDBSave;
     QAction* aExit;
     QAction* aHelp;
@@ -161,6 +173,10 @@ private:
     Prompts& mPrompts;
     QPointer<TForm12> mFullScreen;
     QPointer<TFNewAlbum> mNewAlbum;
+    QPointer<TForm9> mImportProgress;
+    QPointer<TForm5> mAddImages;
+    QPointer<TProgressDialog> mProgressDialog;
+    std::unique_ptr<StopRequest> mStop;  // "Stop" of the long passes
     GridSettings mGrid;
     int mSectionIndex = 0;
     bool mTerminating = false;

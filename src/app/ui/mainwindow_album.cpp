@@ -221,7 +221,10 @@ void TForm1::FormDestroy() {
 // the HTML export options and the EXIF information window come before the full-screen backdrop;
 // the progress dialog and the Copy files to dialog come between it and the New album dialog.
 void TForm1::createOtherWindows() {
+    importProgressWindow();
+    addImagesDialog();
     fullScreenWindow();
+    progressDialog();
     newAlbumDialog();
 }
 

@@ -10,7 +10,8 @@
 namespace pelorin {
 
 // Bitmaps are QImage::Format_RGB888 (24-bit RGB) unless said otherwise. Nothing here throws;
-// failures come back as results with an error text. All functions may run on worker threads.
+// failures come back as results with an error text. All functions may run on worker threads
+// (typeIcon says what it does off the GUI thread).
 
 struct DecodeOptions {
     // Told the picture's own size once the header is read; returns the smallest size the caller
@@ -25,40 +26,66 @@ struct DecodeResult {
     QImage image;    // RGB888; possibly reduced (see DecodeOptions::neededSize)
     QSize fullSize;  // the picture's own size, whatever scale it was decoded at
     QString error;   // set on failure; image is then null
+    // Set when the decoder recovered from damaged data (a JPEG or GIF cut short gives the part
+    // that arrived, the rest gray or white); the result still counts as a picture.
+    QString warning;
     [[nodiscard]] bool ok() const { return error.isEmpty() && !image.isNull(); }
 };
 
 // Decode file: picks the decoder by the upper-case extension (without the dot). JPG and JPEG go
 // to the general reader, which recognises the format from the contents; TIF and TIFF fall back to
-// the general reader when the TIFF decoder fails; GIF gives its first image.
+// the general reader when the TIFF decoder fails; GIF gives its first image. Extensions without a
+// decoder (WMF, EMF, EPS without a TIFF preview, PSP, CEL, unknown ones) give an error.
+// Files over 1 GiB are refused without being read.
 DecodeResult decodeFile(const QString& path, const QString& extension, const DecodeOptions& options = {});
 // The same on bytes already read.
 DecodeResult decodeBytes(const QByteArray& data, const QString& extension, const DecodeOptions& options = {});
 // Decode JPEG: data that must be JPEG (a sample from the store, a frame inside a movie).
 DecodeResult decodeJpeg(const char* data, size_t size, const DecodeOptions& options = {});
+// True for the picture extensions that decodeFile routes to a decoder of its own (the picture
+// extension set; RAW and movie extensions are not among them).
+bool isPictureExtension(const QString& extension);
 
-// Encode JPEG: baseline JPEG bytes, quality 1..100. Empty on failure.
+// Encode JPEG: baseline JPEG bytes, quality 1..100 (clamped), 4:2:0. Empty on failure (null
+// image, a side over 65500).
 QByteArray encodeJpeg(const QImage& image, int quality);
 
 // Resample to exactly w x h (both at least 1) with a filter number: 0 plain stretch, 1 triangle,
-// 4 B-spline, 7 nearest, 8 linear, 10 bilinear, 11 bicubic; other numbers act as 0.
+// 4 B-spline, 7 nearest, 8 linear, 10 bilinear, 11 bicubic; other numbers act as 0. A picture
+// already of that size is returned unchanged (as RGB888). Null for a null image, a side below 1
+// or more than 2^28 pixels out.
+// Kernels: 0 takes source pixel floor(x * W0 / w) (pixels dropped or repeated); 7 takes the
+// pixel under the output pixel's centre; 1, 8 and 10 are the tent (linear interpolation when
+// enlarging, a tent as wide as the output pixel's footprint when shrinking); 4 the cubic B-spline
+// and 11 Catmull-Rom (a = -0.5), both widened by the shrink factor.
 QImage resampleTo(const QImage& image, int w, int h, int filter);
+// The window `part` of the picture as resampled to w x h, without making the whole of it:
+// pixels of the window outside 0,0..w,h are white. The window's pixels equal those of
+// copyRect(resampleTo(image, w, h, filter), part, part.size()).
+QImage resampleWindow(const QImage& image, int w, int h, const QRect& part, int filter);
 QImage stretch(const QImage& image, int w, int h);
 // A new bitmap of the destination size showing the source rectangle (which may reach beyond the
-// image; uncovered pixels are white).
+// image; uncovered pixels are white). A source rectangle of another size than the destination
+// is stretched without filtering.
 QImage copyRect(const QImage& image, const QRect& source, const QSize& destination);
+// Any image format to RGB888 of the same size; alpha is composited on white.
 QImage to24Bits(const QImage& image);
-// The desktop's 32 x 32 icon for the file's type.
+// The desktop's 32 x 32 icon for the file's type (by its name; the file need not exist), on
+// white, never null. The icon theme is asked only on the GUI thread of a QGuiApplication (QIcon
+// is not thread-safe); elsewhere the icon found earlier on the GUI thread for the same type is
+// used, else a painted generic one. Call it on the GUI thread to get the theme's icon.
 QImage typeIcon(const QString& fileName);
 
 // Sizing rules. The size functions give the output size for a picture of the given full size
 // ("round" halves to even; an empty size means no result); the image functions resample an
 // image that may have been decoded at a reduced scale, so that the output has exactly the size
-// computed from the full size.
+// computed from the full size. They give a null image when there is no result.
 QSize fitLongSideSize(QSize full, int v);
 QSize fitBoxSize(QSize full, int w, int h);
 QSize keepAreaSize(QSize full, int w, int h);
 QSize fillSquareScaledSize(QSize full, int v);  // before the crop to v x v
+// The v x v rectangle of the scaled picture that FillSquare keeps (may reach beyond it).
+QRect fillSquareCrop(QSize scaled, int v);
 QImage FitLongSide(const QImage& image, QSize full, int v, int filter);
 QImage FillSquare(const QImage& image, QSize full, int v, int filter);
 QImage FitBox(const QImage& image, QSize full, int w, int h, int filter);

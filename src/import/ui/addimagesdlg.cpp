@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -236,6 +237,7 @@ void TForm5::FormShow() {
 }
 
 void TForm5::addMaskRow(const QString& mask, bool lookUpByMask) {
+    const QSignalBlocker quiet(lvExt);  // a mask is upper-cased after an edit, not when added
     auto* row = new QTreeWidgetItem(lvExt);
     row->setText(0, mask);
     QFont bold = row->font(0);

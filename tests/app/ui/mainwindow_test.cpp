@@ -385,10 +385,14 @@ TEST(MainWindow, MenusHoldOnlyWorkingCommands) {
     TForm1& w = f.open();
     QStringList file;
     for (QAction* a : w.FileMenu->actions()) file << (a->isSeparator() ? "-" : a->text());
-    EXPECT_EQ(file, QStringList({"Albums...", "-", "Save databases", "Exit"}));
+    EXPECT_EQ(file, QStringList({"Albums...", "-", "Add", "Save databases", "Exit"}));
+    EXPECT_EQ(w.aScan->toolTip(), "Add new images");
     EXPECT_EQ(w.aDBSave->toolTip(), "Save databases to hard disk");
     EXPECT_EQ(w.aFullScreen->shortcut(), QKeySequence(Qt::Key_F11));
-    EXPECT_EQ(w.ToolBar1->actions(), QList<QAction*>{w.aDBSave});
+    ASSERT_EQ(w.ToolBar1->actions().size(), 3);
+    EXPECT_EQ(w.ToolBar1->actions()[0], w.aScan);
+    EXPECT_TRUE(w.ToolBar1->actions()[1]->isSeparator());
+    EXPECT_EQ(w.ToolBar1->actions()[2], w.aDBSave);
     EXPECT_EQ(w.StatusBar1->progressPanel()->width(), 100);
 }
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QStringList>
+
+namespace pelorin {
+class Shell;
+}
+
+// The commands of pelorin-cli; each takes the arguments after its name and returns the exit code.
+namespace pelorin::cli {
+int info(Shell& shell, QStringList& args);
+int add(Shell& shell, QStringList& args);
+int list(Shell& shell, QStringList& args);
+int drives(Shell& shell, QStringList& args);
+int blob(Shell& shell, QStringList& args);
+}  // namespace pelorin::cli

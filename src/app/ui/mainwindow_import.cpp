@@ -1,0 +1,93 @@
+// The main window's part in adding images.
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+#include "app/shell.h"
+#include "app/ui/mainwindow.h"
+#include "app/ui/statusbar.h"
+#include "common/prompts.h"
+#include "common/stoprequest.h"
+#include "common/ui/progressdialog.h"
+#include "import/importrun.h"
+#include "import/ui/addimagesdlg.h"
+#include "import/ui/progresswnd.h"
+
+namespace pelorin {
+
+namespace {
+// Shows the run in the progress window and keeps the windows alive meanwhile.
+class WindowObserver : public ImportObserver {
+public:
+    WindowObserver(TForm9& window, Prompts& prompts) : mWindow(window), mPrompts(prompts) {}
+    void counted(int files) override { mWindow.setTotal(files); }
+    void logLine(const QString& line) override { mWindow.addLog(line); }
+    void progressed(int position, int, double remaining) override {
+        mWindow.setProgress(position, remainingText(remaining));
+        idle();
+    }
+    void sampleMade(const QImage& strip, const QString& fileName) override { mWindow.addShot(strip, fileName); }
+    void idle() override { QApplication::processEvents(); }
+    void problem(const QString& message) override { mPrompts.message(message, Prompts::Icon::Error); }
+
+private:
+    TForm9& mWindow;
+    Prompts& mPrompts;
+};
+}  // namespace
+
+TForm9* TForm1::importProgressWindow() {
+    if (!mStop) mStop = std::make_unique<StopRequest>();
+    if (!mImportProgress) mImportProgress = new TForm9(*mStop, this);
+    return mImportProgress;
+}
+
+TForm5* TForm1::addImagesDialog() {
+    if (!mAddImages) mAddImages = new TForm5(mShell.settings(), mPrompts, mShell.folder(), this);
+    return mAddImages;
+}
+
+TProgressDialog* TForm1::progressDialog() {
+    if (!mStop) mStop = std::make_unique<StopRequest>();
+    if (!mProgressDialog) mProgressDialog = new TProgressDialog(*mStop, this);
+    return mProgressDialog;
+}
+
+void TForm1::aScanExecute() {
+    if (mTerminating) return;
+    TForm9* progress = importProgressWindow();
+    progress->clear();
+    TForm5* dialog = addImagesDialog();
+    if (dialog->exec() != QDialog::Accepted) return;
+    const ImportRequest request = dialog->request();
+
+    ImportJob job;
+    job.folder = request.folder;
+    job.masks = request.masks;
+    job.mode = request.mode;
+    job.settings = request.sample;
+    Settings& s = mShell.settings();
+    job.settings.thumbSize = s.read(keys::ThumbSize);
+    job.settings.thumbFilter = s.read(keys::ThumbResample);
+    job.settings.thumbStore = s.read(keys::ThumbStore);
+    job.settings.fullFill = s.read(keys::FullFill);
+    job.replacePath = request.replacePath;
+    job.rescanAll = request.rescanAll;
+
+    progress->setWindowTitle(QStringLiteral("Add files from ") + request.folder);
+    progress->show();
+    QApplication::processEvents();
+    WindowObserver observer(*progress, mPrompts);
+    const ImportOutcome outcome = runImport(mShell.catalog(), mShell.albumFolder(), job, *mStop, observer);
+
+    aDBSaveExecute();
+    for (const char* cache : {"ByPath.tre", "ByPath.nds", "ByDate.tre", "ByDate.nds"})
+        QFile::remove(QDir(mShell.albumFolder()).filePath(QLatin1String(cache)));
+    // The section trees are rebuilt here, and the selected node shown again.
+    mPrompts.message(importReport(outcome), Prompts::Icon::Information);
+    progress->hide();
+    activateWindow();
+}
+
+}  // namespace pelorin

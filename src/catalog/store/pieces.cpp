@@ -1,0 +1,65 @@
+#include "catalog/store/pieces.h"
+
+#include "catalog/engine/table.h"
+#include "catalog/store/imagestore.h"
+#include "import/imaging/imageops.h"
+
+namespace pelorin {
+
+namespace {
+QImage decodePiece(const QByteArray& bytes, const DecodeOptions& options, QString* error) {
+    DecodeResult r = decodeJpeg(bytes.constData(), static_cast<size_t>(bytes.size()), options);
+    if (!r.ok()) {
+        if (error) *error = r.error.isEmpty() ? QStringLiteral("the picture could not be decoded") : r.error;
+        return {};
+    }
+    return std::move(r.image);
+}
+}  // namespace
+
+bool readPiece(Table& pictures, ImageStore& store, const char* positionField, const char* lengthField,
+               QByteArray* out, QString* error) {
+    const Value pos = pictures.field(QString::fromLatin1(positionField));
+    const Value len = pictures.field(QString::fromLatin1(lengthField));
+    if (pos.isNull() || len.isNull()) {
+        out->clear();
+        if (error) *error = QStringLiteral("the picture has no such piece in the image store");
+        return false;
+    }
+    return store.read(pos.toInt(), len.toInt(), out, error);
+}
+
+QImage readSample(Table& pictures, ImageStore& store, QString* error) {
+    return readSample(pictures, store, DecodeOptions{}, error);
+}
+
+QImage readSample(Table& pictures, ImageStore& store, const DecodeOptions& options, QString* error) {
+    QByteArray bytes;
+    if (!readPiece(pictures, store, "StartPos", "Size", &bytes, error)) return {};
+    return decodePiece(bytes, options, error);
+}
+
+QImage readThumbnail(Table& pictures, ImageStore& store, QString* error) {
+    if (pictures.field(u"IconSize").toInt() <= 0) {
+        if (error) *error = QStringLiteral("no thumbnail is stored");
+        return {};
+    }
+    QByteArray bytes;
+    if (!readPiece(pictures, store, "IconPos", "IconSize", &bytes, error)) return {};
+    return decodePiece(bytes, DecodeOptions{}, error);
+}
+
+QStringList readExifDescription(Table& pictures, ImageStore& store, QString* error) {
+    if (!pictures.field(u"EXIF_Exists").toBool()) {
+        if (error) *error = QStringLiteral("the picture has no EXIF data");
+        return {};
+    }
+    QByteArray bytes;
+    if (!readPiece(pictures, store, "EXIF_DescPosition", "EXIF_DescSize", &bytes, error)) return {};
+    // Every line ends with CR LF, so the split leaves one empty part after the last.
+    QStringList lines = QString::fromLatin1(bytes).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+}  // namespace pelorin

@@ -1,0 +1,304 @@
+#include "import/importrun.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QHash>
+#include <deque>
+#include <thread>
+
+#include "catalog/store/imagestore.h"
+#include "catalog/tables.h"
+#include "common/platform/nativefs.h"
+#include "common/stoprequest.h"
+#include "import/exif/exifreader.h"
+#include "import/filemask.h"
+#include "import/imaging/prepare.h"
+#include "import/loaders.h"
+#include "import/orderedpipeline.h"
+#include "import/records.h"
+#include "import/volumeset.h"
+#include "import/walk.h"
+
+namespace pelorin {
+
+namespace {
+
+struct Worked {
+    PreparedPicture picture;
+    ExifInfo exif;
+};
+
+// The worker's part of one file: everything that needs no table.
+Worked work(const WalkEntry& e, const ImportSettings& settings) {
+    Worked w;
+    w.picture = prepareAnyFile(e.path, e.extension, settings);
+    if (readsExif(e.extension) && !w.picture.fileHead.isEmpty())
+        w.exif = ReadExif(w.picture.fileHead, e.extension, {e.name, e.size, e.modified});
+    w.picture.fileHead.clear();  // the whole file: not to be kept while it waits for the writer
+    return w;
+}
+
+// The picture records by upper-cased file name, for the look-ups of the per-file import.
+class NameIndex {
+public:
+    explicit NameIndex(Table& pics) : mPics(pics) {
+        const int fName = pics.fieldNo(u"FileName");
+        for (pics.first(); !pics.eof(); pics.next())
+            mByName[QString::fromUtf8(pics.textField(fName)).toUpper()].push_back(pics.bookmark());
+    }
+    void add(const QString& fileName, Table::Bookmark b) { mByName[fileName.toUpper()].push_back(b); }
+    [[nodiscard]] const std::vector<Table::Bookmark>* find(const QString& fileName) const {
+        auto it = mByName.constFind(fileName.toUpper());
+        return it == mByName.cend() ? nullptr : &*it;
+    }
+
+private:
+    Table& mPics;
+    QHash<QString, std::vector<Table::Bookmark>> mByName;
+};
+
+enum class Action { Skip, Remake, Move, MoveAndRemake, Add };
+
+struct Decision {
+    Action action = Action::Skip;
+    Table::Bookmark record = -1;
+};
+
+class Run {
+public:
+    Run(Catalog& c, const ImportJob& job, StopRequest& stop, ImportObserver& obs)
+        : mCat(c), mPics(c.PicDataSet), mJob(job), mStop(stop), mObs(obs), mNames(c.PicDataSet),
+          mVolumes(c.DriveDataSet),
+          mPipe(job.workers > 0 ? job.workers : std::max(1u, std::thread::hardware_concurrency())) {}
+
+    ImportOutcome run(const QString& albumFolder);
+
+private:
+    struct Item {
+        WalkEntry entry;
+        std::optional<FileLocation> location;
+        QString placeError;
+        bool worked = false;  // a worker job was given for it
+    };
+
+    Decision decide(const Item& item);
+    void give(const WalkEntry& e);
+    void finishOne();
+    void finish(Item& item, std::optional<Worked> worked);
+    void advance();
+    void writeTables();
+
+    Catalog& mCat;
+    Table& mPics;
+    const ImportJob& mJob;
+    StopRequest& mStop;
+    ImportObserver& mObs;
+    NameIndex mNames;
+    VolumeSet mVolumes;
+    OrderedPipeline<Worked> mPipe;
+    std::deque<Item> mItems;
+    ImageStore mStore;
+    ImportOutcome mOut;
+    QDateTime mStart;
+    int mSinceWrite = 0;
+    bool mVolumeErrorShown = false;
+};
+
+Decision Run::decide(const Item& item) {
+    const FileLocation& loc = *item.location;
+    Decision d;
+    const std::vector<Table::Bookmark>* same = mNames.find(loc.fileName);
+    if (same) {
+        for (Table::Bookmark b : *same) {
+            if (!mPics.gotoBookmark(b)) continue;
+            if (mPics.field(u"Drive").toText() == loc.drive &&
+                mPics.field(u"Path").toText().compare(loc.path, Qt::CaseInsensitive) == 0) {
+                d.record = b;
+                const bool changed = mPics.field(u"RealSize").toInt() != item.entry.size;
+                d.action = mJob.rescanAll || changed ? Action::Remake : Action::Skip;
+                return d;
+            }
+        }
+        // The first in file-name order with the same size: a file that moved.
+        Table::Bookmark best = -1;
+        QByteArray bestName;
+        for (Table::Bookmark b : *same) {
+            if (!mPics.gotoBookmark(b) || mPics.field(u"RealSize").toInt() != item.entry.size) continue;
+            const QByteArray name = mPics.field(u"FileName").toText().toUtf8();
+            if (best < 0 || name < bestName || (name == bestName && b < best)) best = b, bestName = name;
+        }
+        if (best >= 0) {
+            if (!mJob.replacePath) return d;  // known already; nothing to do
+            d.record = best;
+            d.action = mJob.rescanAll ? Action::MoveAndRemake : Action::Move;
+            return d;
+        }
+    }
+    d.action = Action::Add;
+    return d;
+}
+
+void Run::give(const WalkEntry& e) {
+    Item item;
+    item.entry = e;
+    if (e.taken) {
+        item.location = mVolumes.place(e.nativeFolder, e.name, &item.placeError);
+        // A guess made before the files ahead of it are written; checked again in order.
+        if (item.location) {
+            const Action a = decide(item).action;
+            if (a == Action::Add || a == Action::Remake || a == Action::MoveAndRemake) {
+                const ImportSettings settings = mJob.settings;
+                mPipe.give([e, settings] { return work(e, settings); });
+                item.worked = true;
+            }
+        }
+    }
+    mItems.push_back(std::move(item));
+}
+
+void Run::finishOne() {
+    Item item = std::move(mItems.front());
+    mItems.pop_front();
+    std::optional<Worked> worked;
+    if (item.worked) worked = mPipe.take([this] { mObs.idle(); });
+    finish(item, std::move(worked));
+    advance();
+}
+
+void Run::finish(Item& item, std::optional<Worked> worked) {
+    if (!item.entry.taken || mOut.storeFailed) return;
+    // Every line in walk order, as one thread would write them.
+    mObs.logLine(QStringLiteral("Processing ") + item.entry.path + QStringLiteral("..."));
+    if (!item.location) {
+        mObs.logLine(item.placeError);
+        return;
+    }
+    if (!item.location->volumeError.isEmpty() && !mVolumeErrorShown) {
+        mVolumeErrorShown = true;  // once a run, not for every file of the volume
+        mObs.problem(item.location->volumeError);
+    }
+    const Decision d = decide(item);
+    if (d.action == Action::Skip) return;
+    PictureFile file;
+    file.fullPath = item.entry.path;
+    file.drive = item.location->drive;
+    file.folder = item.location->path;
+    file.fileName = item.location->fileName;
+    file.size = item.entry.size;
+    file.modified = item.entry.modified;
+    if (d.action == Action::Move || d.action == Action::MoveAndRemake) {
+        mPics.gotoBookmark(d.record);
+        mPics.edit();
+        mPics.setField(u"Drive", file.drive);
+        mPics.setField(u"Path", file.folder);
+        mPics.post();
+        ++mOut.moved;
+        ++mSinceWrite;
+        if (d.action == Action::Move) return;
+    }
+    if (!worked) worked = work(item.entry, mJob.settings);  // the guess said no decoding
+    RecordOutcome r;
+    if (d.action == Action::Add) {
+        r = AddPictureRecord(mCat, mStore, file, worked->picture, worked->exif, mJob.settings);
+        if (r.posted) {
+            mNames.add(file.fileName, mPics.bookmark());
+            ++mOut.added;
+        }
+    } else {
+        mPics.gotoBookmark(d.record);
+        r = RemakePictureRecord(mCat, mStore, file, worked->picture, worked->exif, mJob.settings);
+        if (r.posted) ++mOut.remade;
+    }
+    if (!r.logLine.isEmpty()) mObs.logLine(r.logLine);
+    if (r.logLine.startsWith(QLatin1String("Canceled "))) ++mOut.cancelled;
+    if (r.posted && !worked->picture.strip.isNull()) mObs.sampleMade(worked->picture.strip, file.fileName);
+    if (r.storeFailed) {
+        mOut.storeFailed = true;
+        mStop.request();
+        mObs.problem(r.error.isEmpty() ? QStringLiteral("The image store cannot be written.") : r.error);
+    }
+    if (r.posted && ++mSinceWrite >= mJob.writeEvery) writeTables();
+}
+
+void Run::advance() {
+    ++mOut.processed;
+    const double elapsed = mStart.msecsTo(QDateTime::currentDateTime()) / 1000.0;
+    const double remaining = elapsed / mOut.processed * std::max(0, mOut.total - mOut.processed);
+    mObs.progressed(mOut.processed, mOut.total, remaining);
+}
+
+// Samples first, then the records that point at them.
+void Run::writeTables() {
+    mSinceWrite = 0;
+    QString err;
+    if (!mStore.flush(&err)) {
+        mObs.problem(err);
+        return;
+    }
+    for (const QString& e : mCat.writeChanged()) mObs.problem(e);
+}
+
+ImportOutcome Run::run(const QString& albumFolder) {
+    FolderWalk walk(nativeFromText(mJob.folder));
+    walk.setSelection(MaskSet(mJob.masks), mJob.mode == AdditType::AllFiles);
+    walk.setStopRequest([this] { return mStop.requested(); });
+    walk.setProblemSink([this](const WalkProblem& p) {
+        if (p.kind == WalkProblem::FolderFailed) mObs.problem(p.text);
+        else mObs.logLine(p.text);
+    });
+    walk.setAfterEntry([this] { mObs.idle(); });
+    mOut.total = static_cast<int>(walk.count());
+    mObs.counted(mOut.total);
+
+    QString err;
+    if (!mStore.open(albumFolder, ImageStore::Mode::Create, &err)) {
+        mObs.problem(err);
+        mOut.storeFailed = true;
+        return mOut;
+    }
+    if (mJob.seed) mCat.random().seed(mJob.seed);
+    else mCat.seedRandom();
+    mStart = QDateTime::currentDateTime();
+    // Enough files in flight to keep every worker busy while the writer waits for the oldest.
+    const size_t window = 4 * std::max(1u, std::thread::hardware_concurrency()) + 2;
+    mOut.stopped = !walk.forEach([&](const WalkEntry& e) {
+        give(e);
+        while (mItems.size() > window) finishOne();
+        return true;
+    });
+    while (!mItems.empty()) finishOne();
+    if (mStop.requested()) mOut.stopped = true;
+    mStore.flush();
+    mStore.close();
+    return mOut;
+}
+
+}  // namespace
+
+ImportOutcome runImport(Catalog& catalog, const QString& albumFolder, const ImportJob& job, StopRequest& stop,
+                        ImportObserver& observer) {
+    stop.clear();
+    Table& pics = catalog.PicDataSet;
+    const QString index = pics.indexName();
+    const bool filtered = pics.filtered();
+    pics.setIndex(u"ByFilename");
+    pics.cancelRange();
+    pics.setFiltered(false);
+    pics.disableControls();
+    ImportOutcome out;
+    {
+        Run run(catalog, job, stop, observer);
+        out = run.run(albumFolder);
+    }
+    pics.enableControls();
+    if (!index.isEmpty()) pics.setIndex(index);
+    pics.setFiltered(filtered);
+    return out;
+}
+
+QString importReport(const ImportOutcome& o) {
+    const QString text = QStringLiteral("%1 files from %2 has been processed").arg(o.processed).arg(o.total);
+    return o.stopped ? QStringLiteral("Process stopped by user.\n") + text : text;
+}
+
+}  // namespace pelorin

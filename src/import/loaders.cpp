@@ -1,0 +1,97 @@
+#include "import/loaders.h"
+
+#include <QFile>
+#include <libraw/libraw.h>
+#include <memory>
+
+#include "common/platform/nativefs.h"
+#include "import/extensions.h"
+#include "import/imaging/imageops.h"
+#include "import/imaging/prepare.h"
+
+namespace pelorin {
+
+namespace {
+constexpr qint64 kFirstMarker = 250;
+constexpr qint64 kLastMarker = 99999;
+constexpr qint64 kMaxFrameBytes = qint64{64} * 1024 * 1024;
+constexpr int64_t kMaxRawPixels = int64_t{400} * 1000 * 1000;
+
+bool openFile(QFile& f, const QString& path, QString* error) { return openNative(f, nativeFromText(path), error); }
+}  // namespace
+
+bool isRawExtension(const QString& extension) { return rawExtensions().contains(extension); }
+
+PreparedPicture loadMovieFrame(const QString& path, const ImportSettings& settings) {
+    PreparedPicture out;
+    out.path = path;
+    out.extension = QStringLiteral("MOV");
+    QFile f;
+    if (!openFile(f, path, &out.error)) {
+        out.failed = true;
+        return out;
+    }
+    const QByteArray head = f.read(kLastMarker + 4);
+    qint64 at = -1;
+    for (qint64 i = kFirstMarker; i <= kLastMarker && i + 4 <= head.size(); ++i) {
+        if (head.at(i) == 'm' && head.at(i + 1) == 'd' && head.at(i + 2) == 'a' && head.at(i + 3) == 't') {
+            at = i;
+            break;
+        }
+    }
+    if (at < 0) return out;  // no frame: not handled, the icon stands in
+    if (!f.seek(at + 4)) return out;
+    const QByteArray frame = f.read(kMaxFrameBytes);
+    DecodeOptions options;
+    options.neededSize = [&settings](QSize full) { return sampleSizeFor(full, settings); };
+    const DecodeResult decoded = decodeJpeg(frame.constData(), static_cast<size_t>(frame.size()), options);
+    if (!decoded.ok()) return out;
+    out.handled = true;
+    makeSample(decoded.image, decoded.fullSize, settings, out);
+    return out;
+}
+
+PreparedPicture loadRaw(const QString& path, const ImportSettings& settings) {
+    PreparedPicture out;
+    out.path = path;
+    out.handled = true;
+    auto fail = [&out](const QString& why) {
+        out.failed = true;
+        out.error = why;
+        return out;
+    };
+    QFile f;
+    if (!openFile(f, path, &out.error)) return fail(out.error);
+    const QByteArray bytes = f.readAll();
+    if (bytes.isEmpty()) return fail(QStringLiteral("the file is empty"));
+    auto raw = std::make_unique<LibRaw>(LIBRAW_OPIONS_NO_DATAERR_CALLBACK);
+    raw->imgdata.params.half_size = 1;       // a 640-pixel sample needs no more
+    raw->imgdata.params.use_camera_wb = 1;
+    raw->imgdata.params.output_bps = 8;
+    if (raw->open_buffer(const_cast<char*>(bytes.constData()), static_cast<size_t>(bytes.size())) != LIBRAW_SUCCESS)
+        return fail(QStringLiteral("not a RAW file LibRaw reads"));
+    const QSize full(raw->imgdata.sizes.width, raw->imgdata.sizes.height);
+    if (full.isEmpty() || int64_t{full.width()} * full.height() > kMaxRawPixels)
+        return fail(QStringLiteral("the RAW picture has no usable size"));
+    if (raw->unpack() != LIBRAW_SUCCESS || raw->dcraw_process() != LIBRAW_SUCCESS)
+        return fail(QStringLiteral("the RAW data cannot be decoded"));
+    int rc = 0;
+    libraw_processed_image_t* img = raw->dcraw_make_mem_image(&rc);
+    if (!img || rc != LIBRAW_SUCCESS || img->type != LIBRAW_IMAGE_BITMAP || img->colors != 3 || img->bits != 8) {
+        if (img) LibRaw::dcraw_clear_mem(img);
+        return fail(QStringLiteral("the RAW data cannot be decoded"));
+    }
+    QImage picture(img->data, img->width, img->height, img->width * 3, QImage::Format_RGB888);
+    picture = picture.copy();  // own the pixels before LibRaw frees them
+    LibRaw::dcraw_clear_mem(img);
+    makeSample(picture, full, settings, out);
+    return out;
+}
+
+PreparedPicture prepareAnyFile(const QString& path, const QString& extension, const ImportSettings& settings) {
+    if (extension == QLatin1String("MOV")) return loadMovieFrame(path, settings);
+    if (isRawExtension(extension)) return loadRaw(path, settings);
+    return prepareFile(path, extension, settings);
+}
+
+}  // namespace pelorin

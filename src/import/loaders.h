@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include "import/prepared.h"
+
+namespace pelorin {
+
+// The loader for a file by its upper-case extension, in this order: MOV the first JPEG frame
+// after the "mdat" marker; GIF, the picture formats: the picture decoders; the camera RAW
+// extensions: LibRaw. handled stays false for a file of no known kind and for a movie without a
+// usable frame; the caller then makes the type-icon sample. Thread-safe.
+PreparedPicture prepareAnyFile(const QString& path, const QString& extension, const ImportSettings& settings);
+
+// The RAW loader: the picture decoded at half size (plenty for a sample), RealWidth and
+// RealHeight those of the full picture. A file LibRaw cannot read sets failed.
+PreparedPicture loadRaw(const QString& path, const ImportSettings& settings);
+// The movie loader: the JPEG frame that follows the first "mdat" between offsets 250 and 99,999.
+PreparedPicture loadMovieFrame(const QString& path, const ImportSettings& settings);
+
+bool isRawExtension(const QString& extension);
+
+}  // namespace pelorin

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "import/imaging/imageops.h"
+#include "import/imaging/prepare.h"
+#include "import/imagingfixture.h"
+#include "support/sandbox.h"
+#include "support/testsupport.h"
+
+namespace pelorin {
+namespace {
+
+QSize jpegSize(const QByteArray& jpeg) {
+    const DecodeResult r = decodeJpeg(jpeg.constData(), static_cast<size_t>(jpeg.size()));
+    return r.ok() ? r.image.size() : QSize();
+}
+
+class Prepare : public testing::Test {
+protected:
+    test::Sandbox box;
+    QString write(const QString& name, const QByteArray& bytes) {
+        const QString path = box.file(name);
+        test::writeAll(path, bytes);
+        return path;
+    }
+};
+
+TEST_F(Prepare, JpegGivesSampleThumbStripAndKeepsTheBytes) {
+    const QByteArray jpeg = encodeJpeg(test::noiseImage(4000, 3000), 90);
+    const QString path = write(QStringLiteral("big.jpg"), jpeg);
+    struct Case {
+        const char* name;
+        bool fullFill, store;
+        QSize thumb, strip;
+    };
+    const Case cases[] = {
+        {"fit", false, true, {100, 75}, {75, 56}},
+        {"fill", true, true, {100, 100}, {75, 75}},
+        {"no thumbnails", false, false, {}, {75, 56}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportSettings s;
+        s.fullFill = c.fullFill;
+        s.thumbStore = c.store;
+        const PreparedPicture p = prepareFile(path, QStringLiteral("jpg"), s);
+        EXPECT_TRUE(p.handled);
+        ASSERT_FALSE(p.failed) << p.error.toStdString();
+        EXPECT_EQ(p.extension, QStringLiteral("JPG"));
+        EXPECT_EQ(p.realSize, QSize(4000, 3000));
+        EXPECT_EQ(p.sampleSize, QSize(640, 480));
+        EXPECT_EQ(jpegSize(p.sample), QSize(640, 480));
+        EXPECT_FALSE(test::jpegIsQuality100(p.sample));
+        EXPECT_EQ(jpegSize(p.thumb), c.thumb);
+        EXPECT_EQ(p.iconMax, c.store ? 100 : 0);
+        EXPECT_EQ(p.strip.size(), c.strip);
+        EXPECT_EQ(p.fileHead, jpeg);
+    }
+}
+
+TEST_F(Prepare, SampleSizeTypesFollowTheRun) {
+    const QString path = write(QStringLiteral("up.jpg"), encodeJpeg(test::noiseImage(300, 400), 80));
+    struct Case {
+        int sizeType;
+        QSize sample;
+    };
+    for (const Case& c : {Case{0, {120, 160}}, Case{1, {68, 90}}, Case{2, {104, 139}}}) {
+        ImportSettings s;
+        s.sizeType = c.sizeType;
+        s.longSide = 160;
+        s.boxWidth = 160;
+        s.boxHeight = 90;
+        const PreparedPicture p = prepareFile(path, QStringLiteral("JPG"), s);
+        ASSERT_FALSE(p.failed) << p.error.toStdString();
+        EXPECT_EQ(p.sampleSize, c.sample) << "size type " << c.sizeType;
+        EXPECT_EQ(jpegSize(p.sample), c.sample);
+    }
+}
+
+TEST_F(Prepare, FailuresAreFlaggedPerKind) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* ext;
+        bool handled, failed, keepsBytes;
+    };
+    const Case cases[] = {
+        {"text.jpg", "not a picture", "JPG", true, true, true},
+        {"empty.tif", {}, "TIF", true, true, true},
+        {"broken.gif", "GIF89a", "GIF", true, true, false},
+        {"wide.bmp", test::qtEncoded(test::flatImage(1000, 1, 0), "BMP"), "BMP", true, true, false},
+        {"raw.nef", "raw bytes", "NEF", false, false, false},
+        {"clip.mov", "movie", "MOV", false, false, false},
+        {"notes.txt", "text", "TXT", false, false, false},
+    };
+    for (const Case& c : cases) {
+        const PreparedPicture p = prepareFile(write(QString::fromLatin1(c.name), c.bytes), QString::fromLatin1(c.ext), {});
+        EXPECT_EQ(p.handled, c.handled) << c.name;
+        EXPECT_EQ(p.failed, c.failed) << c.name;
+        EXPECT_EQ(p.failed, !p.error.isEmpty()) << c.name;
+        EXPECT_TRUE(p.sample.isEmpty()) << c.name;
+        EXPECT_EQ(!p.fileHead.isEmpty(), c.keepsBytes && !c.bytes.isEmpty()) << c.name;
+    }
+}
+
+TEST_F(Prepare, GifSampleShowsTheFirstFrame) {
+    const QString path = write(QStringLiteral("anim.gif"), test::gifFrames(40, 30, {qRgb(255, 0, 0), qRgb(0, 0, 255)}));
+    const PreparedPicture p = prepareFile(path, QStringLiteral("GIF"), {});
+    ASSERT_FALSE(p.failed) << p.error.toStdString();
+    EXPECT_EQ(p.sampleSize, QSize(40, 30));
+    EXPECT_TRUE(p.fileHead.isEmpty());
+    const DecodeResult r = decodeJpeg(p.sample.constData(), static_cast<size_t>(p.sample.size()));
+    ASSERT_TRUE(r.ok());
+    EXPECT_GT(qRed(r.image.pixel(20, 15)), 240);
+    EXPECT_LT(qBlue(r.image.pixel(20, 15)), 20);
+}
+
+TEST_F(Prepare, IconFallbackIsA32PixelSample) {
+    ImportSettings s;
+    s.fullFill = true;
+    const PreparedPicture p = prepareIcon(box.file(QStringLiteral("x.unknownext")), s);
+    EXPECT_FALSE(p.handled);
+    ASSERT_FALSE(p.failed) << p.error.toStdString();
+    EXPECT_EQ(p.realSize, QSize(32, 32));
+    EXPECT_EQ(p.sampleSize, QSize(32, 32));
+    EXPECT_TRUE(test::jpegIsQuality100(p.sample));
+    EXPECT_TRUE(test::jpegIsQuality100(p.thumb));
+    EXPECT_EQ(jpegSize(p.thumb), QSize(100, 100));  // centred in the filled square
+    EXPECT_EQ(p.extension, QStringLiteral("UNKNOWNEXT"));
+}
+
+}  // namespace
+}  // namespace pelorin

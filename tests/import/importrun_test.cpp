@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+
+#include "catalog/tables.h"
+#include "common/stoprequest.h"
+#include "import/imaging/imageops.h"
+#include "import/importrun.h"
+#include "support/sandbox.h"
+
+namespace pelorin {
+namespace {
+
+using test::readAll;
+using test::Sandbox;
+using test::writeAll;
+
+class Recorder : public ImportObserver {
+public:
+    void logLine(const QString& line) override { lines << line; }
+    void progressed(int position, int, double) override {
+        if (stopAt > 0 && position >= stopAt && stop) stop->request();
+    }
+    void problem(const QString& message) override { problems << message; }
+    QStringList lines, problems;
+    int stopAt = 0;
+    StopRequest* stop = nullptr;
+};
+
+// A small tree of pictures: JPEGs of different sizes in nested folders, a PNG, and files that
+// are not what their names say.
+void makeTree(const QString& root) {
+    QDir(root).mkpath("a/b");
+    QDir(root).mkpath("c");
+    int n = 0;
+    for (const QString& folder : {QString("a"), QString("a/b"), QString("c")}) {
+        for (int i = 0; i < 4; ++i, ++n) {
+            QImage img(300 + 37 * n, 200 + 11 * n, QImage::Format_RGB888);
+            QPainter p(&img);
+            p.fillRect(img.rect(), QColor::fromHsv((n * 40) % 360, 200, 200));
+            p.drawEllipse(img.rect().adjusted(10, 10, -10, -10));
+            p.end();
+            writeAll(root + "/" + folder + QString("/pic%1.jpg").arg(i), encodeJpeg(img, 90));
+        }
+    }
+    QImage png(64, 48, QImage::Format_RGB888);
+    png.fill(Qt::red);
+    png.save(root + "/c/red.png");
+    writeAll(root + "/c/empty.jpg", "");
+    writeAll(root + "/c/text.jpg", "this is no picture");
+    writeAll(root + "/notes.txt", "not taken");
+}
+
+ImportJob jobFor(const QString& folder, int workers) {
+    ImportJob job;
+    job.folder = folder;
+    job.masks = {"*.JPG", "*.PNG"};
+    job.workers = workers;
+    job.seed = 42;
+    job.writeEvery = 5;
+    return job;
+}
+
+std::vector<QString> dump(Table& t) {
+    std::vector<QString> rows;
+    t.setIndex(u"ByID");
+    for (t.first(); !t.eof(); t.next()) {
+        QString row;
+        for (int f = 0; f < t.layout().fieldCount(); ++f) row += t.field(f).toText() + "|";
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+struct Imported {
+    std::vector<QString> pictures;
+    QByteArray store;
+    QStringList lines;
+    ImportOutcome outcome;
+};
+
+Imported importInto(const QString& album, const ImportJob& job) {
+    QDir().mkpath(album);
+    Catalog c;
+    c.openAlbum(album);
+    StopRequest stop;
+    Recorder rec;
+    Imported out;
+    out.outcome = runImport(c, album, job, stop, rec);
+    c.saveAll();
+    out.pictures = dump(c.PicDataSet);
+    out.store = readAll(album + "/images.db");
+    out.lines = rec.lines;
+    return out;
+}
+
+// One worker or several: the same album, byte for byte.
+TEST(ImportRun, WorkersLeaveTheSameAlbumAsOneThread) {
+    Sandbox box;
+    makeTree(box.file("photos"));
+    const Imported one = importInto(box.file("one"), jobFor(box.file("photos"), 1));
+    const Imported three = importInto(box.file("three"), jobFor(box.file("photos"), 3));
+    EXPECT_EQ(one.outcome.total, 16);
+    EXPECT_EQ(one.outcome.added, 15);  // every taken file, the unreadable ones with the icon sample
+    EXPECT_EQ(one.outcome.cancelled, 2);
+    EXPECT_EQ(one.pictures.size(), 15u);
+    EXPECT_FALSE(one.store.isEmpty());
+    EXPECT_EQ(three.store, one.store);
+    EXPECT_EQ(three.pictures, one.pictures);
+    EXPECT_EQ(three.lines, one.lines);
+    EXPECT_TRUE(one.lines.contains("Canceled " + box.file("photos/c/text.jpg")));
+    EXPECT_TRUE(one.lines.contains("Added " + box.file("photos/a/b/pic2.jpg")));
+    EXPECT_FALSE(one.lines.join('\n').contains("notes.txt"));
+}
+
+TEST(ImportRun, ASecondRunAddsNothingAndMovedFilesKeepTheirRecord) {
+    Sandbox box;
+    makeTree(box.file("photos"));
+    const QString album = box.file("album");
+    QDir().mkpath(album);
+    Catalog c;
+    c.openAlbum(album);
+    StopRequest stop;
+    Recorder rec;
+    ImportJob job = jobFor(box.file("photos"), 2);
+    ASSERT_EQ(runImport(c, album, job, stop, rec).added, 15);
+    const QByteArray storeAfterFirst = readAll(album + "/images.db");
+
+    ImportOutcome again = runImport(c, album, job, stop, rec);
+    EXPECT_EQ(again.added + again.remade + again.moved, 0);
+    EXPECT_EQ(readAll(album + "/images.db").size(), storeAfterFirst.size());
+
+    // give one picture a subject, then move its file: with "Replace path" the record follows it
+    Table& pics = c.PicDataSet;
+    pics.setIndex(u"ByFilename");
+    ASSERT_TRUE(pics.locate("FileName;Path", {"pic1.jpg", pics.field(u"Path")}));
+    ASSERT_TRUE(pics.locate("FileName", {"pic1.jpg"}));
+    const QString oldPath = pics.field(u"Path").toText();
+    pics.edit();
+    pics.setField(u"Subject", "kept");
+    pics.post();
+    const QString movedFrom = box.file("photos/") + QString(oldPath).section('\\', -1) ;
+    ASSERT_TRUE(QDir().mkpath(box.file("photos/moved")));
+    ASSERT_TRUE(QFile::rename(movedFrom + "/pic1.jpg", box.file("photos/moved/pic1.jpg")))
+        << movedFrom.toStdString();
+    again = runImport(c, album, job, stop, rec);
+    EXPECT_EQ(again.moved, 1);
+    EXPECT_EQ(again.added, 0);
+    ASSERT_TRUE(pics.locate("Subject", {"kept"}));
+    EXPECT_TRUE(pics.field(u"Path").toText().endsWith("\\moved"));
+
+    // "Rescan all images" remakes every record, keeping the annotations
+    job.rescanAll = true;
+    again = runImport(c, album, job, stop, rec);
+    EXPECT_EQ(again.remade, 13);  // the two unreadable files are cancelled again
+    EXPECT_EQ(pics.recordCount(), 15);
+    EXPECT_TRUE(pics.locate("Subject", {"kept"}));
+}
+
+TEST(ImportRun, StopKeepsWhatWasImported) {
+    Sandbox box;
+    makeTree(box.file("photos"));
+    const QString album = box.file("album");
+    QDir().mkpath(album);
+    Catalog c;
+    c.openAlbum(album);
+    StopRequest stop;
+    Recorder rec;
+    rec.stop = &stop;
+    rec.stopAt = 4;
+    const ImportOutcome out = runImport(c, album, jobFor(box.file("photos"), 2), stop, rec);
+    EXPECT_TRUE(out.stopped);
+    EXPECT_LT(out.processed, 16);
+    EXPECT_GE(c.PicDataSet.recordCount(), 1);
+    EXPECT_EQ(c.PicDataSet.recordCount(), out.added);
+    EXPECT_TRUE(importReport(out).startsWith("Process stopped by user.\n"));
+    EXPECT_EQ(importReport(ImportOutcome{20, 20}), "20 files from 20 has been processed");
+}
+
+}  // namespace
+}  // namespace pelorin

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "import/imaging/imageops.h"
+#include "import/loaders.h"
+#include "support/sandbox.h"
+
+namespace pelorin {
+namespace {
+
+using test::Sandbox;
+using test::writeAll;
+
+// A movie is searched for "mdat" from offset 250 to 99,999; the frame is the JPEG right after it.
+TEST(MovieFrames, TheFrameAfterTheMarkerBecomesTheSample) {
+    Sandbox box;
+    QImage frame(320, 240, QImage::Format_RGB888);
+    frame.fill(Qt::blue);
+    const QByteArray jpeg = encodeJpeg(frame, 90);
+    struct Case {
+        qint64 marker;
+        bool handled;
+    };
+    for (const Case& c : {Case{1000, true}, Case{250, true}, Case{249, false}, Case{99999, true},
+                          Case{100000, false}}) {
+        QByteArray movie(c.marker, 'x');
+        movie += "mdat" + jpeg;
+        const QString path = box.file(QString("m%1.mov").arg(c.marker));
+        ASSERT_TRUE(writeAll(path, movie));
+        const PreparedPicture p = prepareAnyFile(path, "MOV", ImportSettings{});
+        EXPECT_EQ(p.handled, c.handled) << c.marker;
+        EXPECT_FALSE(p.failed) << c.marker;
+        if (c.handled) {
+            EXPECT_EQ(p.realSize, QSize(320, 240));
+            EXPECT_EQ(p.sampleSize, QSize(320, 240));
+            EXPECT_FALSE(p.sample.isEmpty());
+        }
+    }
+    // a marker followed by something that is not JPEG: not handled, no failure
+    QByteArray bad(600, 'x');
+    bad += "mdat not a jpeg at all";
+    writeAll(box.file("bad.mov"), bad);
+    const PreparedPicture p = prepareAnyFile(box.file("bad.mov"), "MOV", ImportSettings{});
+    EXPECT_FALSE(p.handled);
+    EXPECT_FALSE(p.failed);
+}
+
+TEST(RawFiles, WhatLibRawCannotReadFailsCleanly) {
+    Sandbox box;
+    for (const char* name : {"empty.nef", "text.crw", "jpeg.orf"}) {
+        QByteArray bytes;
+        if (QByteArray(name).startsWith("text")) bytes = "not a raw file";
+        if (QByteArray(name).startsWith("jpeg")) bytes = encodeJpeg(QImage(50, 50, QImage::Format_RGB888), 80);
+        writeAll(box.file(name), bytes);
+        const QString ext = QString(name).section('.', -1).toUpper();
+        ASSERT_TRUE(isRawExtension(ext));
+        const PreparedPicture p = prepareAnyFile(box.file(name), ext, ImportSettings{});
+        EXPECT_TRUE(p.handled) << name;
+        EXPECT_TRUE(p.failed) << name;
+        EXPECT_TRUE(p.sample.isEmpty()) << name;
+    }
+    EXPECT_FALSE(prepareAnyFile(box.file("none.nef"), "NEF", ImportSettings{}).sample.size());
+}
+
+}  // namespace
+}  // namespace pelorin

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "../../app/ui/windowfixture.h"
+#include "browse/ui/samplestrip.h"
+#include "import/imaging/imageops.h"
+#include "import/ui/addimagesdlg.h"
+#include "import/ui/progresswnd.h"
+
+namespace pelorin::test {
+namespace {
+
+void makePictures(const QString& folder, int count) {
+    QDir().mkpath(folder);
+    for (int i = 0; i < count; ++i) {
+        QImage img(400, 300, QImage::Format_RGB888);
+        img.fill(QColor::fromHsv(i * 60 % 360, 255, 255));
+        QFile f(folder + QString("/p%1.jpg").arg(i));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(encodeJpeg(img, 85));
+    }
+}
+
+TEST(AddImages, StartChecksThePathFirst) {
+    WindowFixture f;
+    TForm1& w = f.open();
+    TForm5* d = w.addImagesDialog();
+    d->FormShow();
+    EXPECT_FALSE(d->Button1->isEnabled());
+    d->Button1Click();
+    d->Edit1->setText(f.home.file("nowhere"));
+    EXPECT_TRUE(d->Button1->isEnabled());
+    d->Button1Click();
+    EXPECT_EQ(f.prompts.texts(), QStringList({"Please, fill the path field", "This path does not exists"}));
+    EXPECT_EQ(d->result(), QDialog::Rejected);
+}
+
+TEST(AddImages, DialogShowsAndSavesTheOptions) {
+    WindowFixture f;
+    TForm1& w = f.open();
+    f.shell.settings().write(keys::SampleResample, 136);  // not in the list: shows the first item
+    f.shell.settings().write(keys::SampleSizeType, 2);
+    TForm5* d = w.addImagesDialog();
+    d->FormShow();
+    EXPECT_EQ(d->cbResample->currentText(), "Simple (fastest)");
+    EXPECT_TRUE(d->rbSampleSizeFlex->isChecked());
+    EXPECT_EQ(d->Label5->text(), "70");
+    EXPECT_TRUE(d->ReplacePathCheck->isChecked());
+    for (int i = 0; i < d->clbProcessed->count(); ++i) EXPECT_EQ(d->clbProcessed->item(i)->checkState(), Qt::Checked);
+
+    d->rbSampleSizeLongSide->setChecked(true);
+    d->SizeEdit->setText("800");
+    d->cbResample->setCurrentIndex(6);
+    d->TrackBar1->setValue(90);
+    d->clbProcessed->item(1)->setCheckState(Qt::Unchecked);
+    d->eAddExt->setText("*.txt");
+    d->btAddClick();
+    d->btSaveOptionsClick();
+    EXPECT_EQ(f.disk().readText("Sample", "Size"), "800");
+    EXPECT_EQ(f.disk().readInt("Sample", "Resample", -1), 11);
+    EXPECT_EQ(f.disk().readText("Sample", "CompressQuality"), "90");
+    EXPECT_EQ(f.disk().readInt("Sample", "SizeType", -1), 0);
+    const QByteArray process = readAll(f.home.file("process.lst"));
+    EXPECT_TRUE(process.contains("JPEG images (*.jpg, *.jpeg)\n"));
+    EXPECT_FALSE(process.contains("Windows bitmap"));
+    EXPECT_TRUE(readAll(f.home.file("addit.lst")).startsWith("*.txt\n"));
+
+    d->FormShow();  // read back as the next showing does
+    EXPECT_EQ(d->SizeEdit->text(), "800");
+    EXPECT_EQ(d->cbResample->currentText(), "Bicubic");
+    EXPECT_EQ(d->clbProcessed->item(1)->checkState(), Qt::Unchecked);
+    ASSERT_EQ(d->lvExt->topLevelItemCount(), 1);
+    EXPECT_TRUE(d->Edit1->text().isEmpty());
+}
+
+// "Add", a folder, "Start": the pictures become records, the progress window logs them and the
+// report closes the run.
+TEST(AddImages, AddRunsTheImportAndReports) {
+    WindowFixture f;
+    TForm1& w = f.open();
+    const QString photos = f.home.file("photos");
+    makePictures(photos, 3);
+    TForm5* d = w.addImagesDialog();
+    QTimer::singleShot(0, d, [d, photos] {
+        d->Edit1->setText(photos);
+        d->Button1->click();
+    });
+    w.aScanExecute();
+    EXPECT_EQ(f.shell.catalog().PicDataSet.recordCount(), 3);
+    ASSERT_FALSE(f.prompts.messages.empty());
+    EXPECT_EQ(f.prompts.messages.back().text, "3 files from 3 has been processed");
+    TForm9* progress = w.importProgressWindow();
+    EXPECT_EQ(progress->windowTitle(), "Add files from " + photos);
+    EXPECT_TRUE(progress->Memo1->toPlainText().contains("Added " + photos + "/p2.jpg"));
+    EXPECT_EQ(progress->NumFilesLabel->text(), "3");
+    EXPECT_EQ(progress->ProcFilesLabel->text(), "3");
+    EXPECT_EQ(progress->shotCount(), 3);
+    EXPECT_FALSE(progress->isVisible());
+    // the tables are on disk
+    Catalog c;
+    c.openAlbum(f.album("Main"));
+    EXPECT_EQ(c.PicDataSet.recordCount(), 3);
+}
+
+}  // namespace
+}  // namespace pelorin::test
