@@ -234,6 +234,7 @@ void TForm5::FormShow() {
         addMaskRow(mask, false);
     PageControl1->setCurrentIndex(0);
     Button1->setEnabled(false);
+    Edit1->setFocus();
 }
 
 void TForm5::addMaskRow(const QString& mask, bool lookUpByMask) {
