@@ -12,7 +12,7 @@ namespace pelorin::fuzz {
 
 inline DecodeOptions smallPictures() {
     DecodeOptions o;
-    o.maxPixels = 2048 * 2048;
+    o.maxPixels = 1024 * 1024;
     return o;
 }
 

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <cstdio>
+#include <unistd.h>
 
 #include "catalog/tables.h"
 #include "common/stoprequest.h"
@@ -158,6 +160,39 @@ TEST(ImportRun, ASecondRunAddsNothingAndMovedFilesKeepTheirRecord) {
     EXPECT_EQ(again.remade, 13);  // the two unreadable files are cancelled again
     EXPECT_EQ(pics.recordCount(), 15);
     EXPECT_TRUE(pics.locate("Subject", {"kept"}));
+}
+
+// Names are bytes: one that is not UTF-8 is imported from its own bytes; one with "\\" cannot be
+// written in the catalog's notation and is skipped with a log line.
+TEST(ImportRun, OddFileNames) {
+    Sandbox box;
+    const QString photos = box.file("photos");
+    QDir().mkpath(photos);
+    QImage img(120, 80, QImage::Format_RGB888);
+    img.fill(Qt::green);
+    const QByteArray jpeg = encodeJpeg(img, 80);
+    const QByteArray latin1 = QFile::encodeName(photos) + "/caf\xe9.jpg";
+    const QByteArray slash = QFile::encodeName(photos) + "/a\\b.jpg";
+    for (const QByteArray& name : {latin1, slash}) {
+        FILE* f = std::fopen(name.constData(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(jpeg.constData(), 1, static_cast<size_t>(jpeg.size()), f);
+        std::fclose(f);
+    }
+    const QString album = box.file("album");
+    QDir().mkpath(album);
+    Catalog c;
+    c.openAlbum(album);
+    StopRequest stop;
+    Recorder rec;
+    const ImportOutcome out = runImport(c, album, jobFor(photos, 2), stop, rec);
+    EXPECT_EQ(out.added, 1);
+    EXPECT_EQ(out.cancelled, 0) << rec.lines.join('\n').toStdString();
+    ASSERT_EQ(c.PicDataSet.recordCount(), 1);
+    c.PicDataSet.first();
+    EXPECT_EQ(c.PicDataSet.field(u"RealWidth").toInt(), 120);
+    EXPECT_TRUE(rec.lines.join('\n').contains("a\\b.jpg"));
+    for (const QByteArray& name : {latin1, slash}) ::unlink(name.constData());  // Qt cannot remove the first
 }
 
 TEST(ImportRun, StopKeepsWhatWasImported) {

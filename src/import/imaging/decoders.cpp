@@ -1,5 +1,7 @@
 // Choosing the decoder: by extension, and for the general reader by the file's first bytes.
 #include <QFile>
+
+#include "common/platform/nativefs.h"
 #include <QHash>
 #include <cstring>
 
@@ -146,8 +148,9 @@ DecodeResult decodeBytes(const QByteArray& data, const QString& extension, const
 }
 
 DecodeResult decodeFile(const QString& path, const QString& extension, const DecodeOptions& options) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return failure(QStringLiteral("cannot open: ") + f.errorString());
+    QFile f;
+    QString why;
+    if (!openNative(f, nativeFromText(path), &why)) return failure(QStringLiteral("cannot open: ") + why);
     if (f.size() > kMaxFileBytes) return failure(QStringLiteral("file too large"));
     const QByteArray data = f.readAll();
     return decodeBytes(data, extension, options);

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "common/platform/nativefs.h"
+
 #include "import/imaging/imageops.h"
 
 namespace pelorin {
@@ -58,13 +60,17 @@ void makeSample(const QImage& picture, QSize full, const ImportSettings& setting
     const bool tiny = isTiny(sample.size());
     out.sample = encodeJpeg(sample, tiny ? 100 : settings.quality);
     if (out.sample.isEmpty()) return fail(out, QStringLiteral("cannot encode the sample"));
-    out.strip = thumbLike(sample, kStripSide, settings);
+    QImage thumb;
     if (settings.thumbStore) {
-        const QImage thumb = thumbLike(sample, settings.thumbSize, settings);
+        thumb = thumbLike(sample, settings.thumbSize, settings);
         out.thumb = encodeJpeg(thumb, tiny ? 100 : kThumbQuality);
         if (out.thumb.isEmpty()) return fail(out, QStringLiteral("cannot encode the thumbnail"));
         out.iconMax = settings.thumbSize;
     }
+    // The strip only shows progress: from a thumbnail at least as large it is made faster and
+    // looks the same as from the sample.
+    const bool fromThumb = !thumb.isNull() && settings.thumbSize >= kStripSide && !tiny;
+    out.strip = fromThumb ? thumbLike(thumb, kStripSide, settings) : thumbLike(sample, kStripSide, settings);
 }
 
 PreparedPicture prepareFile(const QString& path, const QString& extension, const ImportSettings& settings) {
@@ -74,9 +80,11 @@ PreparedPicture prepareFile(const QString& path, const QString& extension, const
     if (!isPictureExtension(p.extension)) return p;
     p.handled = true;
 
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        fail(p, QStringLiteral("cannot open: ") + f.errorString());
+    // The path is the walk's lossless text of the file's name bytes, which need not be UTF-8.
+    QFile f;
+    QString why;
+    if (!openNative(f, nativeFromText(path), &why)) {
+        fail(p, QStringLiteral("cannot open: ") + why);
         return p;
     }
     if (f.size() > kMaxFileBytes) {

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "import/imaging/decoders_p.h"
@@ -250,8 +252,9 @@ std::vector<int> indexMap(Kind kind, int inLen, int outLen, int first, int n) {
     return map;
 }
 
-// Fills `out` (at pixel offset dx, dy) with the visible window `vis` of src resampled to w x h.
-void resampleInto(const QImage& src, int w, int h, const QRect& vis, Kind kind, QImage& out, int dx, int dy) {
+// Fills `out` (at pixel offset dx, dy) with the visible window `vis` of src resampled to w x h;
+// false when memory runs out.
+bool resampleInto(const QImage& src, int w, int h, const QRect& vis, Kind kind, QImage& out, int dx, int dy) {
     const int sw = src.width(), sh = src.height();
     uint8_t* outBits = out.bits() + dy * out.bytesPerLine() + dx * 3;
     const qsizetype outBpl = out.bytesPerLine();
@@ -269,7 +272,7 @@ void resampleInto(const QImage& src, int w, int h, const QRect& vis, Kind kind, 
             const uint8_t* in = src.constScanLine(ys[j]);
             for (int i = 0; i < vis.width(); ++i) std::memcpy(row + i * 3, in + xs[i] * 3, 3);
         }
-        return;
+        return true;
     }
     const Taps cols = makeTaps(kind, sw, w, vis.x(), vis.width());
     const Taps rows = makeTaps(kind, sh, h, vis.y(), vis.height());
@@ -281,17 +284,20 @@ void resampleInto(const QImage& src, int w, int h, const QRect& vis, Kind kind, 
     // on the whole output's height only, so that a window equals the same part of the whole.
     if (h <= sh) {
         const qsizetype midBpl = qsizetype{sw} * 3;
-        std::vector<uint8_t> mid(static_cast<size_t>(midBpl) * vis.height());
-        verticalPass(src.constBits(), src.bytesPerLine(), sw * 3, rows, mid.data(), midBpl);
-        horizontalPass(mid.data(), midBpl, vis.height(), cols, outBits, outBpl);
+        const std::unique_ptr<uint8_t[]> mid(new (std::nothrow) uint8_t[static_cast<size_t>(midBpl) * vis.height()]);
+        if (!mid) return false;
+        verticalPass(src.constBits(), src.bytesPerLine(), sw * 3, rows, mid.get(), midBpl);
+        horizontalPass(mid.get(), midBpl, vis.height(), cols, outBits, outBpl);
     } else {
         const qsizetype midBpl = qsizetype{vis.width()} * 3;
-        std::vector<uint8_t> mid(static_cast<size_t>(midBpl) * srcRows);
-        horizontalPass(src.constScanLine(firstRow), src.bytesPerLine(), static_cast<int>(srcRows), cols, mid.data(), midBpl);
+        const std::unique_ptr<uint8_t[]> mid(new (std::nothrow) uint8_t[static_cast<size_t>(midBpl) * srcRows]);
+        if (!mid) return false;
+        horizontalPass(src.constScanLine(firstRow), src.bytesPerLine(), static_cast<int>(srcRows), cols, mid.get(), midBpl);
         Taps shifted = rows;
         for (int& s : shifted.start) s -= firstRow;
-        verticalPass(mid.data(), midBpl, vis.width() * 3, shifted, outBits, outBpl);
+        verticalPass(mid.get(), midBpl, vis.width() * 3, shifted, outBits, outBpl);
     }
+    return true;
 }
 
 }  // namespace
@@ -304,7 +310,8 @@ QImage resampleWindow(const QImage& image, int w, int h, const QRect& part, int 
     if (src.isNull() || out.isNull()) return {};
     const QRect vis = part.intersected(QRect(0, 0, w, h));
     if (vis != part) out.fill(Qt::white);
-    if (!vis.isEmpty()) resampleInto(src, w, h, vis, kindOf(filter), out, vis.x() - part.x(), vis.y() - part.y());
+    if (!vis.isEmpty() && !resampleInto(src, w, h, vis, kindOf(filter), out, vis.x() - part.x(), vis.y() - part.y()))
+        return {};
     return out;
 }
 
