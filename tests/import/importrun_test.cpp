@@ -118,15 +118,22 @@ TEST(ImportRun, WorkersLeaveTheSameAlbumAsOneThread) {
     EXPECT_FALSE(one.lines.join('\n').contains("notes.txt"));
 }
 
-TEST(ImportRun, ASecondRunAddsNothingAndMovedFilesKeepTheirRecord) {
+// An album of its own in a fresh folder, with the run's stop request and a recording observer.
+class ImportRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QDir().mkpath(album);
+        c.openAlbum(album);
+    }
     Sandbox box;
-    makeTree(box.file("photos"));
     const QString album = box.file("album");
-    QDir().mkpath(album);
     Catalog c;
-    c.openAlbum(album);
     StopRequest stop;
     Recorder rec;
+};
+
+TEST_F(ImportRunTest, ASecondRunAddsNothingAndMovedFilesKeepTheirRecord) {
+    makeTree(box.file("photos"));
     ImportJob job = jobFor(box.file("photos"), 2);
     ASSERT_EQ(runImport(c, album, job, stop, rec).added, 15);
     const QByteArray storeAfterFirst = readAll(album + "/images.db");
@@ -164,8 +171,7 @@ TEST(ImportRun, ASecondRunAddsNothingAndMovedFilesKeepTheirRecord) {
 
 // Names are bytes: one that is not UTF-8 is imported from its own bytes; one with "\\" cannot be
 // written in the catalog's notation and is skipped with a log line.
-TEST(ImportRun, OddFileNames) {
-    Sandbox box;
+TEST_F(ImportRunTest, OddFileNames) {
     const QString photos = box.file("photos");
     QDir().mkpath(photos);
     QImage img(120, 80, QImage::Format_RGB888);
@@ -179,12 +185,6 @@ TEST(ImportRun, OddFileNames) {
         std::fwrite(jpeg.constData(), 1, static_cast<size_t>(jpeg.size()), f);
         std::fclose(f);
     }
-    const QString album = box.file("album");
-    QDir().mkpath(album);
-    Catalog c;
-    c.openAlbum(album);
-    StopRequest stop;
-    Recorder rec;
     const ImportOutcome out = runImport(c, album, jobFor(photos, 2), stop, rec);
     EXPECT_EQ(out.added, 1);
     EXPECT_EQ(out.cancelled, 0) << rec.lines.join('\n').toStdString();
@@ -195,15 +195,8 @@ TEST(ImportRun, OddFileNames) {
     for (const QByteArray& name : {latin1, slash}) ::unlink(name.constData());  // Qt cannot remove the first
 }
 
-TEST(ImportRun, StopKeepsWhatWasImported) {
-    Sandbox box;
+TEST_F(ImportRunTest, StopKeepsWhatWasImported) {
     makeTree(box.file("photos"));
-    const QString album = box.file("album");
-    QDir().mkpath(album);
-    Catalog c;
-    c.openAlbum(album);
-    StopRequest stop;
-    Recorder rec;
     rec.stop = &stop;
     rec.stopAt = 4;
     const ImportOutcome out = runImport(c, album, jobFor(box.file("photos"), 2), stop, rec);
