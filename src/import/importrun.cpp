@@ -256,6 +256,7 @@ ImportOutcome Run::run(const QString& albumFolder) {
         mOut.storeFailed = true;
         return mOut;
     }
+    if (mJob.failAppendForTest > 0) mStore.failAppendForTest(mJob.failAppendForTest, 100);
     if (mJob.seed) mCat.random().seed(mJob.seed);
     else mCat.seedRandom();
     mStart = QDateTime::currentDateTime();
@@ -268,6 +269,7 @@ ImportOutcome Run::run(const QString& albumFolder) {
     });
     while (!mItems.empty()) finishOne();
     if (mStop.requested()) mOut.stopped = true;
+    if (mOut.storeFailed) mOut.stopped = false;  // the disk ended it, not the user
     mStore.flush();
     mStore.close();
     return mOut;

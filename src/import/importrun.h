@@ -38,6 +38,7 @@ struct ImportJob {
     int workers = 0;           // decoding threads; 0: one per core
     int writeEvery = 300;      // tables written after this many new or remade records
     unsigned seed = 0;         // of the FileID draws; 0: from the clock
+    int failAppendForTest = 0;  // test seam: the nth append to the store fails as on a full disk
 };
 
 struct ImportOutcome {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <cstdio>
@@ -193,6 +194,29 @@ TEST_F(ImportRunTest, OddFileNames) {
     EXPECT_EQ(c.PicDataSet.field(u"RealWidth").toInt(), 120);
     EXPECT_TRUE(rec.lines.join('\n').contains("a\\b.jpg"));
     for (const QByteArray& name : {latin1, slash}) ::unlink(name.constData());  // Qt cannot remove the first
+}
+
+// A full disk stops the run; what was imported before stays, and no record points past the store.
+TEST_F(ImportRunTest, AFullDiskStopsTheRunAndKeepsTheAlbum) {
+    makeTree(box.file("photos"));
+    ImportJob job = jobFor(box.file("photos"), 2);
+    job.failAppendForTest = 10;  // the fifth picture's thumbnail: these have no EXIF, two appends each
+    const ImportOutcome out = runImport(c, album, job, stop, rec);
+    EXPECT_TRUE(out.storeFailed);
+    EXPECT_FALSE(out.stopped);  // not "stopped by user"
+    EXPECT_LT(out.processed, out.total);
+    ASSERT_FALSE(rec.problems.isEmpty());
+    EXPECT_EQ(out.added, 4);
+    ASSERT_TRUE(c.saveAll().isEmpty());
+    Catalog back;
+    back.openAlbum(album);
+    EXPECT_EQ(back.PicDataSet.recordCount(), 4);
+    const qint64 storeSize = QFileInfo(album + "/images.db").size();
+    for (back.PicDataSet.first(); !back.PicDataSet.eof(); back.PicDataSet.next()) {
+        Table& p = back.PicDataSet;
+        EXPECT_LE(p.field(u"StartPos").toInt() + p.field(u"Size").toInt(), storeSize);
+        EXPECT_LE(p.field(u"IconPos").toInt() + p.field(u"IconSize").toInt(), storeSize);
+    }
 }
 
 TEST_F(ImportRunTest, StopKeepsWhatWasImported) {
