@@ -7,9 +7,13 @@
 #include <functional>
 #include <thread>
 
+#include "catalog/tables.h"
 #include "common/datetime.h"
+#include "common/stoprequest.h"
 #include "import/exif/exifreader.h"
 #include "import/exiffixture.h"
+#include "import/importrun.h"
+#include "support/sandbox.h"
 #include "support/testsupport.h"
 
 namespace pelorin {
@@ -508,6 +512,40 @@ TEST(ReadExif, ThreadsReadingAtOnceGetWhatOneThreadGets) {
     }
     for (std::thread& th : threads) th.join();
     EXPECT_EQ(mismatches.load(), 0);
+}
+
+}  // namespace
+}  // namespace pelorin
+
+namespace pelorin {
+namespace {
+
+// Imported as a user imports them, the camera files' records carry the values exiv2 prints.
+TEST(ExifReader, ImportedRecordsCarryTheCameraValues) {
+    test::Sandbox box;
+    const QString album = box.file("album");
+    QDir().mkpath(album);
+    Catalog c;
+    c.openAlbum(album);
+    ImportJob job;
+    job.folder = QStringLiteral(PELORIN_TESTDATA "/photos");
+    job.masks = {QStringLiteral("*.JPG")};
+    StopRequest stop;
+    ImportObserver quiet;
+    runImport(c, album, job, stop, quiet);
+    Table& pics = c.PicDataSet;
+    for (const CameraCase& cam : kCameras) {
+        SCOPED_TRACE(cam.file);
+        ASSERT_TRUE(pics.locate(QStringLiteral("FileName"), {QString::fromUtf8(cam.file)}));
+        EXPECT_TRUE(pics.field(u"EXIF_Exists").toBool());
+        EXPECT_EQ(pics.field(u"EXIF_Model").toText(), QString::fromUtf8(cam.model));
+        EXPECT_EQ(pics.field(u"EXIF_Exposure").toText(), QString::fromUtf8(cam.exposure));
+        EXPECT_EQ(pics.field(u"EXIF_FNumber").toText(), QString::fromUtf8(cam.fNumber));
+        EXPECT_EQ(pics.field(u"EXIF_FocalLength").toText(), QString::fromUtf8(cam.focalLength));
+        EXPECT_EQ(pics.field(u"EXIF_ISO").toInt(), cam.iso);
+        EXPECT_EQ(pics.field(u"EXIF_Flash").toBool(), cam.flash);
+        EXPECT_EQ(dateText(pics.field(u"EXIF_PhotoDate").toDateTime()), QString::fromUtf8(cam.photoDate));
+    }
 }
 
 }  // namespace
