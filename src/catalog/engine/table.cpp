@@ -86,23 +86,27 @@ size_t Table::orderPos(Index& ix, uint32_t id) {
     return static_cast<size_t>(it - ix.order.begin());
 }
 
-void Table::indexInsert(uint32_t id) {
+void Table::insertInto(Index& ix, uint32_t id) {
     const uint8_t* rec = mRecords[id].get();
-    for (auto& ix : mIndexes) {
-        if (!ix->built) continue;
-        auto it = std::lower_bound(ix->order.begin(), ix->order.end(), id, [&](uint32_t x, uint32_t) {
-            return compareRecords(*ix, mRecords[x].get(), x, rec, id) < 0;
-        });
-        ix->order.insert(it, id);
-    }
+    auto it = std::lower_bound(ix.order.begin(), ix.order.end(), id, [&](uint32_t x, uint32_t) {
+        return compareRecords(ix, mRecords[x].get(), x, rec, id) < 0;
+    });
+    ix.order.insert(it, id);
+}
+
+void Table::removeFrom(Index& ix, uint32_t id) {
+    const size_t p = orderPos(ix, id);
+    if (p < ix.order.size() && ix.order[p] == id) ix.order.erase(ix.order.begin() + p);
+}
+
+void Table::indexInsert(uint32_t id) {
+    for (auto& ix : mIndexes)
+        if (ix->built) insertInto(*ix, id);
 }
 
 void Table::indexRemove(uint32_t id) {
-    for (auto& ix : mIndexes) {
-        if (!ix->built) continue;
-        const size_t p = orderPos(*ix, id);
-        if (p < ix->order.size() && ix->order[p] == id) ix->order.erase(ix->order.begin() + p);
-    }
+    for (auto& ix : mIndexes)
+        if (ix->built) removeFrom(*ix, id);
 }
 
 std::vector<Table::KeyPart> Table::makeKey(const Index& ix, const std::vector<Value>& key) const {
@@ -581,18 +585,9 @@ void Table::post() {
                 }
             }
         }
-        for (Index* ix : moved) {
-            const size_t p = orderPos(*ix, id);
-            if (p < ix->order.size() && ix->order[p] == id) ix->order.erase(ix->order.begin() + p);
-        }
+        for (Index* ix : moved) removeFrom(*ix, id);  // found by the old key
         mRecords[id] = std::move(fresh);
-        for (Index* ix : moved) {
-            const uint8_t* rec = mRecords[id].get();
-            auto it = std::lower_bound(ix->order.begin(), ix->order.end(), id, [&](uint32_t x, uint32_t) {
-                return compareRecords(*ix, mRecords[x].get(), x, rec, id) < 0;
-            });
-            ix->order.insert(it, id);
-        }
+        for (Index* ix : moved) insertInto(*ix, id);
         updateColumns(id);
         mDirty.insert(id);
         mCurId = id;
@@ -841,28 +836,23 @@ void Table::setFiltered(bool on) {
     changed();
 }
 
+bool Table::sameGroup(uint32_t a, uint32_t b, int level) const {
+    const Index& ix = *mIndexes[mActive];
+    for (int i = 0; i < level && i < static_cast<int>(ix.fields.size()); ++i)
+        if (mLayout.compareField(mRecords[a].get(), mRecords[b].get(), ix.fields[i]) != 0) return false;
+    return true;
+}
+
 bool Table::isFirstInGroup(int level) {
     ensureView();
     if (mPos < 0) return false;
-    if (mPos == 0) return true;
-    const Index& ix = *activeIndex();
-    const uint8_t* a = mRecords[viewAt(mPos - 1)].get();
-    const uint8_t* b = mRecords[viewAt(mPos)].get();
-    for (int i = 0; i < level && i < static_cast<int>(ix.fields.size()); ++i)
-        if (mLayout.compareField(a, b, ix.fields[i]) != 0) return true;
-    return false;
+    return mPos == 0 || !sameGroup(viewAt(mPos - 1), viewAt(mPos), level);
 }
 
 bool Table::isLastInGroup(int level) {
     ensureView();
     if (mPos < 0) return false;
-    if (mPos == viewSize() - 1) return true;
-    const Index& ix = *activeIndex();
-    const uint8_t* a = mRecords[viewAt(mPos)].get();
-    const uint8_t* b = mRecords[viewAt(mPos + 1)].get();
-    for (int i = 0; i < level && i < static_cast<int>(ix.fields.size()); ++i)
-        if (mLayout.compareField(a, b, ix.fields[i]) != 0) return true;
-    return false;
+    return mPos == viewSize() - 1 || !sameGroup(viewAt(mPos), viewAt(mPos + 1), level);
 }
 
 }  // namespace pelorin

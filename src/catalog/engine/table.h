@@ -142,6 +142,9 @@ private:
     Index* activeIndex();
     Index* findIndex(QStringView name);
     void buildIndex(Index& ix);
+    void insertInto(Index& ix, uint32_t id);
+    void removeFrom(Index& ix, uint32_t id);  // finds the id by the record's present key
+    [[nodiscard]] bool sameGroup(uint32_t a, uint32_t b, int level) const;
     void indexInsert(uint32_t id);
     void indexRemove(uint32_t id);
     int compareRecords(const Index& ix, const uint8_t* a, uint32_t ida, const uint8_t* b, uint32_t idb) const;
