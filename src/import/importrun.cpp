@@ -8,6 +8,7 @@
 
 #include "catalog/store/imagestore.h"
 #include "catalog/tables.h"
+#include "common/platform/heap.h"
 #include "common/platform/nativefs.h"
 #include "common/stoprequest.h"
 #include "import/exif/exifreader.h"
@@ -279,6 +280,7 @@ ImportOutcome Run::run(const QString& albumFolder) {
 
 ImportOutcome runImport(Catalog& catalog, const QString& albumFolder, const ImportJob& job, StopRequest& stop,
                         ImportObserver& observer) {
+    platform::keepWorkingBuffers();
     stop.clear();
     Table& pics = catalog.PicDataSet;
     const QString index = pics.indexName();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "import/imaging/imageops.h"
 #include "import/imagingfixture.h"
@@ -58,6 +61,68 @@ TEST(Resample, LinearFollowsAGradient) {
             ASSERT_NEAR(qRed(out.pixel(x, 4)), expected, 1.0) << "width " << c.width << " x " << x;
         }
     }
+}
+
+// Each output pixel against the filter's sum written out in floating point (pixel i covers
+// [i, i + 1), taps beyond the edges dropped and the rest renormalised), on noise, so that every
+// channel, column and edge is checked; rounding of the fixed-point weights allows one level. The
+// noise keeps to mid-greys, where the cubic's overshoot is never clipped between the passes.
+TEST(Resample, FilteredPixelsMatchTheDirectSum) {
+    auto kernel = [](int filter, double x) {
+        x = std::fabs(x);
+        if (filter == 4) return x < 1 ? (4 - 6 * x * x + 3 * x * x * x) / 6 : x < 2 ? (2 - x) * (2 - x) * (2 - x) / 6 : 0.0;
+        if (filter == 11)
+            return x < 1 ? 1.5 * x * x * x - 2.5 * x * x + 1 : x < 2 ? -0.5 * x * x * x + 2.5 * x * x - 4 * x + 2 : 0.0;
+        return x < 1 ? 1 - x : 0.0;
+    };
+    auto weights = [&](int filter, int in, int out, int j) {
+        const double scale = double(in) / out, fs = std::max(1.0, scale);
+        const double reach = (filter == 4 || filter == 11 ? 2.0 : 1.0) * fs;
+        const double centre = (j + 0.5) * scale;
+        std::vector<std::pair<int, double>> w;
+        double sum = 0;
+        for (int i = std::max(0, int(std::floor(centre - reach))); i < std::min(in, int(std::ceil(centre + reach))); ++i) {
+            const double v = kernel(filter, (i + 0.5 - centre) / fs);
+            w.emplace_back(i, v);
+            sum += v;
+        }
+        for (auto& p : w) p.second /= sum;
+        return w;
+    };
+    const QSize cases[][2] = {
+        {{800, 600}, {640, 480}}, {{750, 500}, {640, 427}}, {{640, 480}, {100, 75}}, {{37, 23}, {101, 64}},
+        {{9, 5}, {4, 3}},         {{3, 2}, {2, 2}},         {{1000, 7}, {33, 3}},    {{5, 40}, {17, 9}},
+    };
+    for (int filter : {1, 4, 11})
+        for (const auto& c : cases) {
+            QImage src = test::noiseImage(c[0].width(), c[0].height());
+            for (int y = 0; y < src.height(); ++y)
+                for (int x = 0; x < src.width() * 3; ++x) src.scanLine(y)[x] = uint8_t(64 + src.scanLine(y)[x] / 2);
+            const QImage out = resampleTo(src, c[1].width(), c[1].height(), filter);
+            ASSERT_EQ(out.size(), c[1]);
+            std::vector<std::vector<std::pair<int, double>>> columns;
+            for (int x = 0; x < out.width(); ++x) columns.push_back(weights(filter, src.width(), out.width(), x));
+            int worst = 0;
+            for (int y = 0; y < out.height(); ++y) {
+                const auto wy = weights(filter, src.height(), out.height(), y);
+                for (int x = 0; x < out.width(); ++x) {
+                    const auto& wx = columns[x];
+                    double r = 0, g = 0, b = 0;
+                    for (const auto& [sy, vy] : wy)
+                        for (const auto& [sx, vx] : wx) {
+                            const QRgb p = src.pixel(sx, sy);
+                            r += qRed(p) * vx * vy;
+                            g += qGreen(p) * vx * vy;
+                            b += qBlue(p) * vx * vy;
+                        }
+                    const QRgb o = out.pixel(x, y);
+                    for (auto [got, want] : {std::pair{qRed(o), r}, {qGreen(o), g}, {qBlue(o), b}})
+                        worst = std::max(worst, int(std::lround(std::fabs(got - std::clamp(want, 0.0, 255.0)))));
+                }
+            }
+            EXPECT_LE(worst, 1) << "filter " << filter << " from " << c[0].width() << "x" << c[0].height() << " to "
+                                << c[1].width() << "x" << c[1].height();
+        }
 }
 
 TEST(Resample, StretchDropsAndNearestTakesTheCentre) {

@@ -11,6 +11,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "import/imaging/decoders_p.h"
 #include "import/imaging/imageops.h"
 
@@ -172,24 +176,87 @@ PELORIN_CLONES void verticalPass(const uint8_t* src, qsizetype srcBpl, int rowBy
     }
 }
 
-// RGB pixels along each of `rows` rows; N > 0: every coordinate has N taps.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define PELORIN_X86_PASSES 1
+
+// The vertical pass two source rows at a time: their bytes widened and interleaved into 16-bit
+// pairs, one multiply-add per pair of taps gives eight sums. The unpacking works within each
+// 128-bit lane, and the packing at the end undoes it in the same lanes, so bytes keep their order.
+__attribute__((target("avx2"))) void verticalAvx2(const uint8_t* src, qsizetype srcBpl, int rowBytes, const Taps& t,
+                                                  uint8_t* dst, qsizetype dstBpl) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i half = _mm256_set1_epi32(kHalf);
+    for (int j = 0; j < t.size(); ++j) {
+        const int16_t* w = t.weight(j);
+        const int count = t.count[j];
+        const uint8_t* first = src + static_cast<qsizetype>(t.start[j]) * srcBpl;
+        uint8_t* out = dst + j * dstBpl;
+        int x = 0;
+        for (; x + 32 <= rowBytes; x += 32) {
+            __m256i a0 = half, a1 = half, a2 = half, a3 = half;
+            for (int k = 0; k < count; k += 2) {
+                const bool pair = k + 1 < count;
+                const __m256i r0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + k * srcBpl + x));
+                const __m256i r1 =
+                    pair ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + (k + 1) * srcBpl + x)) : zero;
+                const __m256i wk = _mm256_set1_epi32(static_cast<int>(static_cast<uint16_t>(w[k])) |
+                                                     (pair ? static_cast<int>(w[k + 1]) * 65536 : 0));
+                const __m256i lo0 = _mm256_unpacklo_epi8(r0, zero), lo1 = _mm256_unpacklo_epi8(r1, zero);
+                const __m256i hi0 = _mm256_unpackhi_epi8(r0, zero), hi1 = _mm256_unpackhi_epi8(r1, zero);
+                a0 = _mm256_add_epi32(a0, _mm256_madd_epi16(_mm256_unpacklo_epi16(lo0, lo1), wk));
+                a1 = _mm256_add_epi32(a1, _mm256_madd_epi16(_mm256_unpackhi_epi16(lo0, lo1), wk));
+                a2 = _mm256_add_epi32(a2, _mm256_madd_epi16(_mm256_unpacklo_epi16(hi0, hi1), wk));
+                a3 = _mm256_add_epi32(a3, _mm256_madd_epi16(_mm256_unpackhi_epi16(hi0, hi1), wk));
+            }
+            const __m256i lo = _mm256_packs_epi32(_mm256_srai_epi32(a0, kBits), _mm256_srai_epi32(a1, kBits));
+            const __m256i hi = _mm256_packs_epi32(_mm256_srai_epi32(a2, kBits), _mm256_srai_epi32(a3, kBits));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_packus_epi16(lo, hi));
+        }
+        for (; x < rowBytes; ++x) {
+            int acc = kHalf;
+            for (int k = 0; k < count; ++k) acc += first[k * srcBpl + x] * w[k];
+            out[x] = clamp8(acc >> kBits);
+        }
+    }
+}
+
+bool haveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#endif
+
+void verticalRows(const uint8_t* src, qsizetype srcBpl, int rowBytes, const Taps& t, uint8_t* dst, qsizetype dstBpl) {
+#ifdef PELORIN_X86_PASSES
+    if (haveAvx2()) return verticalAvx2(src, srcBpl, rowBytes, t, dst, dstBpl);
+#endif
+    verticalPass(src, srcBpl, rowBytes, t, dst, dstBpl);
+}
+
+// RGB pixels along each of `rows` rows, output columns x0 .. x1 - 1; N > 0: every coordinate
+// has N taps.
 template <int N>
 PELORIN_CLONES void horizontalRows(const uint8_t* src, qsizetype srcBpl, int rows, const Taps& t, uint8_t* dst,
-                                  qsizetype dstBpl) {
+                                  qsizetype dstBpl, int x0, int x1) {
+    // Locals, since stores through uint8_t pointers would otherwise reload the vectors' data.
+    const int* starts = t.start.data();
+    const int* counts = t.count.data();
+    const int16_t* weights = t.weights.data();
+    const int stride = t.stride;
     // Two rows at a time share the weights and give the processor independent sums to overlap.
     int y = 0;
     for (; y + 1 < rows; y += 2) {
         const uint8_t* in0 = src + y * srcBpl;
         const uint8_t* in1 = in0 + srcBpl;
-        uint8_t* out0 = dst + y * dstBpl;
+        uint8_t* out0 = dst + y * dstBpl + x0 * 3;
         uint8_t* out1 = out0 + dstBpl;
-        for (int x = 0; x < t.size(); ++x, out0 += 3, out1 += 3) {
-            const int16_t* w = t.weight(x);
-            const int at = t.start[x] * 3;
+        for (int x = x0; x < x1; ++x, out0 += 3, out1 += 3) {
+            const int16_t* w = weights + static_cast<size_t>(x) * stride;
+            const int at = starts[x] * 3;
             const uint8_t* p = in0 + at;
             const uint8_t* q = in1 + at;
             int r0 = kHalf, g0 = kHalf, b0 = kHalf, r1 = kHalf, g1 = kHalf, b1 = kHalf;
-            const int count = N > 0 ? N : t.count[x];
+            const int count = N > 0 ? N : counts[x];
             for (int k = 0; k < count; ++k, p += 3, q += 3) {
                 const int wk = w[k];
                 r0 += p[0] * wk;
@@ -209,12 +276,12 @@ PELORIN_CLONES void horizontalRows(const uint8_t* src, qsizetype srcBpl, int row
     }
     for (; y < rows; ++y) {
         const uint8_t* in = src + y * srcBpl;
-        uint8_t* out = dst + y * dstBpl;
-        for (int x = 0; x < t.size(); ++x, out += 3) {
-            const int16_t* w = t.weight(x);
-            const uint8_t* p = in + t.start[x] * 3;
+        uint8_t* out = dst + y * dstBpl + x0 * 3;
+        for (int x = x0; x < x1; ++x, out += 3) {
+            const int16_t* w = weights + static_cast<size_t>(x) * stride;
+            const uint8_t* p = in + starts[x] * 3;
             int r = kHalf, g = kHalf, b = kHalf;
-            const int count = N > 0 ? N : t.count[x];
+            const int count = N > 0 ? N : counts[x];
             for (int k = 0; k < count; ++k, p += 3) {
                 r += p[0] * w[k];
                 g += p[1] * w[k];
@@ -227,18 +294,103 @@ PELORIN_CLONES void horizontalRows(const uint8_t* src, qsizetype srcBpl, int row
     }
 }
 
-void horizontalPass(const uint8_t* src, qsizetype srcBpl, int rows, const Taps& t, uint8_t* dst, qsizetype dstBpl) {
+void horizontalScalar(const uint8_t* src, qsizetype srcBpl, int rows, const Taps& t, uint8_t* dst, qsizetype dstBpl,
+                      int x0, int x1) {
     switch (t.uniform ? t.maxCount : 0) {
-    case 1: return horizontalRows<1>(src, srcBpl, rows, t, dst, dstBpl);
-    case 2: return horizontalRows<2>(src, srcBpl, rows, t, dst, dstBpl);
-    case 3: return horizontalRows<3>(src, srcBpl, rows, t, dst, dstBpl);
-    case 4: return horizontalRows<4>(src, srcBpl, rows, t, dst, dstBpl);
-    case 5: return horizontalRows<5>(src, srcBpl, rows, t, dst, dstBpl);
-    case 6: return horizontalRows<6>(src, srcBpl, rows, t, dst, dstBpl);
-    case 7: return horizontalRows<7>(src, srcBpl, rows, t, dst, dstBpl);
-    case 8: return horizontalRows<8>(src, srcBpl, rows, t, dst, dstBpl);
-    default: return horizontalRows<0>(src, srcBpl, rows, t, dst, dstBpl);
+    case 1: return horizontalRows<1>(src, srcBpl, rows, t, dst, dstBpl, x0, x1);
+    case 2: return horizontalRows<2>(src, srcBpl, rows, t, dst, dstBpl, x0, x1);
+    case 3: return horizontalRows<3>(src, srcBpl, rows, t, dst, dstBpl, x0, x1);
+    case 4: return horizontalRows<4>(src, srcBpl, rows, t, dst, dstBpl, x0, x1);
+    case 5: return horizontalRows<5>(src, srcBpl, rows, t, dst, dstBpl, x0, x1);
+    case 6: return horizontalRows<6>(src, srcBpl, rows, t, dst, dstBpl, x0, x1);
+    case 7: return horizontalRows<7>(src, srcBpl, rows, t, dst, dstBpl, x0, x1);
+    case 8: return horizontalRows<8>(src, srcBpl, rows, t, dst, dstBpl, x0, x1);
+    default: return horizontalRows<0>(src, srcBpl, rows, t, dst, dstBpl, x0, x1);
     }
+}
+
+#ifdef PELORIN_X86_PASSES
+
+// The same sums as horizontalRows, two taps at a time: the pixels k and k + 1 of an 8-byte load
+// are spread to 16-bit lanes (r r g g b b 0 0) and one multiply-add per pair gives r, g and b.
+// Each coordinate's weights are laid out as pairs (w0 w1 w0 w1 w0 w1 0 0) once per resize.
+// Only the columns whose 8-byte loads stay inside the row are done here; the rest by the
+// plain pass, so that no read passes the end of a buffer.
+__attribute__((target("ssse3"))) void horizontalSsse3(const uint8_t* src, qsizetype srcBpl, int rows, const Taps& t,
+                                                      int srcWidth, uint8_t* dst, qsizetype dstBpl) {
+    const int n = t.size();
+    const int pairs = (t.maxCount + 1) / 2;
+    std::vector<int16_t> pw(static_cast<size_t>(n) * pairs * 8, 0);
+    int safe = 0;
+    for (int x = 0; x < n; ++x) {
+        const int16_t* w = t.weight(x);
+        int16_t* q = pw.data() + static_cast<size_t>(x) * pairs * 8;
+        for (int k = 0; k < t.maxCount; ++k)
+            for (int c = 0; c < 3; ++c) q[(k / 2) * 8 + c * 2 + (k % 2)] = w[k];
+        if ((t.start[x] + 2 * (pairs - 1)) * 3 + 8 <= srcWidth * 3) safe = x + 1;
+    }
+    const int* starts = t.start.data();
+    const __m128i spread = _mm_setr_epi8(0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1);
+    const __m128i half = _mm_set1_epi32(kHalf);
+    auto pack = [](__m128i acc, uint8_t* out) {
+        acc = _mm_srai_epi32(acc, kBits);
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(acc, acc), acc);
+        const uint32_t v = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+        std::memcpy(out, &v, 3);
+    };
+    int y = 0;
+    for (; y + 1 < rows; y += 2) {
+        const uint8_t* in0 = src + y * srcBpl;
+        const uint8_t* in1 = in0 + srcBpl;
+        uint8_t* out0 = dst + y * dstBpl;
+        uint8_t* out1 = out0 + dstBpl;
+        for (int x = 0; x < safe; ++x) {
+            const int16_t* w = pw.data() + static_cast<size_t>(x) * pairs * 8;
+            const uint8_t* p = in0 + starts[x] * 3;
+            const uint8_t* q = in1 + starts[x] * 3;
+            __m128i a0 = half, a1 = half;
+            for (int k = 0; k < pairs; ++k) {
+                const __m128i wk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + k * 8));
+                const __m128i pk = _mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + k * 6)), spread);
+                const __m128i qk = _mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q + k * 6)), spread);
+                a0 = _mm_add_epi32(a0, _mm_madd_epi16(pk, wk));
+                a1 = _mm_add_epi32(a1, _mm_madd_epi16(qk, wk));
+            }
+            pack(a0, out0 + x * 3);
+            pack(a1, out1 + x * 3);
+        }
+    }
+    for (; y < rows; ++y) {
+        const uint8_t* in = src + y * srcBpl;
+        uint8_t* out = dst + y * dstBpl;
+        for (int x = 0; x < safe; ++x) {
+            const int16_t* w = pw.data() + static_cast<size_t>(x) * pairs * 8;
+            const uint8_t* p = in + starts[x] * 3;
+            __m128i a = half;
+            for (int k = 0; k < pairs; ++k) {
+                const __m128i wk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + k * 8));
+                const __m128i pk = _mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + k * 6)), spread);
+                a = _mm_add_epi32(a, _mm_madd_epi16(pk, wk));
+            }
+            pack(a, out + x * 3);
+        }
+    }
+    if (safe < n) horizontalScalar(src, srcBpl, rows, t, dst, dstBpl, safe, n);
+}
+
+bool haveSsse3() {
+    static const bool have = __builtin_cpu_supports("ssse3");
+    return have;
+}
+#endif
+
+void horizontalPass(const uint8_t* src, qsizetype srcBpl, int rows, const Taps& t, int srcWidth, uint8_t* dst,
+                    qsizetype dstBpl) {
+#ifdef PELORIN_X86_PASSES
+    if (t.uniform && t.maxCount <= 32 && haveSsse3())
+        return horizontalSsse3(src, srcBpl, rows, t, srcWidth, dst, dstBpl);
+#endif
+    horizontalScalar(src, srcBpl, rows, t, dst, dstBpl, 0, t.size());
 }
 
 // Source index of each output coordinate for the two unfiltered kinds.
@@ -286,16 +438,17 @@ bool resampleInto(const QImage& src, int w, int h, const QRect& vis, Kind kind, 
         const qsizetype midBpl = qsizetype{sw} * 3;
         const std::unique_ptr<uint8_t[]> mid(new (std::nothrow) uint8_t[static_cast<size_t>(midBpl) * vis.height()]);
         if (!mid) return false;
-        verticalPass(src.constBits(), src.bytesPerLine(), sw * 3, rows, mid.get(), midBpl);
-        horizontalPass(mid.get(), midBpl, vis.height(), cols, outBits, outBpl);
+        verticalRows(src.constBits(), src.bytesPerLine(), sw * 3, rows, mid.get(), midBpl);
+        horizontalPass(mid.get(), midBpl, vis.height(), cols, sw, outBits, outBpl);
     } else {
         const qsizetype midBpl = qsizetype{vis.width()} * 3;
         const std::unique_ptr<uint8_t[]> mid(new (std::nothrow) uint8_t[static_cast<size_t>(midBpl) * srcRows]);
         if (!mid) return false;
-        horizontalPass(src.constScanLine(firstRow), src.bytesPerLine(), static_cast<int>(srcRows), cols, mid.get(), midBpl);
+        horizontalPass(src.constScanLine(firstRow), src.bytesPerLine(), static_cast<int>(srcRows), cols, sw, mid.get(),
+                       midBpl);
         Taps shifted = rows;
         for (int& s : shifted.start) s -= firstRow;
-        verticalPass(mid.get(), midBpl, vis.width() * 3, shifted, outBits, outBpl);
+        verticalRows(mid.get(), midBpl, vis.width() * 3, shifted, outBits, outBpl);
     }
     return true;
 }
