@@ -154,15 +154,16 @@ Taps makeTaps(Kind kind, int inLen, int outLen, int first, int n) {
     return t;
 }
 
-// Rows of `rowBytes` bytes: dst row j = sum over the taps of source rows.
-PELORIN_CLONES void verticalPass(const uint8_t* src, qsizetype srcBpl, int rowBytes, const Taps& t, uint8_t* dst,
-                  qsizetype dstBpl) {
+// Rows of `rowBytes` bytes: output row j (j0 <= j < j1, written from dst's first row on) = the
+// sum over its taps of source rows.
+PELORIN_CLONES void verticalPass(const uint8_t* src, qsizetype srcBpl, int rowBytes, const Taps& t, int j0, int j1,
+                                 uint8_t* dst, qsizetype dstBpl) {
     constexpr int kChunk = 1536;
     alignas(32) int32_t acc[kChunk];
-    for (int j = 0; j < t.size(); ++j) {
+    for (int j = j0; j < j1; ++j) {
         const int16_t* w = t.weight(j);
         const uint8_t* first = src + static_cast<qsizetype>(t.start[j]) * srcBpl;
-        uint8_t* out = dst + j * dstBpl;
+        uint8_t* out = dst + (j - j0) * dstBpl;
         for (int x0 = 0; x0 < rowBytes; x0 += kChunk) {
             const int n = std::min(kChunk, rowBytes - x0);
             for (int i = 0; i < n; ++i) acc[i] = kHalf;
@@ -183,14 +184,14 @@ PELORIN_CLONES void verticalPass(const uint8_t* src, qsizetype srcBpl, int rowBy
 // pairs, one multiply-add per pair of taps gives eight sums. The unpacking works within each
 // 128-bit lane, and the packing at the end undoes it in the same lanes, so bytes keep their order.
 __attribute__((target("avx2"))) void verticalAvx2(const uint8_t* src, qsizetype srcBpl, int rowBytes, const Taps& t,
-                                                  uint8_t* dst, qsizetype dstBpl) {
+                                                  int j0, int j1, uint8_t* dst, qsizetype dstBpl) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i half = _mm256_set1_epi32(kHalf);
-    for (int j = 0; j < t.size(); ++j) {
+    for (int j = j0; j < j1; ++j) {
         const int16_t* w = t.weight(j);
         const int count = t.count[j];
         const uint8_t* first = src + static_cast<qsizetype>(t.start[j]) * srcBpl;
-        uint8_t* out = dst + j * dstBpl;
+        uint8_t* out = dst + (j - j0) * dstBpl;
         int x = 0;
         for (; x + 32 <= rowBytes; x += 32) {
             __m256i a0 = half, a1 = half, a2 = half, a3 = half;
@@ -224,13 +225,19 @@ bool haveAvx2() {
     static const bool have = __builtin_cpu_supports("avx2");
     return have;
 }
+
+bool haveSsse3() {
+    static const bool have = __builtin_cpu_supports("ssse3");
+    return have;
+}
 #endif
 
-void verticalRows(const uint8_t* src, qsizetype srcBpl, int rowBytes, const Taps& t, uint8_t* dst, qsizetype dstBpl) {
+void verticalRows(const uint8_t* src, qsizetype srcBpl, int rowBytes, const Taps& t, int j0, int j1, uint8_t* dst,
+                  qsizetype dstBpl) {
 #ifdef PELORIN_X86_PASSES
-    if (haveAvx2()) return verticalAvx2(src, srcBpl, rowBytes, t, dst, dstBpl);
+    if (haveAvx2()) return verticalAvx2(src, srcBpl, rowBytes, t, j0, j1, dst, dstBpl);
 #endif
-    verticalPass(src, srcBpl, rowBytes, t, dst, dstBpl);
+    verticalPass(src, srcBpl, rowBytes, t, j0, j1, dst, dstBpl);
 }
 
 // RGB pixels along each of `rows` rows, output columns x0 .. x1 - 1; N > 0: every coordinate
@@ -309,89 +316,103 @@ void horizontalScalar(const uint8_t* src, qsizetype srcBpl, int rows, const Taps
     }
 }
 
-#ifdef PELORIN_X86_PASSES
 
-// The same sums as horizontalRows, two taps at a time: the pixels k and k + 1 of an 8-byte load
-// are spread to 16-bit lanes (r r g g b b 0 0) and one multiply-add per pair gives r, g and b.
-// Each coordinate's weights are laid out as pairs (w0 w1 w0 w1 w0 w1 0 0) once per resize.
-// Only the columns whose 8-byte loads stay inside the row are done here; the rest by the
-// plain pass, so that no read passes the end of a buffer.
-__attribute__((target("ssse3"))) void horizontalSsse3(const uint8_t* src, qsizetype srcBpl, int rows, const Taps& t,
-                                                      int srcWidth, uint8_t* dst, qsizetype dstBpl) {
-    const int n = t.size();
-    const int pairs = (t.maxCount + 1) / 2;
-    std::vector<int16_t> pw(static_cast<size_t>(n) * pairs * 8, 0);
-    int safe = 0;
-    for (int x = 0; x < n; ++x) {
-        const int16_t* w = t.weight(x);
-        int16_t* q = pw.data() + static_cast<size_t>(x) * pairs * 8;
-        for (int k = 0; k < t.maxCount; ++k)
-            for (int c = 0; c < 3; ++c) q[(k / 2) * 8 + c * 2 + (k % 2)] = w[k];
-        if ((t.start[x] + 2 * (pairs - 1)) * 3 + 8 <= srcWidth * 3) safe = x + 1;
-    }
-    const int* starts = t.start.data();
-    const __m128i spread = _mm_setr_epi8(0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1);
-    const __m128i half = _mm_set1_epi32(kHalf);
-    auto pack = [](__m128i acc, uint8_t* out) {
-        acc = _mm_srai_epi32(acc, kBits);
-        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(acc, acc), acc);
-        const uint32_t v = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
-        std::memcpy(out, &v, 3);
-    };
-    int y = 0;
-    for (; y + 1 < rows; y += 2) {
-        const uint8_t* in0 = src + y * srcBpl;
-        const uint8_t* in1 = in0 + srcBpl;
-        uint8_t* out0 = dst + y * dstBpl;
-        uint8_t* out1 = out0 + dstBpl;
-        for (int x = 0; x < safe; ++x) {
-            const int16_t* w = pw.data() + static_cast<size_t>(x) * pairs * 8;
-            const uint8_t* p = in0 + starts[x] * 3;
-            const uint8_t* q = in1 + starts[x] * 3;
-            __m128i a0 = half, a1 = half;
-            for (int k = 0; k < pairs; ++k) {
-                const __m128i wk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + k * 8));
-                const __m128i pk = _mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + k * 6)), spread);
-                const __m128i qk = _mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q + k * 6)), spread);
-                a0 = _mm_add_epi32(a0, _mm_madd_epi16(pk, wk));
-                a1 = _mm_add_epi32(a1, _mm_madd_epi16(qk, wk));
-            }
-            pack(a0, out0 + x * 3);
-            pack(a1, out1 + x * 3);
-        }
-    }
-    for (; y < rows; ++y) {
-        const uint8_t* in = src + y * srcBpl;
-        uint8_t* out = dst + y * dstBpl;
-        for (int x = 0; x < safe; ++x) {
-            const int16_t* w = pw.data() + static_cast<size_t>(x) * pairs * 8;
-            const uint8_t* p = in + starts[x] * 3;
-            __m128i a = half;
-            for (int k = 0; k < pairs; ++k) {
-                const __m128i wk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + k * 8));
-                const __m128i pk = _mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + k * 6)), spread);
-                a = _mm_add_epi32(a, _mm_madd_epi16(pk, wk));
-            }
-            pack(a, out + x * 3);
-        }
-    }
-    if (safe < n) horizontalScalar(src, srcBpl, rows, t, dst, dstBpl, safe, n);
+#ifdef PELORIN_X86_PASSES
+__attribute__((target("ssse3"))) inline __m128i spreadPair(const uint8_t* p, __m128i spread) {
+    return _mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), spread);
 }
 
-bool haveSsse3() {
-    static const bool have = __builtin_cpu_supports("ssse3");
-    return have;
+__attribute__((target("ssse3"))) inline void pack(__m128i acc, uint8_t* out) {
+    acc = _mm_srai_epi32(acc, kBits);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(acc, acc), acc);
+    const uint32_t v = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+    std::memcpy(out, &v, 3);
 }
 #endif
 
-void horizontalPass(const uint8_t* src, qsizetype srcBpl, int rows, const Taps& t, int srcWidth, uint8_t* dst,
-                    qsizetype dstBpl) {
+// The horizontal pass for one set of taps, prepared once and run on any number of rows.
+class HorizontalPass {
+public:
+    HorizontalPass(const Taps& t, int srcWidth) : t_(t) {
 #ifdef PELORIN_X86_PASSES
-    if (t.uniform && t.maxCount <= 32 && haveSsse3())
-        return horizontalSsse3(src, srcBpl, rows, t, srcWidth, dst, dstBpl);
+        if (!t.uniform || t.maxCount > 32 || !haveSsse3()) return;
+        // Each coordinate's weights as pairs (w0 w1 w0 w1 w0 w1 0 0); only the columns whose 8-byte
+        // loads stay inside the row go the fast way, so that no read passes the end of a buffer.
+        pairs_ = (t.maxCount + 1) / 2;
+        pw_.assign(static_cast<size_t>(t.size()) * pairs_ * 8, 0);
+        for (int x = 0; x < t.size(); ++x) {
+            const int16_t* w = t.weight(x);
+            int16_t* q = pw_.data() + static_cast<size_t>(x) * pairs_ * 8;
+            for (int k = 0; k < t.maxCount; ++k)
+                for (int c = 0; c < 3; ++c) q[(k / 2) * 8 + c * 2 + (k % 2)] = w[k];
+            if ((t.start[x] + 2 * (pairs_ - 1)) * 3 + 8 <= srcWidth * 3) safe_ = x + 1;
+        }
+#else
+        (void)srcWidth;
 #endif
-    horizontalScalar(src, srcBpl, rows, t, dst, dstBpl, 0, t.size());
-}
+    }
+
+    void run(const uint8_t* src, qsizetype srcBpl, int rows, uint8_t* dst, qsizetype dstBpl) const {
+#ifdef PELORIN_X86_PASSES
+        if (safe_ > 0) ssse3(src, srcBpl, rows, dst, dstBpl);
+#endif
+        if (safe_ < t_.size()) horizontalScalar(src, srcBpl, rows, t_, dst, dstBpl, safe_, t_.size());
+    }
+
+private:
+#ifdef PELORIN_X86_PASSES
+    // The same sums as horizontalRows, two taps at a time: the pixels k and k + 1 of an 8-byte
+    // load are spread to 16-bit lanes (r r g g b b 0 0), and one multiply-add per pair gives r, g
+    // and b.
+    __attribute__((target("ssse3"))) void ssse3(const uint8_t* src, qsizetype srcBpl, int rows, uint8_t* dst,
+                                                qsizetype dstBpl) const {
+        const int* starts = t_.start.data();
+        const int16_t* weights = pw_.data();
+        const int pairs = pairs_;
+        const int safe = safe_;
+        const __m128i spread = _mm_setr_epi8(0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1);
+        const __m128i half = _mm_set1_epi32(kHalf);
+        int y = 0;
+        for (; y + 1 < rows; y += 2) {
+            const uint8_t* in0 = src + y * srcBpl;
+            const uint8_t* in1 = in0 + srcBpl;
+            uint8_t* out0 = dst + y * dstBpl;
+            uint8_t* out1 = out0 + dstBpl;
+            for (int x = 0; x < safe; ++x) {
+                const int16_t* w = weights + static_cast<size_t>(x) * pairs * 8;
+                const uint8_t* p = in0 + starts[x] * 3;
+                const uint8_t* q = in1 + starts[x] * 3;
+                __m128i a0 = half, a1 = half;
+                for (int k = 0; k < pairs; ++k) {
+                    const __m128i wk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + k * 8));
+                    a0 = _mm_add_epi32(a0, _mm_madd_epi16(spreadPair(p + k * 6, spread), wk));
+                    a1 = _mm_add_epi32(a1, _mm_madd_epi16(spreadPair(q + k * 6, spread), wk));
+                }
+                pack(a0, out0 + x * 3);
+                pack(a1, out1 + x * 3);
+            }
+        }
+        for (; y < rows; ++y) {
+            const uint8_t* in = src + y * srcBpl;
+            uint8_t* out = dst + y * dstBpl;
+            for (int x = 0; x < safe; ++x) {
+                const int16_t* w = weights + static_cast<size_t>(x) * pairs * 8;
+                const uint8_t* p = in + starts[x] * 3;
+                __m128i a = half;
+                for (int k = 0; k < pairs; ++k)
+                    a = _mm_add_epi32(a, _mm_madd_epi16(spreadPair(p + k * 6, spread),
+                                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + k * 8))));
+                pack(a, out + x * 3);
+            }
+        }
+    }
+#endif
+
+    const Taps& t_;
+    std::vector<int16_t> pw_;
+    int pairs_ = 0;
+    int safe_ = 0;
+};
 
 // Source index of each output coordinate for the two unfiltered kinds.
 std::vector<int> indexMap(Kind kind, int inLen, int outLen, int first, int n) {
@@ -434,21 +455,26 @@ bool resampleInto(const QImage& src, int w, int h, const QRect& vis, Kind kind, 
     const int64_t srcRows = lastRow - firstRow;
     // The per-pixel horizontal pass is the dearer one: give it the fewer rows. The order depends
     // on the whole output's height only, so that a window equals the same part of the whole.
+    const HorizontalPass horizontal(cols, sw);
     if (h <= sh) {
+        // A strip of rows at a time, so that the rows between the passes stay in the cache.
+        constexpr int kStrip = 16;
         const qsizetype midBpl = qsizetype{sw} * 3;
-        const std::unique_ptr<uint8_t[]> mid(new (std::nothrow) uint8_t[static_cast<size_t>(midBpl) * vis.height()]);
+        const std::unique_ptr<uint8_t[]> mid(new (std::nothrow) uint8_t[static_cast<size_t>(midBpl) * kStrip]);
         if (!mid) return false;
-        verticalRows(src.constBits(), src.bytesPerLine(), sw * 3, rows, mid.get(), midBpl);
-        horizontalPass(mid.get(), midBpl, vis.height(), cols, sw, outBits, outBpl);
+        for (int j0 = 0; j0 < vis.height(); j0 += kStrip) {
+            const int j1 = std::min(vis.height(), j0 + kStrip);
+            verticalRows(src.constBits(), src.bytesPerLine(), sw * 3, rows, j0, j1, mid.get(), midBpl);
+            horizontal.run(mid.get(), midBpl, j1 - j0, outBits + j0 * outBpl, outBpl);
+        }
     } else {
         const qsizetype midBpl = qsizetype{vis.width()} * 3;
         const std::unique_ptr<uint8_t[]> mid(new (std::nothrow) uint8_t[static_cast<size_t>(midBpl) * srcRows]);
         if (!mid) return false;
-        horizontalPass(src.constScanLine(firstRow), src.bytesPerLine(), static_cast<int>(srcRows), cols, sw, mid.get(),
-                       midBpl);
+        horizontal.run(src.constScanLine(firstRow), src.bytesPerLine(), static_cast<int>(srcRows), mid.get(), midBpl);
         Taps shifted = rows;
         for (int& s : shifted.start) s -= firstRow;
-        verticalRows(mid.get(), midBpl, vis.width() * 3, shifted, outBits, outBpl);
+        verticalRows(mid.get(), midBpl, vis.width() * 3, shifted, 0, shifted.size(), outBits, outBpl);
     }
     return true;
 }
