@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
@@ -10,6 +12,8 @@
 #include "common/platform/nativefs.h"
 #include "import/walk.h"
 #include "support/sandbox.h"
+
+#include <thread>
 
 namespace pelorin {
 namespace {
@@ -184,19 +188,37 @@ TEST(FolderWalk, FilesAndFoldersThatVanishAreReportedAndTheWalkGoesOn) {
         EXPECT_TRUE(p.text.startsWith("Skipped " + p.path)) << p.text.toStdString();
 }
 
+// Capabilities belong to a thread: this one stops overriding file permissions, as for any user,
+// while the rest of the process keeps them. False when the thread may not change them.
+bool dropPermissionOverrides() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0) return false;
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) data[cap / 32].effective &= ~(1u << (cap % 32));
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
 TEST(FolderWalk, AFolderWithoutReadPermissionIsReportedAndSkipped) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root; see the vanishing and missing folder tests";
     Sandbox box;
     const QByteArray root = native(box.path());
     makeFolder(root + "/locked");
     makeFile(root + "/locked/in.jpg");
     makeFile(root + "/out.jpg");
     ASSERT_EQ(::chmod((root + "/locked").constData(), 0), 0);
-    FolderWalk w(root);
-    EXPECT_EQ(w.count(), 1);
-    const WalkRun r = walk(w);
+    bool dropped = true;
+    int counted = -1;
+    WalkRun r;
+    // On a thread of its own, so that root (as in CI) meets the permission as a user would.
+    std::thread([&] {
+        if (::geteuid() == 0) dropped = dropPermissionOverrides();
+        if (!dropped) return;
+        FolderWalk w(root);
+        counted = w.count();
+        r = walk(w);
+    }).join();
     ::chmod((root + "/locked").constData(), 0755);
+    if (!dropped) GTEST_SKIP() << "this root cannot give up its permission overrides";
+    EXPECT_EQ(counted, 1);
     EXPECT_EQ(r.paths, QStringList{box.path() + "/out.jpg"});
     EXPECT_EQ(r.problemPaths(WalkProblem::UnreadableFolder), QStringList{box.path() + "/locked"});
 }
