@@ -15,6 +15,7 @@ class QSplitter;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace pelorin {
 
@@ -94,6 +95,18 @@ public:
     void ClipButtonClick();
     void EmptyTimerTimer();
 
+    // ---- Section trees (mainwindow_tree.cpp)
+    // Switches to the section of tab `index`; at start-up for the stored section.
+    void TreeTabChange(int index);
+    // Builds the current section's tree from the tables, saves its cache files.
+    void InitTreeView();
+    // ---- end of section trees
+
+    // ---- Record selection and thumbnail grid (mainwindow_grid.cpp)
+    // Builds the selection of the newly selected node and shows its first page.
+    void TreeViewChange(QTreeWidgetItem* node);
+    // ---- end of record selection and thumbnail grid
+
     QAction* aScan;
     QAction* aDBSave;
     QAction* aExit;
@@ -168,6 +181,12 @@ private:
     void FormClose();
     void FormDestroy();
     void showErrors(const QStringList& errors);
+
+    // ---- Section trees, private (mainwindow_tree.cpp)
+    // ---- end of section trees, private
+
+    // ---- Record selection and thumbnail grid, private (mainwindow_grid.cpp)
+    // ---- end of record selection and thumbnail grid, private
 
     Shell& mShell;
     Prompts& mPrompts;

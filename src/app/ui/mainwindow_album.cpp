@@ -14,6 +14,7 @@
 #include "app/shell.h"
 #include "app/ui/fullscreenwnd.h"
 #include "app/ui/mainwindow.h"
+#include "browse/sectionnode.h"
 #include "app/ui/navpane.h"
 #include "app/ui/newalbumdlg.h"
 #include "app/ui/statusbar.h"
@@ -22,7 +23,6 @@
 namespace pelorin {
 
 namespace {
-constexpr int kSectionCount = 4;  // Location, Date, Categories, Persons
 constexpr int kMaxWindowSide = 16384;
 }  // namespace
 

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "browse/sectionnode.h"
+
+namespace pelorin {
+
+class Catalog;
+
+// The two view filters over the pictures table.
+struct ViewFilters {
+    bool privateFilter = false;  // "Private filter": hide private pictures
+    int rate = 0;                // 0 unfiltered, 1 to 5: at least that rate
+    // The pictures table's filter text: "(NOT Private)", "(Rate>=n)", joined by " AND "; empty
+    // when neither is set.
+    [[nodiscard]] QString text() const;
+};
+
+// One picture of a page.
+struct PageItem {
+    int32_t fileId = 0;
+    int position = 0;  // in the whole selection, counting from 1
+};
+
+// The ordered pictures a node of a section tree stands for, counted and cut into pages. Shared
+// by the main window and the command line. Works on the catalog's tables and leaves the
+// pictures table ordered by ByID without a range after paging or listing.
+class RecordSelection {
+public:
+    enum class Kind { None, Range, Links, Search };
+
+    explicit RecordSelection(Catalog& catalog);
+
+    // Sets the view filters on the pictures table (the table is closed and opened again when
+    // the filter goes off); takes effect for the next selection.
+    void setViewFilters(const ViewFilters& filters);
+    [[nodiscard]] const ViewFilters& viewFilters() const { return mFilters; }
+    // The pictures table's ordering by index name; by field list while a view filter is on.
+    void setPicIndex(const QString& indexName);
+
+    // Each returns the count of the new selection.
+    int selectRoot(Section section);
+    // Location and Date nodes: keys 1 to n of the section's index (see rangeKeys).
+    int selectRange(Section section, const QStringList& keys);
+    // Categories and Persons nodes: the node's full name; nested from the settings.
+    int selectLinks(Section section, const QString& fullName, bool nested);
+    // A search result, in its order.
+    int selectIds(std::vector<int32_t> ids);
+    void clear();
+
+    [[nodiscard]] Kind kind() const { return mKind; }
+    [[nodiscard]] int count() const { return mCount; }
+    [[nodiscard]] Section section() const { return mSection; }
+
+    // Page p (from 0; negative counts as 0) of at most s pictures.
+    std::vector<PageItem> page(int p, int s);
+    // Every FileID of the selection as decimal text, for exports and copies.
+    QStringList listAll();
+
+private:
+    Catalog& mCatalog;
+    ViewFilters mFilters;
+    Kind mKind = Kind::None;
+    Section mSection = Section::Location;
+    int mCount = 0;
+    QStringList mKeys;
+    QString mLinksFilter;
+    std::vector<int32_t> mIds;
+};
+
+// The range keys of a node from its chain of (level, key) pairs, the node first and the root
+// excluded: a key is taken from each node whose level differs from the one met before it, so
+// of nested folders only the deepest counts. Key i (from 0) is the key of level i + 1.
+QStringList rangeKeys(const std::vector<std::pair<int, QString>>& nodeToRoot);
+
+}  // namespace pelorin
