@@ -41,6 +41,9 @@ public:
     void setViewFilters(const ViewFilters& filters);
     [[nodiscard]] const ViewFilters& viewFilters() const { return mFilters; }
     // The pictures table's ordering by index name; by field list while a view filter is on.
+    // A named index is always set by name, filter or not: it has the same fields and also keeps
+    // its grouping levels and descending option. An empty or unknown name clears the ordering
+    // while a view filter is on and leaves it unchanged otherwise.
     void setPicIndex(const QString& indexName);
 
     // Each returns the count of the new selection.
@@ -63,6 +66,12 @@ public:
     QStringList listAll();
 
 private:
+    // Orders the pictures table by the section's index and restricts it to the stored keys.
+    void applyRange();
+    // Whether a picture with this FileID passes the view filters; needs the ByID ordering.
+    bool pictureVisible(int32_t fileId);
+    void leaveByIdWithoutRange();
+
     Catalog& mCatalog;
     ViewFilters mFilters;
     Kind mKind = Kind::None;

@@ -1,0 +1,299 @@
+#include "browse/selection.h"
+
+#include <algorithm>
+
+#include "catalog/tables.h"
+
+namespace pelorin {
+
+namespace {
+
+constexpr int kMaxRangeKeys = 5;
+
+// The pictures table's ordering for range selections and their pages: the Location section
+// pages in path order, every other section (and the Categories and Persons roots) by date.
+QString rangeIndexName(Section s) {
+    return s == Section::Location ? QStringLiteral("ByPath") : QStringLiteral("ByDate");
+}
+
+// Suspends a table's bound controls for a scope.
+class ControlsOff {
+public:
+    explicit ControlsOff(Table& t) : mTable(t) { mTable.disableControls(); }
+    ~ControlsOff() { mTable.enableControls(); }
+    ControlsOff(const ControlsOff&) = delete;
+    ControlsOff& operator=(const ControlsOff&) = delete;
+
+private:
+    Table& mTable;
+};
+
+// The IDs of the names equal to `name` and, when nested, of those below it ("name\..."), in
+// name order. Two index ranges on ByName instead of a filter: no name is ever parsed as part
+// of an expression, and only the matching records are visited.
+std::vector<int32_t> matchingNameIds(Table& names, QStringView nameField, QStringView idField,
+                                     const QString& name, bool nested) {
+    std::vector<int32_t> ids;
+    const QString oldIndex = names.indexName();
+    const Table::Bookmark mark = names.bookmark();
+    ControlsOff quiet(names);
+    names.setFiltered(false);
+    names.setIndex(u"ByName");
+    const int idNo = names.fieldNo(idField);
+    const int nameNo = names.fieldNo(nameField);
+
+    names.setRange({Value(name)}, {Value(name)});
+    for (names.first(); !names.eof(); names.next()) ids.push_back(static_cast<int32_t>(names.intField(idNo)));
+
+    if (nested) {
+        // Every name that starts with name + "\" lies between that text and name + "]" (the
+        // character after the backslash); only name + "]" itself lies there without the prefix.
+        const QString prefix = name + QLatin1Char('\\');
+        const QByteArray prefixBytes = prefix.toUtf8();
+        names.setRange({Value(prefix)}, {Value(name + QLatin1Char(']'))});
+        for (names.first(); !names.eof(); names.next())
+            if (names.textField(nameNo).startsWith(prefixBytes))
+                ids.push_back(static_cast<int32_t>(names.intField(idNo)));
+    }
+
+    names.cancelRange();
+    if (!oldIndex.isEmpty()) names.setIndex(oldIndex);
+    if (mark >= 0) names.gotoBookmark(mark);
+    return ids;
+}
+
+}  // namespace
+
+QString ViewFilters::text() const {
+    QStringList parts;
+    if (privateFilter) parts << QStringLiteral("(NOT Private)");
+    if (rate >= 1) parts << QStringLiteral("(Rate>=%1)").arg(std::min(rate, 5));
+    return parts.join(QLatin1String(" AND "));
+}
+
+RecordSelection::RecordSelection(Catalog& catalog) : mCatalog(catalog) {}
+
+void RecordSelection::setViewFilters(const ViewFilters& filters) {
+    mFilters = filters;
+    mFilters.rate = std::clamp(mFilters.rate, 0, 5);
+    Table& pics = mCatalog.PicDataSet;
+    const QString text = mFilters.text();
+    if (text.isEmpty()) {
+        // Off: no filter text and no filtered view stays behind.
+        pics.setFiltered(false);
+        pics.setFilter(QString());
+    } else {
+        pics.setFilter(text);
+        pics.setFiltered(true);
+    }
+}
+
+void RecordSelection::setPicIndex(const QString& indexName) {
+    Table& pics = mCatalog.PicDataSet;
+    // The named index orders by the same fields as its field list and also keeps its grouping
+    // levels and descending option, so it is used whether a view filter is on or not.
+    if (!indexName.isEmpty() && !pics.indexFields(indexName).isEmpty()) {
+        pics.setIndex(indexName);
+        return;
+    }
+    if (pics.filtered()) pics.setIndexFields({});
+}
+
+void RecordSelection::clear() {
+    mKind = Kind::None;
+    mCount = 0;
+    mKeys.clear();
+    mLinksFilter.clear();
+    mIds.clear();
+}
+
+int RecordSelection::selectRoot(Section section) {
+    clear();
+    mKind = Kind::Range;
+    mSection = section;
+    Table& pics = mCatalog.PicDataSet;
+    {
+        ControlsOff quiet(pics);
+        pics.cancelRange();
+        for (Table* t : {&mCatalog.CatDataSet, &mCatalog.PersonDataSet, &mCatalog.ConDataSet}) {
+            ControlsOff q(*t);
+            t->setFiltered(false);
+            t->cancelRange();
+        }
+        mCount = pics.recordCount();
+    }
+    return mCount;
+}
+
+void RecordSelection::applyRange() {
+    Table& pics = mCatalog.PicDataSet;
+    setPicIndex(rangeIndexName(mSection));
+    if (mKeys.isEmpty()) {
+        pics.cancelRange();
+        return;
+    }
+    std::vector<Value> key;
+    key.reserve(static_cast<size_t>(mKeys.size()));
+    for (const QString& k : mKeys) key.emplace_back(k);
+    pics.setRange(key, key);
+}
+
+int RecordSelection::selectRange(Section section, const QStringList& keys) {
+    clear();
+    mKind = Kind::Range;
+    mSection = section;
+    Table& pics = mCatalog.PicDataSet;
+    const qsizetype fields = pics.indexFields(rangeIndexName(section)).size();
+    mKeys = keys.mid(0, std::min<qsizetype>(fields, kMaxRangeKeys));
+    ControlsOff quiet(pics);
+    applyRange();
+    mCount = pics.recordCount();
+    return mCount;
+}
+
+bool RecordSelection::pictureVisible(int32_t fileId) {
+    Table& pics = mCatalog.PicDataSet;
+    // Without a view filter every record is visible and the index answers without moving the
+    // cursor; with one, the look-up runs over the filtered view.
+    if (!pics.filtered()) return pics.containsKey(u"ByID", {Value(fileId)});
+    return pics.findKey({Value(fileId)});
+}
+
+int RecordSelection::selectLinks(Section section, const QString& fullName, bool nested) {
+    clear();
+    mKind = Kind::Links;
+    mSection = section;
+    const bool persons = section == Section::Persons;
+    Table& names = persons ? mCatalog.PersonDataSet : mCatalog.CatDataSet;
+    Table& links = mCatalog.ConDataSet;
+    Table& pics = mCatalog.PicDataSet;
+
+    const std::vector<int32_t> dests =
+        persons ? matchingNameIds(names, u"Person", u"PersonID", fullName, nested)
+                : matchingNameIds(names, u"Category", u"CatID", fullName, nested);
+    QStringList terms;
+    for (int32_t id : dests) terms << QStringLiteral("Dest=%1").arg(id);
+    if (terms.isEmpty()) terms << QStringLiteral("Dest=0");
+    mLinksFilter = QStringLiteral("Type=%1 AND (%2)")
+                       .arg(persons ? kLinkPerson : kLinkCategory)
+                       .arg(terms.join(QLatin1String(" OR ")));
+
+    ControlsOff quietLinks(links);
+    ControlsOff quietPics(pics);
+    const Table::Bookmark mark = pics.bookmark();
+    setPicIndex(QStringLiteral("ByID"));
+    pics.cancelRange();
+    links.setIndex(u"BySort");
+    links.cancelRange();
+    links.setFiltered(false);
+    links.setFilter(mLinksFilter);
+    links.setFiltered(true);
+    const int sourceNo = links.fieldNo(u"Source");
+    int32_t last = 0;
+    for (links.first(); !links.eof(); links.next()) {
+        const auto source = static_cast<int32_t>(links.intField(sourceNo));
+        if (source != last && pictureVisible(source)) {
+            mIds.push_back(source);
+            last = source;
+        }
+    }
+    links.setFiltered(false);
+    if (mark >= 0) pics.gotoBookmark(mark);
+    mCount = static_cast<int>(mIds.size());
+    return mCount;
+}
+
+int RecordSelection::selectIds(std::vector<int32_t> ids) {
+    clear();
+    mKind = Kind::Search;
+    mIds = std::move(ids);
+    mCount = static_cast<int>(mIds.size());
+    return mCount;
+}
+
+void RecordSelection::leaveByIdWithoutRange() {
+    Table& pics = mCatalog.PicDataSet;
+    setPicIndex(QStringLiteral("ByID"));
+    pics.cancelRange();
+}
+
+std::vector<PageItem> RecordSelection::page(int p, int s) {
+    std::vector<PageItem> items;
+    if (s <= 0 || mKind == Kind::None) return items;
+    const int64_t first = static_cast<int64_t>(std::max(p, 0)) * s;
+    Table& pics = mCatalog.PicDataSet;
+    ControlsOff quiet(pics);
+    if (mKind == Kind::Range) {
+        applyRange();
+        const int n = pics.recordCount();
+        if (first < n) {
+            const int idNo = pics.fieldNo(u"FileID");
+            pics.setRecNo(static_cast<int>(first) + 1);
+            for (int i = 0; i < s && !pics.eof(); ++i, pics.next())
+                items.push_back({static_cast<int32_t>(pics.intField(idNo)), static_cast<int>(first) + i + 1});
+        }
+    } else {
+        setPicIndex(QStringLiteral("ByID"));
+        pics.cancelRange();
+        for (size_t i = static_cast<size_t>(first); i < mIds.size() && static_cast<int>(items.size()) < s; ++i)
+            if (pictureVisible(mIds[i])) items.push_back({mIds[i], static_cast<int>(i) + 1});
+    }
+    leaveByIdWithoutRange();
+    return items;
+}
+
+QStringList RecordSelection::listAll() {
+    QStringList out;
+    Table& pics = mCatalog.PicDataSet;
+    ControlsOff quiet(pics);
+    switch (mKind) {
+        case Kind::None: break;
+        case Kind::Range: {
+            const Table::Bookmark mark = pics.bookmark();
+            applyRange();
+            const int idNo = pics.fieldNo(u"FileID");
+            out.reserve(pics.recordCount());
+            for (pics.first(); !pics.eof(); pics.next()) out << QString::number(pics.intField(idNo));
+            leaveByIdWithoutRange();
+            if (mark >= 0) pics.gotoBookmark(mark);
+            return out;
+        }
+        case Kind::Links: {
+            Table& links = mCatalog.ConDataSet;
+            ControlsOff quietLinks(links);
+            links.setIndex(u"BySort");
+            links.cancelRange();
+            links.setFiltered(false);
+            links.setFilter(mLinksFilter);
+            links.setFiltered(true);
+            const int sourceNo = links.fieldNo(u"Source");
+            for (links.first(); !links.eof(); links.next()) {
+                const int64_t source = links.intField(sourceNo);
+                if (source != 0) out << QString::number(source);
+            }
+            links.setFiltered(false);
+            break;
+        }
+        case Kind::Search:
+            out.reserve(static_cast<qsizetype>(mIds.size()));
+            for (int32_t id : mIds) out << QString::number(id);
+            break;
+    }
+    leaveByIdWithoutRange();
+    return out;
+}
+
+QStringList rangeKeys(const std::vector<std::pair<int, QString>>& nodeToRoot) {
+    if (nodeToRoot.empty()) return {};
+    const int n = nodeToRoot.front().first;
+    if (n < 1 || n > kMaxRangeKeys) return {};
+    QStringList keys(n);
+    int before = 0;  // no level met yet: the node itself always counts
+    for (const auto& [level, key] : nodeToRoot) {
+        if (level != before && level >= 1 && level <= n) keys[level - 1] = key;
+        before = level;
+    }
+    return keys;
+}
+
+}  // namespace pelorin
