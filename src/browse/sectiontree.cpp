@@ -1,0 +1,593 @@
+#include "browse/sectiontree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <algorithm>
+#include <cstring>
+
+#include "catalog/tables.h"
+
+namespace pelorin {
+
+namespace {
+
+const QString kRootText = QStringLiteral("All");
+constexpr QChar kSep = u'\\';
+// Wide nodes get a lookup by text; narrow ones are quicker to scan.
+constexpr size_t kHashFrom = 16;
+
+// Suspends a table's change notifications for the life of the object.
+class ControlsOff {
+public:
+    explicit ControlsOff(Table& t) : mTable(t) { mTable.disableControls(); }
+    ~ControlsOff() { mTable.enableControls(); }
+    ControlsOff(const ControlsOff&) = delete;
+    ControlsOff& operator=(const ControlsOff&) = delete;
+
+private:
+    Table& mTable;
+};
+
+// Reports the bar about 256 times per pass: repainting after every one of a million records
+// would cost more than the pass itself.
+class Reporter {
+public:
+    Reporter(const TreeProgress& p, int total) : mP(p), mTotal(total), mStep(std::max(1, total / 256)) {
+        if (mP.progress) mP.progress(mTotal, 0);
+    }
+    void done(int n) {
+        if (mP.progress && (n % mStep == 0 || n == mTotal)) mP.progress(mTotal, n);
+    }
+    void finish() {
+        if (mP.progress) mP.progress(0, 0);
+    }
+
+private:
+    const TreeProgress& mP;
+    int mTotal, mStep;
+};
+
+void setStatus(const TreeProgress& p, const QString& text) {
+    if (p.status) p.status(text);
+}
+
+QString textOf(Table& t, int f) { return QString::fromUtf8(t.textField(f)); }
+
+// Takes `name` apart at "\" below `start`, reusing children of equal text. `made` is told each
+// node created, with the accumulated name as its key; the last node reached is returned.
+template <typename Made>
+TreeNode* walkName(TreeNode* start, const QString& name, const TSectionNodeData& proto, Made&& made) {
+    TreeNode* current = start;
+    QString acc;
+    for (const QString& component : name.split(kSep)) {
+        acc = acc.isEmpty() ? component : acc + kSep + component;
+        if (TreeNode* found = current->findChild(component)) {
+            current = found;
+        } else if (!acc.isEmpty()) {
+            TSectionNodeData d = proto;
+            d.key = acc;
+            d.split = true;
+            current = current->addChild(component, d);
+            made(*current, acc);
+        }
+    }
+    return current;
+}
+
+struct DriveInfo {
+    QString volumeName;
+    int type = -1;
+};
+
+QHash<QString, DriveInfo> readDrives(Table& drives) {
+    QHash<QString, DriveInfo> out;
+    const Table::Bookmark mark = drives.bookmark();
+    const int fSerial = drives.fieldNo(u"Serial"), fName = drives.fieldNo(u"VolumeName"),
+              fType = drives.fieldNo(u"DriveType");
+    for (drives.first(); !drives.eof(); drives.next()) {
+        const QString serial = textOf(drives, fSerial);
+        if (!out.contains(serial))
+            out.insert(serial, {textOf(drives, fName), static_cast<int>(drives.intField(fType))});
+    }
+    if (mark >= 0) drives.gotoBookmark(mark);
+    return out;
+}
+
+QHash<int, QString> readDayEvents(Table& events) {
+    QHash<int, QString> out;
+    const Table::Bookmark mark = events.bookmark();
+    const int fId = events.fieldNo(u"CatID"), fName = events.fieldNo(u"Datename");
+    for (events.first(); !events.eof(); events.next()) {
+        const int id = static_cast<int>(events.intField(fId));
+        if (!out.contains(id)) out.insert(id, textOf(events, fName));
+    }
+    if (mark >= 0) events.gotoBookmark(mark);
+    return out;
+}
+
+void buildLocation(Catalog& c, TreeNode* root, const TreeProgress& progress) {
+    Table& pics = c.PicDataSet;
+    const QHash<QString, DriveInfo> drives = readDrives(c.DriveDataSet);
+    const int fDrive = pics.fieldNo(u"Drive"), fPath = pics.fieldNo(u"Path");
+    Reporter report(progress, pics.recordCount());
+    TreeNode* disc = nullptr;
+    int n = 0;
+    for (pics.first(); !pics.eof(); pics.next()) {
+        if (pics.isFirstInGroup(1)) {
+            const QString serial = textOf(pics, fDrive);
+            const auto it = drives.constFind(serial);
+            // Without a drives record the disc has no name; its serial at least tells discs apart.
+            const QString text = it != drives.cend() ? it->volumeName : serial;
+            TSectionNodeData d;
+            d.level = 1;
+            d.key = serial;
+            disc = root->addChild(text, d);
+            SetNodeIcons(*disc, 1, NodeKind::LocationOrDate, Section::Location,
+                         it != drives.cend() ? it->type : -1);
+        }
+        if (pics.isFirstInGroup(2)) {
+            TSectionNodeData proto;
+            proto.level = 2;
+            walkName(disc, textOf(pics, fPath), proto, [](TreeNode& node, const QString&) {
+                SetNodeIcons(node, 2, NodeKind::LocationOrDate, Section::Location);
+            });
+        }
+        report.done(++n);
+    }
+    report.finish();
+}
+
+QString monthText(int month, const QLocale& locale) {
+    const QString name = month >= 1 && month <= 12 ? locale.standaloneMonthName(month, QLocale::LongFormat) : QString();
+    return name.isEmpty() ? QString::number(month) : name;
+}
+
+void buildDate(Catalog& c, TreeNode* root, const TreeProgress& progress, const QLocale& locale) {
+    Table& pics = c.PicDataSet;
+    const QHash<int, QString> events = readDayEvents(c.DateDataSet);
+    const int fYear = pics.fieldNo(u"Year"), fMonth = pics.fieldNo(u"Month"), fDay = pics.fieldNo(u"Day");
+    Reporter report(progress, pics.recordCount());
+    TreeNode* levelNode[3] = {nullptr, nullptr, nullptr};
+    int n = 0;
+    for (pics.first(); !pics.eof(); pics.next()) {
+        const int year = static_cast<int>(pics.intField(fYear));
+        const int month = static_cast<int>(pics.intField(fMonth));
+        const int day = static_cast<int>(pics.intField(fDay));
+        for (int level = 1; level <= 3; ++level) {
+            if (!pics.isFirstInGroup(level)) continue;
+            TSectionNodeData d;
+            d.level = level;
+            QString text;
+            if (level == 1) {
+                d.key = text = QString::number(year);
+            } else if (level == 2) {
+                d.key = QString::number(month);
+                text = monthText(month, locale);
+            } else {
+                d.key = text = QString::number(day);
+                const auto it = events.constFind(year * 10000 + month * 100 + day);
+                if (it != events.cend()) text += QStringLiteral(". ") + *it;
+            }
+            TreeNode* parent = level == 1 ? root : levelNode[level - 2];
+            levelNode[level - 1] = parent->addChild(text, d);
+            SetNodeIcons(*levelNode[level - 1], level, NodeKind::LocationOrDate, Section::Date);
+        }
+        report.done(++n);
+    }
+    report.finish();
+}
+
+// Categories and persons: one pass over the names in name order, adding what is missing.
+void addNamedNodes(Catalog& c, Table& t, QStringView nameField, QStringView idField, NodeKind kind,
+                   bool distinctOnly, SectionTree& tree, const TreeProgress& progress) {
+    c.PicDataSet.setIndex(u"ByID");
+    ControlsOff off(t);
+    t.setIndex(u"ByName");
+    if (!tree.root()) tree.addRoot();
+    TreeNode* root = tree.root();
+    const int fName = t.fieldNo(nameField), fId = t.fieldNo(idField);
+    Reporter report(progress, t.recordCount());
+    int n = 0;
+    for (t.first(); !t.eof(); t.next()) {
+        if (!distinctOnly || t.isFirstInGroup(1)) {
+            const QString name = textOf(t, fName);
+            const int32_t id = static_cast<int32_t>(t.intField(fId));
+            TSectionNodeData proto;
+            proto.level = 1;
+            TreeNode* last = walkName(root, name, proto, [&](TreeNode& node, const QString& acc) {
+                node.data.id = acc == name ? id : 0;
+                if (kind == NodeKind::Category) SetNodeIcons(node, 1, kind, Section::Categories);
+            });
+            // A node first made as an intermediate one takes the ID once its own name is added.
+            if (last != root && last->data.id == 0 && last->data.key == name) last->data.id = id;
+        }
+        report.done(++n);
+    }
+    report.finish();
+}
+
+void forEachBelow(TreeNode* node, const std::function<void(TreeNode&)>& fn) {
+    for (const auto& child : node->children()) {
+        fn(*child);
+        forEachBelow(child.get(), fn);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- sections
+
+QString sectionItemText(Section s) {
+    switch (s) {
+        case Section::Location: return QStringLiteral("ByPath");
+        case Section::Date: return QStringLiteral("ByDate");
+        case Section::Categories: return QStringLiteral("ByCategory");
+        case Section::Persons: return QStringLiteral("ByPerson");
+    }
+    return {};
+}
+
+QString sectionCaption(Section s) {
+    switch (s) {
+        case Section::Location: return QStringLiteral("Location");
+        case Section::Date: return QStringLiteral("Date");
+        case Section::Categories: return QStringLiteral("Categories");
+        case Section::Persons: return QStringLiteral("Persons");
+    }
+    return {};
+}
+
+QString sectionPicIndex(Section s) {
+    return s == Section::Location || s == Section::Date ? sectionItemText(s) : QStringLiteral("ByID");
+}
+
+// ---------------------------------------------------------------- nodes
+
+int TreeNode::depth() const {
+    int d = 0;
+    for (const TreeNode* p = mParent; p; p = p->mParent) ++d;
+    return d;
+}
+
+TreeNode* TreeNode::addChild(const QString& text, const TSectionNodeData& data) {
+    auto node = std::make_unique<TreeNode>();
+    node->text = text;
+    node->data = data;
+    node->mParent = this;
+    TreeNode* raw = node.get();
+    mChildren.push_back(std::move(node));
+    if (mByText && !mByText->contains(text)) mByText->insert(text, raw);
+    return raw;
+}
+
+TreeNode* TreeNode::findChild(const QString& text) const {
+    if (mChildren.size() < kHashFrom) {
+        for (const auto& c : mChildren)
+            if (c->text == text) return c.get();
+        return nullptr;
+    }
+    if (!mByText) {
+        mByText = std::make_unique<QHash<QString, TreeNode*>>();
+        mByText->reserve(static_cast<qsizetype>(mChildren.size()));
+        for (const auto& c : mChildren)
+            if (!mByText->contains(c->text)) mByText->insert(c->text, c.get());
+    }
+    return mByText->value(text, nullptr);
+}
+
+void TreeNode::sortChildren(const std::function<bool(const TreeNode&, const TreeNode&)>& less) {
+    std::stable_sort(mChildren.begin(), mChildren.end(),
+                     [&](const std::unique_ptr<TreeNode>& a, const std::unique_ptr<TreeNode>& b) { return less(*a, *b); });
+    for (const auto& c : mChildren) c->sortChildren(less);
+}
+
+TreeNode* SectionTree::addRoot() {
+    mRoot = std::make_unique<TreeNode>();
+    mRoot->text = kRootText;
+    return mRoot.get();
+}
+
+std::vector<const TreeNode*> SectionTree::preorder() const {
+    std::vector<const TreeNode*> out;
+    if (!mRoot) return out;
+    std::vector<const TreeNode*> stack{mRoot.get()};
+    while (!stack.empty()) {
+        const TreeNode* n = stack.back();
+        stack.pop_back();
+        out.push_back(n);
+        for (auto it = n->children().rbegin(); it != n->children().rend(); ++it) stack.push_back(it->get());
+    }
+    return out;
+}
+
+int SectionTree::nodeCount() const { return static_cast<int>(preorder().size()); }
+
+// ---------------------------------------------------------------- icons and order
+
+void SetNodeIcons(TreeNode& node, int level, NodeKind kind, Section section, int driveType) {
+    int image = treeimage::Root, selected = treeimage::Root;
+    switch (kind) {
+        case NodeKind::LocationOrDate:
+            if (section == Section::Location && level == 1) {
+                switch (driveType) {
+                    case 5: image = treeimage::Cdrom; break;
+                    case 2: image = treeimage::Removable; break;
+                    case 3:
+                    case 6: image = treeimage::FixedDisk; break;
+                    case 4: image = treeimage::Network; break;
+                    default: image = treeimage::Root; break;
+                }
+                selected = image;
+            } else if (section == Section::Location) {
+                image = treeimage::FolderClosed;
+                selected = treeimage::FolderOpen;
+            } else {
+                image = selected = treeimage::Calendar;
+            }
+            break;
+        case NodeKind::Category:
+            image = treeimage::BookClosed;
+            selected = treeimage::BookOpen;
+            break;
+        case NodeKind::Person:
+            image = selected = node.data.singlePerson ? treeimage::SinglePerson : treeimage::PersonGroup;
+            break;
+    }
+    node.image = node.data.image = image;
+    node.selectedImage = node.data.selectedImage = selected;
+}
+
+int TreeViewCompare(Section section, const TreeNode& a, const TreeNode& b) {
+    if (section == Section::Date) return 0;
+    return QString::compare(a.text, b.text, Qt::CaseSensitive);
+}
+
+void sortTree(SectionTree& tree, Section section) {
+    if (!tree.root()) return;
+    if (section == Section::Date) return;  // every pair is equal: the building order stays
+    tree.root()->sortChildren(
+        [section](const TreeNode& a, const TreeNode& b) { return TreeViewCompare(section, a, b) < 0; });
+}
+
+// ---------------------------------------------------------------- building
+
+void InitTreeView(Catalog& catalog, Section section, SectionTree& tree, const TreeProgress& progress,
+                  const QLocale& locale) {
+    tree.clear();
+    Table& pics = catalog.PicDataSet;
+    ControlsOff off(pics);
+    pics.cancelRange();
+    if (pics.isEmpty()) {
+        pics.setIndex(sectionPicIndex(section));
+        return;
+    }
+    switch (section) {
+        case Section::Categories:
+            InitTreeView_Cat(catalog, tree, progress);
+            return;
+        case Section::Persons:
+            InitTreeView_Person(catalog, tree, progress);
+            return;
+        case Section::Location:
+        case Section::Date:
+            break;
+    }
+    pics.setIndex(sectionItemText(section));
+    setStatus(progress, section == Section::Location ? QStringLiteral("Rebuilding the locations tree...")
+                                                     : QStringLiteral("Rebuilding the dates tree..."));
+    TreeNode* root = tree.addRoot();
+    if (section == Section::Location)
+        buildLocation(catalog, root, progress);
+    else
+        buildDate(catalog, root, progress, locale);
+    sortTree(tree, section);
+    setStatus(progress, QString());
+}
+
+void InitTreeView_Cat(Catalog& catalog, SectionTree& tree, const TreeProgress& progress) {
+    setStatus(progress, QStringLiteral("Rebuilding the categories tree..."));
+    addNamedNodes(catalog, catalog.CatDataSet, u"Category", u"CatID", NodeKind::Category, true, tree, progress);
+    sortTree(tree, Section::Categories);
+    setStatus(progress, QString());
+}
+
+void InitTreeView_Person(Catalog& catalog, SectionTree& tree, const TreeProgress& progress) {
+    setStatus(progress, QStringLiteral("Rebuilding the persons tree..."));
+    addNamedNodes(catalog, catalog.PersonDataSet, u"Person", u"PersonID", NodeKind::Person, false, tree, progress);
+    forEachBelow(tree.root(), [](TreeNode& node) {
+        node.data.singlePerson = node.childCount() == 0;
+        SetNodeIcons(node, 1, NodeKind::Person, Section::Persons);
+    });
+    sortTree(tree, Section::Persons);
+    setStatus(progress, QString());
+}
+
+// ---------------------------------------------------------------- cache files
+
+QString treeFilePath(const QString& albumFolder, Section s) {
+    return QDir(albumFolder).filePath(sectionItemText(s) + QStringLiteral(".tre"));
+}
+
+QString nodesFilePath(const QString& albumFolder, Section s) {
+    return QDir(albumFolder).filePath(sectionItemText(s) + QStringLiteral(".nds"));
+}
+
+void deleteTreeCache(const QString& albumFolder, Section s) {
+    QFile::remove(nodesFilePath(albumFolder, s));
+    QFile::remove(treeFilePath(albumFolder, s));
+}
+
+namespace {
+void putInt32(char* out, int32_t v) {
+    const auto u = static_cast<uint32_t>(v);
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((u >> (8 * i)) & 0xFF);
+}
+
+int32_t getInt32(const char* in) {
+    uint32_t u = 0;
+    for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(static_cast<uint8_t>(in[i])) << (8 * i);
+    return static_cast<int32_t>(u);
+}
+}  // namespace
+
+bool packNodeRecord(const TSectionNodeData& d, int image, int selectedImage, char* out) {
+    const QByteArray key = d.key.toUtf8();
+    if (key.size() > kMaxKeyBytes) return false;
+    std::memset(out, 0, kNodeRecordSize);
+    putInt32(out, d.level);
+    out[4] = static_cast<char>(key.size());
+    std::memcpy(out + 5, key.constData(), static_cast<size_t>(key.size()));
+    out[260] = d.split ? 1 : 0;
+    out[261] = d.singlePerson ? 1 : 0;
+    putInt32(out + 264, image);
+    putInt32(out + 268, selectedImage);
+    putInt32(out + 272, d.id);
+    return true;
+}
+
+bool unpackNodeRecord(const char* in, TSectionNodeData& d) {
+    const int n = static_cast<uint8_t>(in[4]);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString key = utf8.decode(QByteArrayView(in + 5, n));
+    if (utf8.hasError()) return false;
+    const auto flag = [](char c) { return c == 0 || c == 1; };
+    if (!flag(in[260]) || !flag(in[261])) return false;
+    d.level = getInt32(in);
+    d.key = std::move(key);
+    d.split = in[260] == 1;
+    d.singlePerson = in[261] == 1;
+    d.image = getInt32(in + 264);
+    d.selectedImage = getInt32(in + 268);
+    d.id = getInt32(in + 272);
+    return true;
+}
+
+QByteArray treeText(const SectionTree& tree) {
+    QByteArray out;
+    for (const TreeNode* n : tree.preorder()) {
+        out.append(n->depth(), '\t');
+        out.append(n->text.toUtf8());
+        out.append("\r\n");
+    }
+    return out;
+}
+
+namespace {
+
+// A text the ".tre" form reads back as it was written.
+bool fitsTreLine(const QString& text) {
+    if (text.startsWith(u' ') || text.startsWith(u'\t')) return false;
+    return !text.contains(u'\r') && !text.contains(u'\n');
+}
+
+bool writeWhole(const QString& path, const QByteArray& bytes, QString* error) {
+    QSaveFile f(path);
+    if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit()) return true;
+    if (error) *error = path + QStringLiteral(": ") + f.errorString();
+    return false;
+}
+
+// Whether a loaded node has the shape its section gives it; a pair of files from another
+// section, or an old pair that no longer matches its ".tre", fails here.
+bool plausible(Section s, const TreeNode& node, int depth) {
+    const TSectionNodeData& d = node.data;
+    if (d.image < 0 || d.image >= treeimage::Count || d.selectedImage < 0 || d.selectedImage >= treeimage::Count)
+        return false;
+    bool splitExpected = true;
+    switch (s) {
+        case Section::Location:
+            if (d.level != (depth == 1 ? 1 : 2) || d.id != 0) return false;
+            splitExpected = depth > 1;
+            break;
+        case Section::Date:
+            if (d.level != depth || depth > 3 || d.id != 0) return false;
+            splitExpected = false;
+            break;
+        case Section::Categories:
+        case Section::Persons:
+            if (d.level != 1) return false;
+            break;
+    }
+    if (d.split != splitExpected) return false;
+    if (!d.split) return true;
+    // A split node's key is its parent's key and its own text, or its text alone below a node
+    // that was not split.
+    const TreeNode* parent = node.parent();
+    const bool parentSplit = parent && parent->parent() && parent->data.split;
+    return d.key == (parentSplit ? parent->data.key + kSep + node.text : node.text);
+}
+
+}  // namespace
+
+CacheResult SaveTreeNodes(const SectionTree& tree, const QString& albumFolder, Section s, QString* error) {
+    // The ".nds" goes first, so that a write cut short leaves no pair that looks whole.
+    deleteTreeCache(albumFolder, s);
+    if (tree.isEmpty()) return CacheResult::Done;
+    const std::vector<const TreeNode*> nodes = tree.preorder();
+    QByteArray records(static_cast<qsizetype>(nodes.size() - 1) * kNodeRecordSize, '\0');
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const TreeNode* n = nodes[i];
+        if (!fitsTreLine(n->text)) return CacheResult::Untrusted;
+        if (i == 0) continue;
+        char* out = records.data() + static_cast<qsizetype>(i - 1) * kNodeRecordSize;
+        if (!packNodeRecord(n->data, n->image, n->selectedImage, out)) return CacheResult::Untrusted;
+    }
+    if (!writeWhole(treeFilePath(albumFolder, s), treeText(tree), error) ||
+        !writeWhole(nodesFilePath(albumFolder, s), records, error)) {
+        deleteTreeCache(albumFolder, s);
+        return CacheResult::Failed;
+    }
+    return CacheResult::Done;
+}
+
+CacheResult LoadTreeNodes(SectionTree& tree, const QString& albumFolder, Section s) {
+    tree.clear();
+    QFile tre(treeFilePath(albumFolder, s)), nds(nodesFilePath(albumFolder, s));
+    if (!tre.exists() || !nds.exists()) return CacheResult::Missing;
+    if (!tre.open(QIODevice::ReadOnly) || !nds.open(QIODevice::ReadOnly)) return CacheResult::Untrusted;
+    const QByteArray treBytes = tre.readAll();
+    const QByteArray records = nds.readAll();
+
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(treBytes);
+    if (utf8.hasError() || !text.endsWith(QStringLiteral("\r\n"))) return CacheResult::Untrusted;
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    lines.removeLast();  // after the last CR LF
+    if (lines.isEmpty() || lines.front() != kRootText) return CacheResult::Untrusted;
+    if (records.size() != static_cast<qsizetype>(lines.size() - 1) * kNodeRecordSize) return CacheResult::Untrusted;
+
+    SectionTree loaded;
+    TreeNode* last = loaded.addRoot();
+    int lastDepth = 0;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        qsizetype depth = 0;
+        while (depth < line.size() && (line[depth] == u'\t' || line[depth] == u' ')) ++depth;
+        if (depth < 1 || depth > lastDepth + 1 || line.contains(u'\n')) return CacheResult::Untrusted;
+        TreeNode* parent = last;
+        for (int up = lastDepth; up >= depth; --up) parent = parent->parent();
+        TSectionNodeData d;
+        if (!unpackNodeRecord(records.constData() + (i - 1) * kNodeRecordSize, d)) return CacheResult::Untrusted;
+        TreeNode* node = parent->addChild(line.mid(depth), d);
+        node->image = d.image;
+        node->selectedImage = d.selectedImage;
+        if (!plausible(s, *node, static_cast<int>(depth))) return CacheResult::Untrusted;
+        last = node;
+        lastDepth = static_cast<int>(depth);
+    }
+    tree = std::move(loaded);
+    return CacheResult::Done;
+}
+
+bool openSectionTree(Catalog& catalog, const QString& albumFolder, Section s, SectionTree& tree,
+                     const TreeProgress& progress, const QLocale& locale) {
+    catalog.PicDataSet.setIndex(sectionPicIndex(s));
+    if (LoadTreeNodes(tree, albumFolder, s) == CacheResult::Done) return true;
+    InitTreeView(catalog, s, tree, progress, locale);
+    SaveTreeNodes(tree, albumFolder, s);
+    return false;
+}
+
+}  // namespace pelorin

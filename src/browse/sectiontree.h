@@ -1,0 +1,149 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QLocale>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "browse/sectionnode.h"
+
+namespace pelorin {
+
+class Catalog;
+
+// Indices into the 16 x 16 image list of the tree.
+namespace treeimage {
+inline constexpr int Root = 0;
+inline constexpr int BookClosed = 1;
+inline constexpr int BookOpen = 2;
+inline constexpr int Cdrom = 3;
+inline constexpr int Removable = 4;
+inline constexpr int FixedDisk = 5;
+inline constexpr int Network = 6;
+inline constexpr int FolderClosed = 8;
+inline constexpr int FolderOpen = 9;
+inline constexpr int PersonGroup = 10;
+inline constexpr int SinglePerson = 11;
+inline constexpr int Calendar = 12;
+inline constexpr int Count = 13;
+}  // namespace treeimage
+
+// "ByPath", "ByDate", "ByCategory", "ByPerson": the section's index name and cache base name.
+QString sectionItemText(Section s);
+// "Location", "Date", "Categories", "Persons".
+QString sectionCaption(Section s);
+// The pictures table's ordering while the section is open: its own index, "ByID" for the
+// Categories and Persons sections.
+QString sectionPicIndex(Section s);
+
+// One node of a section tree. The root's data is unused.
+class TreeNode {
+public:
+    QString text;
+    int image = 0;
+    int selectedImage = 0;
+    TSectionNodeData data;
+
+    [[nodiscard]] TreeNode* parent() const { return mParent; }
+    [[nodiscard]] const std::vector<std::unique_ptr<TreeNode>>& children() const { return mChildren; }
+    [[nodiscard]] int childCount() const { return static_cast<int>(mChildren.size()); }
+    [[nodiscard]] TreeNode* child(int i) const { return mChildren[static_cast<size_t>(i)].get(); }
+    [[nodiscard]] int depth() const;
+
+    TreeNode* addChild(const QString& text, const TSectionNodeData& data);
+    // The first child whose text equals `text` exactly (case-sensitive); nullptr when none.
+    [[nodiscard]] TreeNode* findChild(const QString& text) const;
+    // Orders the children of this node and of every node below it, stably.
+    void sortChildren(const std::function<bool(const TreeNode&, const TreeNode&)>& less);
+
+private:
+    TreeNode* mParent = nullptr;
+    std::vector<std::unique_ptr<TreeNode>> mChildren;
+    // Children by text, made once a node has many, so that wide folders stay linear to build.
+    mutable std::unique_ptr<QHash<QString, TreeNode*>> mByText;
+};
+
+// A section's tree: empty (no root) or one root "All" with the nodes below it.
+class SectionTree {
+public:
+    [[nodiscard]] TreeNode* root() const { return mRoot.get(); }
+    [[nodiscard]] bool isEmpty() const { return !mRoot; }
+    void clear() { mRoot.reset(); }
+    TreeNode* addRoot();  // replaces any tree by a root "All" with images 0
+    // Every node, the root first, in pre-order (the order of the cache files).
+    [[nodiscard]] std::vector<const TreeNode*> preorder() const;
+    [[nodiscard]] int nodeCount() const;
+
+private:
+    std::unique_ptr<TreeNode> mRoot;
+};
+
+// What a long build reports: the status text and the progress bar (total, done). Either may be
+// empty. The bar is told often enough to move smoothly, not after every record.
+struct TreeProgress {
+    std::function<void(const QString& text)> status;
+    std::function<void(int total, int done)> progress;
+};
+
+// Node kinds of SetNodeIcons.
+enum class NodeKind { LocationOrDate = 1, Category = 2, Person = 3 };
+
+// Gives a node its image and selected image. For a disc node (Location, level 1) `driveType` is
+// the drives record's DriveType, or -1 when there is none.
+void SetNodeIcons(TreeNode& node, int level, NodeKind kind, Section section, int driveType = -1);
+
+// The order of two siblings: every pair is equal in the Date section (the building order
+// stays); otherwise by text, character code by character code, case-sensitive.
+int TreeViewCompare(Section section, const TreeNode& a, const TreeNode& b);
+void sortTree(SectionTree& tree, Section section);
+
+// Builds the section's tree from the tables, sorted. An album without pictures gives an empty
+// tree in every section. Leaves the pictures table ordered by the section's index (Location,
+// Date) or by "ByID" (Categories, Persons) and without range. `locale` names the months.
+void InitTreeView(Catalog& catalog, Section section, SectionTree& tree, const TreeProgress& progress = {},
+                  const QLocale& locale = QLocale());
+// Add the category or person nodes that are missing below the root (made when there is none)
+// and sort the tree. Existing nodes keep their records.
+void InitTreeView_Cat(Catalog& catalog, SectionTree& tree, const TreeProgress& progress = {});
+void InitTreeView_Person(Catalog& catalog, SectionTree& tree, const TreeProgress& progress = {});
+
+// ---- Cache files
+
+inline constexpr int kNodeRecordSize = 276;
+inline constexpr int kMaxKeyBytes = 255;
+
+// The two cache files of a section in an album folder: "ByPath.tre" and "ByPath.nds" and so on.
+QString treeFilePath(const QString& albumFolder, Section s);
+QString nodesFilePath(const QString& albumFolder, Section s);
+void deleteTreeCache(const QString& albumFolder, Section s);
+
+// One ".nds" record. Keys are stored as UTF-8; packNodeRecord fails (false) for a key longer
+// than 255 bytes, which the file cannot hold whole.
+bool packNodeRecord(const TSectionNodeData& d, int image, int selectedImage, char* out);
+// Fails for a key that is not valid UTF-8.
+bool unpackNodeRecord(const char* in, TSectionNodeData& d);
+
+// The ".tre" text of a tree: a line per node in pre-order, TABs for the depth, CR LF.
+QByteArray treeText(const SectionTree& tree);
+
+enum class CacheResult { Done, Missing, Untrusted, Failed };
+
+// Writes both files of the section. A tree that the files cannot describe exactly (a key over
+// 255 bytes, a text with a line break or leading blanks) is not cached: Untrusted, and the old
+// files are removed so that no stale pair stays. Failed (with `error`) when a file cannot be
+// written; the pair is then removed too.
+CacheResult SaveTreeNodes(const SectionTree& tree, const QString& albumFolder, Section s, QString* error = nullptr);
+// Reads both files into `tree`. Missing when either file is absent; Untrusted when they are
+// damaged, disagree with each other or do not look like the section's tree. On anything but
+// Done the tree is left empty.
+CacheResult LoadTreeNodes(SectionTree& tree, const QString& albumFolder, Section s);
+
+// Opening a section: its cache files when both exist and are trustworthy, else the tree built
+// from the tables and cached. Returns true when the cache was used.
+bool openSectionTree(Catalog& catalog, const QString& albumFolder, Section s, SectionTree& tree,
+                     const TreeProgress& progress = {}, const QLocale& locale = QLocale());
+
+}  // namespace pelorin
