@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -86,5 +87,20 @@ private:
 // excluded: a key is taken from each node whose level differs from the one met before it, so
 // of nested folders only the deepest counts. Key i (from 0) is the key of level i + 1.
 QStringList rangeKeys(const std::vector<std::pair<int, QString>>& nodeToRoot);
+
+// A node of a section tree named by its texts below the root joined by "/" ("" for the root),
+// found from the tables as the tree shows them: Location "disc/folder/...", with the disc's
+// volume name (its serial when the drives table has no record); Date "year/month name/day"
+// (a day may carry ". " and its event); Categories and Persons the name's components.
+struct NodeRef {
+    bool found = false;
+    bool root = false;
+    QStringList keys;  // Location and Date: the range keys
+    QString fullName;  // Categories and Persons
+};
+NodeRef resolveNodePath(Catalog& catalog, Section section, const QString& path,
+                        const QLocale& locale = QLocale());
+// Selects the node found by resolveNodePath; returns the count.
+int selectNode(RecordSelection& selection, Section section, const NodeRef& node, bool nested);
 
 }  // namespace pelorin

@@ -13,4 +13,5 @@ int add(Shell& shell, QStringList& args);
 int list(Shell& shell, QStringList& args);
 int drives(Shell& shell, QStringList& args);
 int blob(Shell& shell, QStringList& args);
+int select(Shell& shell, QStringList& args);
 }  // namespace pelorin::cli

@@ -56,7 +56,9 @@ int usage() {
                  "  list    one JSON object per picture record\n"
                  "  drives  one JSON object per drives record\n"
                  "  blob sample|thumb|exif FILEID OUTFILE\n"
-                 "          writes a piece of the image store to OUTFILE\n");
+                 "          writes a piece of the image store to OUTFILE\n"
+                 "  select location|date|categories|persons PATH [--private-filter] [--rate N]\n"
+                 "          the FileIDs of the node's pictures (node texts joined by /, \"\" for the root)\n");
     return 2;
 }
 
@@ -78,6 +80,7 @@ int main(int argc, char** argv) {
     static const std::pair<const char*, Command> commands[] = {
         {"info", pelorin::cli::info}, {"add", pelorin::cli::add},     {"list", pelorin::cli::list},
         {"drives", pelorin::cli::drives}, {"blob", pelorin::cli::blob},
+        {"select", pelorin::cli::select},
     };
     Command run = nullptr;
     for (const auto& [name, fn] : commands)

@@ -1,0 +1,57 @@
+#include <QTextStream>
+#include <cstdio>
+
+#include "app/cli/commands.h"
+#include "app/shell.h"
+#include "browse/selection.h"
+
+namespace pelorin::cli {
+
+// select SECTION PATH [--private-filter] [--rate N]: the FileIDs of the node's pictures, one a
+// line, in the order the grid shows them.
+int select(Shell& shell, QStringList& args) {
+    ViewFilters filters;
+    QStringList rest;
+    while (!args.isEmpty()) {
+        const QString a = args.takeFirst();
+        if (a == QLatin1String("--private-filter")) {
+            filters.privateFilter = true;
+        } else if (a == QLatin1String("--rate")) {
+            bool ok = false;
+            filters.rate = args.isEmpty() ? -1 : args.takeFirst().toInt(&ok);
+            if (!ok || filters.rate < 0 || filters.rate > 5) {
+                std::fprintf(stderr, "--rate takes a number from 0 to 5\n");
+                return 2;
+            }
+        } else {
+            rest << a;
+        }
+    }
+    if (rest.size() != 2) return 2;
+    static const char* const names[] = {"location", "date", "categories", "persons"};
+    int sectionNo = -1;
+    for (int i = 0; i < kSectionCount; ++i)
+        if (rest[0].compare(QLatin1String(names[i]), Qt::CaseInsensitive) == 0) sectionNo = i;
+    if (sectionNo < 0) {
+        std::fprintf(stderr, "unknown section %s (location, date, categories or persons)\n", qPrintable(rest[0]));
+        return 2;
+    }
+    const auto section = static_cast<Section>(sectionNo);
+    Catalog& catalog = shell.catalog();
+    const NodeRef node = resolveNodePath(catalog, section, rest[1]);
+    if (!node.found) {
+        std::fprintf(stderr, "no node %s in the %s tree\n", qPrintable(rest[1]), names[sectionNo]);
+        return 1;
+    }
+    RecordSelection selection(catalog);
+    selection.setViewFilters(filters);
+    const bool nested = section == Section::Persons ? shell.settings().read(keys::PersonsNested)
+                                                    : shell.settings().read(keys::CategoriesNested);
+    const int count = selectNode(selection, section, node, nested);
+    QTextStream out(stdout);
+    for (const PageItem& item : selection.page(0, std::max(count, 1))) out << item.fileId << '\n';
+    selection.setViewFilters({});
+    return 0;
+}
+
+}  // namespace pelorin::cli
