@@ -278,6 +278,7 @@ QFrame* TForm1::createControlPanel() {
     TreeView->setObjectName(QStringLiteral("TreeView"));
     TreeView->setHeaderHidden(true);
     selection->addWidget(TreeView);
+    createTreeControls();
     // The section tabs go under the tree; the "Image properties" and "Search" pages get their
     // controls in their own pages.
 

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "browse/sectiontree.h"
 #include "common/stoprequest.h"
 
 class QAction;
@@ -12,6 +13,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QSplitter;
+class QTabBar;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
@@ -98,8 +100,26 @@ public:
     // ---- Section trees (mainwindow_tree.cpp)
     // Switches to the section of tab `index`; at start-up for the stored section.
     void TreeTabChange(int index);
+    // Opens the current section's tree: from its cache files when both exist, else built.
+    void IndexSelectorChange();
     // Builds the current section's tree from the tables, saves its cache files.
     void InitTreeView();
+    // Add the missing category or person nodes to the shown tree, sorted; nothing is saved.
+    void InitTreeView_Cat();
+    void InitTreeView_Person();
+    // Read and write the current section's cache files from and to the shown tree.
+    void LoadTreeNodes();
+    void SaveTreeNodes();
+    // After pictures were added: rebuilds the shown tree and shows the selected node again.
+    void rebuildTreeAfterImport();
+    [[nodiscard]] Section currentSection() const { return static_cast<Section>(mSectionIndex); }
+
+    QTabBar* TreeTab;
+    QStringList IndexSelector;  // item texts; the item index is mSectionIndex
+    QMenu* TreeMenu;
+    QAction* aCollapseAll;
+    QAction* aExpandAll;
+    QAction* aRefreshTree;
     // ---- end of section trees
 
     // ---- Record selection and thumbnail grid (mainwindow_grid.cpp)
@@ -183,6 +203,12 @@ private:
     void showErrors(const QStringList& errors);
 
     // ---- Section trees, private (mainwindow_tree.cpp)
+    void createTreeControls();
+    void showSectionTree(const SectionTree& tree);
+    void selectNodeAgain(const QStringList& path);
+    void TreeViewContextPopup(const QPoint& pos);
+    TreeProgress treeProgress();
+    bool mTreeTabChanging = false;
     // ---- end of section trees, private
 
     // ---- Record selection and thumbnail grid, private (mainwindow_grid.cpp)

@@ -141,9 +141,8 @@ void TForm1::readDisplaySettings() {
     selectSectionTab();
 }
 
-void TForm1::selectSectionTab() {
-    // The section tab named by the section index is selected here, which opens its tree.
-}
+// Selecting the stored section's tab opens its tree.
+void TForm1::selectSectionTab() { TreeTabChange(mSectionIndex); }
 
 void TForm1::createTempListGrid() {
     // The temporary list's thumbnail box is created here on the first opening and kept after.
@@ -161,7 +160,9 @@ void TForm1::refreshView() {
         TreeView->clear();
         FormShow();
     } else {
-        // The selected section's tree is rebuilt here.
+        InitTreeView();
+        if (mShell.settings().read(keys::SectionShow) != 2)
+            if (QTreeWidgetItem* root = TreeView->topLevelItem(0)) TreeView->setCurrentItem(root);
     }
 }
 

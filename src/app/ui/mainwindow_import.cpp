@@ -84,7 +84,7 @@ void TForm1::aScanExecute() {
     aDBSaveExecute();
     for (const char* cache : {"ByPath.tre", "ByPath.nds", "ByDate.tre", "ByDate.nds"})
         QFile::remove(QDir(mShell.albumFolder()).filePath(QLatin1String(cache)));
-    // The section trees are rebuilt here, and the selected node shown again.
+    rebuildTreeAfterImport();
     mPrompts.message(importReport(outcome), Prompts::Icon::Information);
     progress->hide();
     activateWindow();

@@ -1,12 +1,193 @@
 // The section trees of the main window: tabs, building, cache files, tree commands.
+#include <QAction>
+#include <QBoxLayout>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QTreeWidget>
+#include <QtDebug>
+
+#include "app/settings.h"
+#include "app/shell.h"
 #include "app/ui/mainwindow.h"
+#include "app/ui/navpane.h"
+#include "app/ui/statusbar.h"
+#include "browse/ui/treenodes.h"
+#include "catalog/tables.h"
 
 namespace pelorin {
 
-void TForm1::TreeTabChange(int index) {
-    mSectionIndex = index;
+namespace {
+
+// The keys from the root down to `item`; empty for the root.
+QStringList keyPath(const QTreeWidgetItem* item) {
+    QStringList keys;
+    for (; item; item = item->parent())
+        if (const TSectionNodeData* d = nodeData(item)) keys.prepend(d->key);
+    return keys;
 }
 
-void TForm1::InitTreeView() {}
+}  // namespace
+
+void TForm1::createTreeControls() {
+    IndexSelector.clear();
+    for (int i = 0; i < kSectionCount; ++i) IndexSelector << sectionItemText(static_cast<Section>(i));
+
+    QWidget* page = PageControl1->page(TNavPane::Selection);
+    TreeTab = new QTabBar(page);
+    TreeTab->setObjectName(QStringLiteral("TreeTab"));
+    TreeTab->setShape(QTabBar::RoundedSouth);  // the tabs hang under the tree
+    TreeTab->setExpanding(false);
+    TreeTab->setDrawBase(false);
+    for (int i = 0; i < kSectionCount; ++i) TreeTab->addTab(sectionCaption(static_cast<Section>(i)));
+    if (auto* column = qobject_cast<QBoxLayout*>(page->layout())) column->addWidget(TreeTab);
+    connect(TreeTab, &QTabBar::currentChanged, this, &TForm1::TreeTabChange);
+
+    aCollapseAll = new QAction(QStringLiteral("Collapse all"), this);
+    aCollapseAll->setObjectName(QStringLiteral("aCollapseAll"));
+    connect(aCollapseAll, &QAction::triggered, TreeView, &QTreeWidget::collapseAll);
+    aExpandAll = new QAction(QStringLiteral("Expand all"), this);
+    aExpandAll->setObjectName(QStringLiteral("aExpandAll"));
+    connect(aExpandAll, &QAction::triggered, TreeView, &QTreeWidget::expandAll);
+    aRefreshTree = new QAction(QStringLiteral("Refresh tree"), this);
+    aRefreshTree->setObjectName(QStringLiteral("aRefreshTree"));
+    connect(aRefreshTree, &QAction::triggered, this, [this] {
+        const QTreeWidgetItem* selected = TreeView->currentItem();
+        const QStringList path = keyPath(selected);
+        InitTreeView();
+        if (selected) selectNodeAgain(path);
+    });
+
+    TreeMenu = new QMenu(TreeView);
+    TreeMenu->setObjectName(QStringLiteral("TreeMenu"));
+    TreeMenu->addAction(aCollapseAll);
+    TreeMenu->addAction(aExpandAll);
+    TreeMenu->addAction(aRefreshTree);
+    TreeView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(TreeView, &QWidget::customContextMenuRequested, this, &TForm1::TreeViewContextPopup);
+    connect(TreeView, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
+        if (current) TreeViewChange(current);
+    });
+}
+
+// The right button selects the node under it, and so shows its pictures, before the menu opens.
+void TForm1::TreeViewContextPopup(const QPoint& pos) {
+    if (QTreeWidgetItem* item = TreeView->itemAt(pos)) TreeView->setCurrentItem(item);
+    TreeMenu->popup(TreeView->viewport()->mapToGlobal(pos));
+}
+
+TreeProgress TForm1::treeProgress() {
+    TreeProgress p;
+    p.status = [this](const QString& text) {
+        StatusBar1->setText(text);
+        StatusBar1->repaint();
+    };
+    p.progress = [this](int total, int done) {
+        StatusBar1->setProgress(total, done);
+        StatusBar1->repaint();
+    };
+    return p;
+}
+
+// Filling the view is no change of the user's selection: the grid is told only when a node is
+// selected afterwards.
+void TForm1::showSectionTree(const SectionTree& tree) {
+    const QSignalBlocker quiet(TreeView);
+    fillTreeWidget(TreeView, tree);
+}
+
+void TForm1::TreeTabChange(int index) {
+    if (mTreeTabChanging) return;
+    mTreeTabChanging = true;
+    if (index < 0 || index >= kSectionCount) index = 0;
+    {
+        const QSignalBlocker quiet(TreeTab);
+        TreeTab->setCurrentIndex(index);
+    }
+    TreeTab->repaint();
+    mSectionIndex = index;
+    mShell.settings().write(keys::Index, index);
+    IndexSelectorChange();
+    if (mShell.settings().read(keys::SectionShow) != 2) {
+        if (QTreeWidgetItem* root = TreeView->topLevelItem(0)) TreeView->setCurrentItem(root);
+    } else {
+        SetStartLogo();
+    }
+    mTreeTabChanging = false;
+}
+
+void TForm1::IndexSelectorChange() {
+    SectionTree tree;
+    openSectionTree(mShell.catalog(), mShell.albumFolder(), currentSection(), tree, treeProgress());
+    showSectionTree(tree);
+}
+
+void TForm1::InitTreeView() {
+    SectionTree tree;
+    pelorin::InitTreeView(mShell.catalog(), currentSection(), tree, treeProgress());
+    QString error;
+    if (pelorin::SaveTreeNodes(tree, mShell.albumFolder(), currentSection(), &error) == CacheResult::Failed)
+        qWarning().noquote() << "tree cache not written:" << error;  // built again next time
+    showSectionTree(tree);
+}
+
+void TForm1::InitTreeView_Cat() {
+    SectionTree tree = treeFromWidget(TreeView);
+    const QStringList path = keyPath(TreeView->currentItem());
+    pelorin::InitTreeView_Cat(mShell.catalog(), tree, treeProgress());
+    showSectionTree(tree);
+    const QSignalBlocker quiet(TreeView);
+    selectNodeAgain(path);
+}
+
+void TForm1::InitTreeView_Person() {
+    SectionTree tree = treeFromWidget(TreeView);
+    const QStringList path = keyPath(TreeView->currentItem());
+    pelorin::InitTreeView_Person(mShell.catalog(), tree, treeProgress());
+    showSectionTree(tree);
+    const QSignalBlocker quiet(TreeView);
+    selectNodeAgain(path);
+}
+
+void TForm1::LoadTreeNodes() {
+    SectionTree tree;
+    mShell.catalog().PicDataSet.setIndex(sectionPicIndex(currentSection()));
+    // A missing or untrustworthy pair is no error: the tree is built from the tables instead.
+    if (pelorin::LoadTreeNodes(tree, mShell.albumFolder(), currentSection()) == CacheResult::Done)
+        showSectionTree(tree);
+    else
+        InitTreeView();
+}
+
+void TForm1::SaveTreeNodes() {
+    QString error;
+    if (pelorin::SaveTreeNodes(treeFromWidget(TreeView), mShell.albumFolder(), currentSection(), &error) ==
+        CacheResult::Failed)
+        qWarning().noquote() << "tree cache not written:" << error;
+}
+
+// Selects the node with these keys, or the deepest of its ancestors still in the tree (the root
+// for an empty path).
+void TForm1::selectNodeAgain(const QStringList& path) {
+    QTreeWidgetItem* item = TreeView->topLevelItem(0);
+    if (!item) return;
+    for (const QString& key : path) {
+        QTreeWidgetItem* next = nullptr;
+        for (int i = 0; i < item->childCount() && !next; ++i) {
+            const TSectionNodeData* d = nodeData(item->child(i));
+            if (d && d->key == key) next = item->child(i);
+        }
+        if (!next) break;
+        item = next;
+    }
+    TreeView->setCurrentItem(item);
+    TreeView->scrollToItem(item);
+}
+
+void TForm1::rebuildTreeAfterImport() {
+    const QStringList path = keyPath(TreeView->currentItem());
+    InitTreeView();
+    selectNodeAgain(path);
+}
 
 }  // namespace pelorin
