@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "app/shell.h"
+#include "browse/sectiontree.h"
 #include "catalog/store/imagestore.h"
 #include "common/datetime.h"
 #include "common/stoprequest.h"
@@ -136,6 +137,22 @@ int add(Shell& shell, QStringList& args) {
 int list(Shell& shell, QStringList&) { return printTable(shell.catalog().PicDataSet); }
 
 int drives(Shell& shell, QStringList&) { return printTable(shell.catalog().DriveDataSet); }
+
+// The cached tree when its files are trustworthy; else built and cached, as opening the section does.
+int tree(Shell& shell, QStringList& args) {
+    static const char* const names[] = {"location", "date", "categories", "persons"};
+    int section = -1;
+    for (int i = 0; i < kSectionCount && args.size() == 1; ++i)
+        if (args[0] == QLatin1String(names[i])) section = i;
+    if (section < 0) {
+        err(QStringLiteral("usage: tree location|date|categories|persons"));
+        return 2;
+    }
+    SectionTree t;
+    openSectionTree(shell.catalog(), shell.albumFolder(), static_cast<Section>(section), t);
+    const QByteArray text = treeText(t);
+    return std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout) == static_cast<size_t>(text.size()) ? 0 : 1;
+}
 
 int blob(Shell& shell, QStringList& args) {
     if (args.size() != 3) return 2;

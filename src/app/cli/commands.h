@@ -13,5 +13,6 @@ int add(Shell& shell, QStringList& args);
 int list(Shell& shell, QStringList& args);
 int drives(Shell& shell, QStringList& args);
 int blob(Shell& shell, QStringList& args);
+int tree(Shell& shell, QStringList& args);
 int select(Shell& shell, QStringList& args);
 }  // namespace pelorin::cli

@@ -57,6 +57,8 @@ int usage() {
                  "  drives  one JSON object per drives record\n"
                  "  blob sample|thumb|exif FILEID OUTFILE\n"
                  "          writes a piece of the image store to OUTFILE\n"
+                 "  tree location|date|categories|persons\n"
+                 "          the section's tree as its .tre cache file reads (made when missing)\n"
                  "  select location|date|categories|persons PATH [--private-filter] [--rate N]\n"
                  "          the FileIDs of the node's pictures (node texts joined by /, \"\" for the root)\n");
     return 2;
@@ -80,7 +82,7 @@ int main(int argc, char** argv) {
     static const std::pair<const char*, Command> commands[] = {
         {"info", pelorin::cli::info}, {"add", pelorin::cli::add},     {"list", pelorin::cli::list},
         {"drives", pelorin::cli::drives}, {"blob", pelorin::cli::blob},
-        {"select", pelorin::cli::select},
+        {"select", pelorin::cli::select}, {"tree", pelorin::cli::tree},
     };
     Command run = nullptr;
     for (const auto& [name, fn] : commands)
