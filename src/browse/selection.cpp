@@ -1,8 +1,8 @@
 #include "browse/selection.h"
 
-#include <QHash>
 #include <algorithm>
 
+#include "browse/sectiontree.h"
 #include "catalog/tables.h"
 
 namespace pelorin {
@@ -284,123 +284,23 @@ QStringList RecordSelection::listAll() {
     return out;
 }
 
-namespace {
-
-// Whether `name` is `full` or lies below it ("full\...").
-bool atOrBelow(QByteArrayView name, const QByteArray& full) {
-    return name.size() >= full.size() && name.startsWith(full) &&
-           (name.size() == full.size() || name[full.size()] == '\\');
-}
-
-NodeRef resolveLocation(Catalog& c, const QStringList& parts) {
-    NodeRef node;
-    Table& drives = c.DriveDataSet;
-    QHash<QString, QString> volumeOf;
-    {
-        ControlsOff quiet(drives);
-        const Table::Bookmark mark = drives.bookmark();
-        for (drives.first(); !drives.eof(); drives.next())
-            volumeOf.insert(drives.field(u"Serial").toText(), drives.field(u"VolumeName").toText());
-        if (mark >= 0) drives.gotoBookmark(mark);
+const TreeNode* findNodeByPath(const SectionTree& tree, const QString& path) {
+    const TreeNode* node = tree.root();
+    if (!node || path.isEmpty()) return node;
+    for (const QString& text : path.split(QLatin1Char('/'))) {
+        node = node->findChild(text);
+        if (!node) return nullptr;
     }
-    Table& pics = c.PicDataSet;
-    ControlsOff quiet(pics);
-    const Table::Bookmark mark = pics.bookmark();
-    const QString oldIndex = pics.indexName();
-    const bool hadRange = pics.hasRange();
-    pics.setIndex(u"ByPath");
-    if (hadRange) pics.cancelRange();
-    const int driveNo = pics.fieldNo(u"Drive"), pathNo = pics.fieldNo(u"Path");
-    const QByteArray folder = parts.mid(1).join(QLatin1Char('\\')).toUtf8();
-    // The first disc in path order with that text that holds the folder.
-    for (pics.first(); !pics.eof() && !node.found; pics.next()) {
-        const QString drive = QString::fromUtf8(pics.textField(driveNo));
-        const auto v = volumeOf.constFind(drive);
-        if ((v != volumeOf.cend() ? *v : drive) != parts[0]) continue;
-        if (parts.size() > 1 && !atOrBelow(pics.textField(pathNo), folder)) continue;
-        node.found = true;
-        node.keys << drive;
-        if (parts.size() > 1) node.keys << QString::fromUtf8(folder);
-    }
-    if (!oldIndex.isEmpty()) pics.setIndex(oldIndex);
-    if (mark >= 0) pics.gotoBookmark(mark);
     return node;
 }
 
-NodeRef resolveDate(Catalog& c, const QStringList& parts, const QLocale& locale) {
-    NodeRef node;
-    if (parts.size() > 3) return node;
-    bool ok = false;
-    const int year = parts[0].toInt(&ok);
-    if (!ok) return node;
-    node.keys << QString::number(year);
-    if (parts.size() > 1) {
-        int month = parts[1].toInt(&ok);
-        if (!ok) {
-            month = 0;
-            for (int m = 1; m <= 12 && month == 0; ++m)
-                if (parts[1] == locale.monthName(m) || parts[1] == locale.standaloneMonthName(m)) month = m;
-        }
-        if (month < 1 || month > 12) return node;
-        node.keys << QString::number(month);
-    }
-    if (parts.size() > 2) {
-        const int day = parts[2].section(QLatin1String(". "), 0, 0).toInt(&ok);
-        if (!ok) return node;
-        node.keys << QString::number(day);
-    }
-    std::vector<Value> key;
-    for (const QString& k : node.keys) key.emplace_back(k.toInt());
-    node.found = c.PicDataSet.containsKey(u"ByDate", key);
-    return node;
-}
-
-NodeRef resolveName(Catalog& c, Section section, const QStringList& parts) {
-    NodeRef node;
-    const bool persons = section == Section::Persons;
-    Table& names = persons ? c.PersonDataSet : c.CatDataSet;
-    node.fullName = parts.join(QLatin1Char('\\'));
-    const QByteArray full = node.fullName.toUtf8();
-    const int nameNo = names.fieldNo(persons ? u"Person" : u"Category");
-    ControlsOff quiet(names);
-    const Table::Bookmark mark = names.bookmark();
-    const bool wasFiltered = names.filtered();
-    names.setFiltered(false);
-    for (names.first(); !names.eof() && !node.found; names.next())
-        node.found = atOrBelow(names.textField(nameNo), full);
-    names.setFiltered(wasFiltered);
-    if (mark >= 0) names.gotoBookmark(mark);
-    return node;
-}
-
-}  // namespace
-
-NodeRef resolveNodePath(Catalog& catalog, Section section, const QString& path, const QLocale& locale) {
-    if (path.isEmpty()) {
-        NodeRef root;
-        root.found = root.root = true;
-        return root;
-    }
-    const QStringList parts = path.split(QLatin1Char('/'));
-    for (const QString& p : parts)
-        if (p.isEmpty()) return {};
-    switch (section) {
-        case Section::Location: return resolveLocation(catalog, parts);
-        case Section::Date: return resolveDate(catalog, parts, locale);
-        case Section::Categories:
-        case Section::Persons: return resolveName(catalog, section, parts);
-    }
-    return {};
-}
-
-int selectNode(RecordSelection& selection, Section section, const NodeRef& node, bool nested) {
-    if (!node.found) {
-        selection.clear();
-        return 0;
-    }
-    if (node.root) return selection.selectRoot(section);
-    if (section == Section::Location || section == Section::Date) return selection.selectRange(section, node.keys);
-    return selection.selectLinks(section, node.fullName, nested);
+int selectTreeNode(RecordSelection& selection, Section section, const TreeNode& node, bool nested) {
+    if (!node.parent()) return selection.selectRoot(section);
+    if (section == Section::Categories || section == Section::Persons)
+        return selection.selectLinks(section, node.data.key, nested);
+    std::vector<std::pair<int, QString>> chain;
+    for (const TreeNode* n = &node; n->parent(); n = n->parent()) chain.emplace_back(n->data.level, n->data.key);
+    return selection.selectRange(section, rangeKeys(chain));
 }
 
 QStringList rangeKeys(const std::vector<std::pair<int, QString>>& nodeToRoot) {

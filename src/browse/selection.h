@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -12,6 +11,8 @@
 namespace pelorin {
 
 class Catalog;
+class SectionTree;
+class TreeNode;
 
 // The two view filters over the pictures table.
 struct ViewFilters {
@@ -88,19 +89,12 @@ private:
 // of nested folders only the deepest counts. Key i (from 0) is the key of level i + 1.
 QStringList rangeKeys(const std::vector<std::pair<int, QString>>& nodeToRoot);
 
-// A node of a section tree named by its texts below the root joined by "/" ("" for the root),
-// found from the tables as the tree shows them: Location "disc/folder/...", with the disc's
-// volume name (its serial when the drives table has no record); Date "year/month name/day"
-// (a day may carry ". " and its event); Categories and Persons the name's components.
-struct NodeRef {
-    bool found = false;
-    bool root = false;
-    QStringList keys;  // Location and Date: the range keys
-    QString fullName;  // Categories and Persons
-};
-NodeRef resolveNodePath(Catalog& catalog, Section section, const QString& path,
-                        const QLocale& locale = QLocale());
-// Selects the node found by resolveNodePath; returns the count.
-int selectNode(RecordSelection& selection, Section section, const NodeRef& node, bool nested);
+// The node of a built tree at a path of node texts below the root joined by "/" ("" for the
+// root); null when there is none.
+const TreeNode* findNodeByPath(const SectionTree& tree, const QString& path);
+// Selects a node of the section's tree as selecting it in the window does: the root (the tree's
+// top node, whatever its text) everything, Location and Date nodes their range, category and
+// person nodes their links. Returns the count.
+int selectTreeNode(RecordSelection& selection, Section section, const TreeNode& node, bool nested);
 
 }  // namespace pelorin

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <optional>
 
+#include "browse/sectiontree.h"
 #include "browse/selection.h"
 #include "catalog/tables.h"
 #include "common/datetime.h"
@@ -360,17 +361,22 @@ TEST_F(SelectionTest, FilterOffLeavesNoFilterAndKeepsTheOrderingOptions) {
     EXPECT_EQ(ids(), (Ids{3, 2, 1}));
 }
 
-TEST_F(SelectionTest, NodePathsResolveFromTheTables) {
+TEST_F(SelectionTest, TreeNodesSelectTheirPictures) {
     c.DriveDataSet.append();
     c.DriveDataSet.setField(u"Serial", "111");
     c.DriveDataSet.setField(u"VolumeName", "Holiday disc");
     c.DriveDataSet.post();
+    c.DateDataSet.append();
+    c.DateDataSet.setField(u"CatID", 20040309);
+    c.DateDataSet.setField(u"Datename", "Birthday");
+    c.DateDataSet.post();
     addPic({1, "111", "Photos\\2004", at(2004, 3, 9), {}});
     addPic({2, "111", "Photos\\2004\\Sub", at(2004, 3, 10), {}});
     addPic({3, "222", "Photos", at(2005, 1, 1), {}});
     addName(Section::Categories, 5, "All\\Inner");
+    addName(Section::Categories, 6, "All");
     linkCat(2, 5, 1);
-    const QLocale locale(QLocale::English);
+    linkCat(3, 6, 2);
     const struct {
         Section s;
         QString path;
@@ -380,21 +386,27 @@ TEST_F(SelectionTest, NodePathsResolveFromTheTables) {
         {Section::Location, "", true, {1, 2, 3}},
         {Section::Location, "Holiday disc", true, {1, 2}},
         {Section::Location, "Holiday disc/Photos/2004", true, {1}},
+        {Section::Location, "Holiday disc/Photos/2004/Sub", true, {2}},
         {Section::Location, "Holiday disc/Photos", true, {}},
         {Section::Location, "222/Photos", true, {3}},  // no drives record: the serial is the text
         {Section::Location, "Holiday disc/Nope", false, {}},
+        {Section::Date, "", true, {1, 2, 3}},
         {Section::Date, "2004/March/10", true, {2}},
         {Section::Date, "2004/March/9. Birthday", true, {1}},
+        {Section::Date, "2004/March", true, {1, 2}},
         {Section::Date, "2004/April", false, {}},
-        {Section::Categories, "All", true, {2}},
+        {Section::Categories, "", true, {1, 2, 3}},
+        {Section::Categories, "All", true, {2, 3}},  // a category named "All" is not the root
         {Section::Categories, "All/Inner", true, {2}},
         {Section::Categories, "Inner", false, {}},
-        {Section::Categories, "All//Inner", false, {}},
     };
     for (const auto& r : rows) {
-        const NodeRef node = resolveNodePath(c, r.s, r.path, locale);
-        EXPECT_EQ(node.found, r.found) << r.path.toStdString();
-        EXPECT_EQ(selectNode(sel, r.s, node, true), static_cast<int>(r.expected.size())) << r.path.toStdString();
+        SectionTree tree;
+        InitTreeView(c, r.s, tree, {}, QLocale(QLocale::English));
+        const TreeNode* node = findNodeByPath(tree, r.path);
+        ASSERT_EQ(node != nullptr, r.found) << r.path.toStdString();
+        if (!node) continue;
+        EXPECT_EQ(selectTreeNode(sel, r.s, *node, true), static_cast<int>(r.expected.size())) << r.path.toStdString();
         EXPECT_EQ(ids(), r.expected) << r.path.toStdString();
     }
 }

@@ -3,6 +3,7 @@
 
 #include "app/cli/commands.h"
 #include "app/shell.h"
+#include "browse/sectiontree.h"
 #include "browse/selection.h"
 
 namespace pelorin::cli {
@@ -38,8 +39,12 @@ int select(Shell& shell, QStringList& args) {
     }
     const auto section = static_cast<Section>(sectionNo);
     Catalog& catalog = shell.catalog();
-    const NodeRef node = resolveNodePath(catalog, section, rest[1]);
-    if (!node.found) {
+    // The tree as the window builds it, so that paths name the nodes the user sees.
+    SectionTree tree;
+    InitTreeView(catalog, section, tree);
+    const TreeNode* node = findNodeByPath(tree, rest[1]);
+    if (!node) {
+        if (tree.isEmpty()) return 0;  // an empty album: nothing to select
         std::fprintf(stderr, "no node %s in the %s tree\n", qPrintable(rest[1]), names[sectionNo]);
         return 1;
     }
@@ -47,7 +52,7 @@ int select(Shell& shell, QStringList& args) {
     selection.setViewFilters(filters);
     const bool nested = section == Section::Persons ? shell.settings().read(keys::PersonsNested)
                                                     : shell.settings().read(keys::CategoriesNested);
-    const int count = selectNode(selection, section, node, nested);
+    const int count = selectTreeNode(selection, section, *node, nested);
     QTextStream out(stdout);
     for (const PageItem& item : selection.page(0, std::max(count, 1))) out << item.fileId << '\n';
     selection.setViewFilters({});
