@@ -105,6 +105,8 @@ void RecordSelection::clear() {
     mCount = 0;
     mKeys.clear();
     mLinksFilter.clear();
+    mLinkType = 0;
+    mLinkDests.clear();
     mIds.clear();
 }
 
@@ -166,7 +168,6 @@ int RecordSelection::selectLinks(Section section, const QString& fullName, bool 
     mSection = section;
     const bool persons = section == Section::Persons;
     Table& names = persons ? mCatalog.PersonDataSet : mCatalog.CatDataSet;
-    Table& links = mCatalog.ConDataSet;
     Table& pics = mCatalog.PicDataSet;
 
     const std::vector<int32_t> dests =
@@ -179,26 +180,21 @@ int RecordSelection::selectLinks(Section section, const QString& fullName, bool 
                        .arg(persons ? kLinkPerson : kLinkCategory)
                        .arg(terms.join(QLatin1String(" OR ")));
 
-    ControlsOff quietLinks(links);
+    mLinkType = persons ? kLinkPerson : kLinkCategory;
+    mLinkDests = dests.empty() ? std::vector<int32_t>{0} : dests;
+    std::sort(mLinkDests.begin(), mLinkDests.end());
+
     ControlsOff quietPics(pics);
     const Table::Bookmark mark = pics.bookmark();
     setPicIndex(QStringLiteral("ByID"));
     pics.cancelRange();
-    links.setIndex(u"BySort");
-    links.cancelRange();
-    links.setFiltered(false);
-    links.setFilter(mLinksFilter);
-    links.setFiltered(true);
-    const int sourceNo = links.fieldNo(u"Source");
     int32_t last = 0;
-    for (links.first(); !links.eof(); links.next()) {
-        const auto source = static_cast<int32_t>(links.intField(sourceNo));
+    forEachLinkSource([&](int32_t source) {
         if (source != last && pictureVisible(source)) {
             mIds.push_back(source);
             last = source;
         }
-    }
-    links.setFiltered(false);
+    });
     if (mark >= 0) pics.gotoBookmark(mark);
     mCount = static_cast<int>(mIds.size());
     return mCount;
@@ -210,6 +206,23 @@ int RecordSelection::selectIds(std::vector<int32_t> ids) {
     mIds = std::move(ids);
     mCount = static_cast<int>(mIds.size());
     return mCount;
+}
+
+// The rows that the links filter text describes, tested against the sorted IDs: one lookup per
+// row instead of an OR chain as long as the number of matching names.
+template <typename Fn>
+void RecordSelection::forEachLinkSource(Fn fn) {
+    Table& links = mCatalog.ConDataSet;
+    ControlsOff quiet(links);
+    links.setIndex(u"BySort");
+    links.cancelRange();
+    links.setFiltered(false);
+    const int typeNo = links.fieldNo(u"Type"), destNo = links.fieldNo(u"Dest"), sourceNo = links.fieldNo(u"Source");
+    for (links.first(); !links.eof(); links.next()) {
+        if (links.isNull(typeNo) || links.intField(typeNo) != mLinkType || links.isNull(destNo)) continue;
+        if (std::binary_search(mLinkDests.begin(), mLinkDests.end(), static_cast<int32_t>(links.intField(destNo))))
+            fn(static_cast<int32_t>(links.intField(sourceNo)));
+    }
 }
 
 void RecordSelection::leaveByIdWithoutRange() {
@@ -260,19 +273,9 @@ QStringList RecordSelection::listAll() {
             return out;
         }
         case Kind::Links: {
-            Table& links = mCatalog.ConDataSet;
-            ControlsOff quietLinks(links);
-            links.setIndex(u"BySort");
-            links.cancelRange();
-            links.setFiltered(false);
-            links.setFilter(mLinksFilter);
-            links.setFiltered(true);
-            const int sourceNo = links.fieldNo(u"Source");
-            for (links.first(); !links.eof(); links.next()) {
-                const int64_t source = links.intField(sourceNo);
+            forEachLinkSource([&](int32_t source) {
                 if (source != 0) out << QString::number(source);
-            }
-            links.setFiltered(false);
+            });
             break;
         }
         case Kind::Search:

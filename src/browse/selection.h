@@ -73,6 +73,9 @@ private:
     // Whether a picture with this FileID passes the view filters; needs the ByID ordering.
     bool pictureVisible(int32_t fileId);
     void leaveByIdWithoutRange();
+    // Calls `fn` with the Source of every link row of the node, in BySort order.
+    template <typename Fn>
+    void forEachLinkSource(Fn fn);
 
     Catalog& mCatalog;
     ViewFilters mFilters;
@@ -81,6 +84,8 @@ private:
     int mCount = 0;
     QStringList mKeys;
     QString mLinksFilter;
+    int mLinkType = 0;
+    std::vector<int32_t> mLinkDests;  // sorted
     std::vector<int32_t> mIds;
 };
 
