@@ -70,6 +70,11 @@ public:
     [[nodiscard]] int anchor() const { return mAnchor; }
     void setSelected(int i, bool on);
     void clearCurrent() { mCurrent = -1; }
+    // Takes a current thumbnail and an anchor kept elsewhere (-1: no current).
+    void restore(int current, int anchor) {
+        mCurrent = current;
+        mAnchor = anchor;
+    }
 
     // A click on thumbnail `t`: plain leaves only t selected, Ctrl toggles t, Shift selects the
     // range from the anchor to t and nothing else. Returns the thumbnails whose state changed.

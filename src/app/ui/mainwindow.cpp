@@ -141,6 +141,8 @@ void TForm1::createCommands() {
     aNewAlbum = command(this, QStringLiteral("aNewAlbum"), QStringLiteral("New..."), {});
     // Queued: the dialog and the album switch rebuild the menu that is still delivering the click.
     connect(aNewAlbum, &QAction::triggered, this, &TForm1::aNewAlbumExecute, Qt::QueuedConnection);
+
+    createGridCommands();
 }
 
 // The menu bar. The places of the commands still to come are named where they go.
@@ -157,6 +159,7 @@ void TForm1::createMenus() {
 
     ViewMenu = menuBar()->addMenu(QStringLiteral("&View"));
     // "Show temp list", "Slide show", "Thumb style", "Private filter" and "Rate filter" go here.
+    addGridMenus();
     ViewMenu->addAction(aFullScreen);
 
     // The "Image" menu goes here, between "View" and "Help", with its first command.
@@ -176,6 +179,7 @@ void TForm1::createToolBar() {
     // "Set category", "Set person", "Delete"; then "Options" before "Save databases".
     ToolBar1->addAction(aDBSave);
     // "Private filter" and the "Rate filter" list; then "Show temp list", "Simple", "Card".
+    addGridTools();
 }
 
 void TForm1::createContent() {
@@ -234,6 +238,7 @@ void TForm1::createContent() {
     Panel66->hide();
 
     Splitter1->setSizes({kPanelWidth, kDesignWidth - kPanelWidth});
+    createGridPanel();
 }
 
 QFrame* TForm1::createControlPanel() {
@@ -388,7 +393,7 @@ void TForm1::placeFloatingPanel() {
 }
 
 void TForm1::layOutGrid() {
-    // The thumbnail grid lays itself out again for the new room here.
+    gridRoomChanged();
 }
 
 void TForm1::hideTempList() {
@@ -412,7 +417,7 @@ void TForm1::EmptyTimerTimer() {
 void TForm1::SetStartLogo() {
     mReplacingGrid = true;
     if (isVisible()) TreeView->setFocus();
-    // The grid's thumbnail controls are released and the thumbnail-clicked state cleared here.
+    releaseGrid();  // the thumbnails, the clicked state and the page tabs
     const QString logo = QDir(mShell.folder()).filePath(QLatin1String(kStartLogoFileName));
     QPixmap picture;
     if (QFileInfo(logo).isFile() && picture.load(logo)) {
@@ -422,7 +427,6 @@ void TForm1::SetStartLogo() {
         StartLogo->clear();
         StartLogo->hide();
     }
-    // The page tabs under the grid are cleared here.
     mReplacingGrid = false;
 }
 

@@ -9,6 +9,7 @@
 #include "common/stoprequest.h"
 
 class QAction;
+class QComboBox;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -31,6 +32,10 @@ class TProgressDialog;
 class TForm12;
 class TNavPane;
 class TStatusBar;
+class TKeyScrollBox;
+class TNativeThumb;
+class RecordSelection;
+class ImageStore;
 
 // The offset that centres `size` in `available`, halves rounded to the even neighbour.
 int centredOffset(int available, int size);
@@ -125,6 +130,46 @@ public:
     // ---- Record selection and thumbnail grid (mainwindow_grid.cpp)
     // Builds the selection of the newly selected node and shows its first page.
     void TreeViewChange(QTreeWidgetItem* node);
+    // Applies the private and rate filters and refills the grid for the selected node.
+    void SetPicFilter();
+    // Shows the page of the selected tab; ignored while a page is being built.
+    void DisplayTabSetClick();
+    // Replaces the grid box by a new one filled with the selected tab's page; the old box is
+    // hidden at once and destroyed after the new page shows.
+    void ShowImageClick();
+    // Fills a box with the selected tab's page of the selection, the image store open once.
+    void DrawIcons(TKeyScrollBox* box);
+    // A click on a thumbnail: its box becomes the active box, the selection follows Shift and
+    // Ctrl, and its picture becomes the pictures table's current record.
+    void IconPanelClick(TNativeThumb* thumb);
+    // Fits the page size again and re-pages when the pages change (or when forced), keeping
+    // the current picture selected.
+    void RefreshThumbs(bool force);
+    void aThumbSimpleExecute();
+    void aThumbInfoExecute();
+    void aPrivateFilterExecute();
+    void aRateExecute(int rate);  // aRate0 to aRate5
+
+    [[nodiscard]] TKeyScrollBox* gridBox() const;
+    [[nodiscard]] TKeyScrollBox* activeBox() const;
+    [[nodiscard]] bool thumbClicked() const { return mThumbClicked; }
+    [[nodiscard]] RecordSelection& selection();
+
+    QTabBar* DisplayTabSet = nullptr;
+    QAction* aThumbSimple = nullptr;
+    QAction* aThumbInfo = nullptr;
+    QAction* aPrivateFilter = nullptr;
+    QAction* aRate0 = nullptr;
+    QAction* aRate1 = nullptr;
+    QAction* aRate2 = nullptr;
+    QAction* aRate3 = nullptr;
+    QAction* aRate4 = nullptr;
+    QAction* aRate5 = nullptr;
+    QMenu* ThumbStyleMenu = nullptr;
+    QMenu* RateFilterMenu = nullptr;  // View menu, "Rate filter"
+    QMenu* RateMenu = nullptr;        // the pop-up list of the same commands
+    QMenu* IconMenu = nullptr;
+    QComboBox* dxBarCombo2 = nullptr;
     // ---- end of record selection and thumbnail grid
 
     QAction* aScan;
@@ -212,6 +257,30 @@ private:
     // ---- end of section trees, private
 
     // ---- Record selection and thumbnail grid, private (mainwindow_grid.cpp)
+    void createGridCommands();
+    void addGridMenus();
+    void addGridTools();
+    void createGridPanel();
+    // The grid's room changed: re-page when the page size changes.
+    void gridRoomChanged();
+    // The start logo takes the grid's place: thumbnails, tabs and the clicked state go.
+    void releaseGrid();
+    [[nodiscard]] int fittedPageSize() const;
+    // Tabs for the total in pages of the size, none selected.
+    void buildPageTabs(int total, int pageSize);
+    void selectTab(int index);
+    TNativeThumb* makeThumb(TKeyScrollBox* box, int index, ImageStore& store);
+    void disposeReplacedBoxes();
+    void checkRateCommand(int rate);
+
+    std::shared_ptr<RecordSelection> mSelection;
+    QPointer<TKeyScrollBox> mGridBox;
+    QPointer<TKeyScrollBox> mActiveBox;
+    QTimer* mRefreshTimer = nullptr;
+    int mTotal = 0;
+    bool mThumbClicked = false;
+    bool mFirstSelection = true;
+    bool mBuildingTabs = false;
     // ---- end of record selection and thumbnail grid, private
 
     Shell& mShell;

@@ -1,10 +1,524 @@
-// The record selection and the thumbnail grid of the main window.
+// The record selection and the thumbnail grid of the main window: node changes, view filters,
+// page tabs, the grid box and its thumbnails, re-paging and the thumbnail styles.
+#include <QActionGroup>
+#include <QComboBox>
+#include <QDebug>
+#include <QEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTabBar>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "app/shell.h"
 #include "app/ui/mainwindow.h"
+#include "app/ui/navpane.h"
+#include "app/ui/statusbar.h"
+#include "browse/paging.h"
+#include "browse/selection.h"
+#include "browse/ui/keyscrollbox.h"
+#include "browse/ui/nativethumb.h"
+#include "browse/ui/treenodes.h"
+#include "catalog/store/imagestore.h"
+#include "catalog/store/thumbcache.h"
 
 namespace pelorin {
 
+namespace {
+constexpr int kTabSetHeight = 21;
+const char* const kRateCaptions[] = {"Unfiltered", "Rated only", "2 and more", "3 and more", "4 and more", "5 only"};
+
+QAction* gridCommand(QObject* owner, const QString& name, const QString& caption, const QString& hint) {
+    auto* a = new QAction(caption, owner);
+    a->setObjectName(name);
+    a->setToolTip(hint.isEmpty() ? caption : hint);
+    a->setStatusTip(hint);
+    return a;
+}
+
+QString sectionIndexName(Section s) {
+    switch (s) {
+        case Section::Location:
+            return QStringLiteral("ByPath");
+        case Section::Date:
+            return QStringLiteral("ByDate");
+        default:
+            return QStringLiteral("ByID");
+    }
+}
+
+TKeyScrollBox* boxOf(const QWidget* w) {
+    for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+        if (auto* box = qobject_cast<TKeyScrollBox*>(p)) return box;
+    return nullptr;
+}
+
+// Calls back when the watched widget changes size.
+class ResizeWatch : public QObject {
+public:
+    ResizeWatch(QObject* parent, std::function<void()> resized) : QObject(parent), mResized(std::move(resized)) {}
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Resize) mResized();
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    std::function<void()> mResized;
+};
+
+// Table notifications held off for a scope, resumed however the scope ends.
+class QuietTable {
+public:
+    explicit QuietTable(Table& t) : mTable(t) { mTable.disableControls(); }
+    ~QuietTable() { mTable.enableControls(); }
+    QuietTable(const QuietTable&) = delete;
+    QuietTable& operator=(const QuietTable&) = delete;
+
+private:
+    Table& mTable;
+};
+}  // namespace
+
+TKeyScrollBox* TForm1::gridBox() const {
+    return mGridBox;
+}
+
+TKeyScrollBox* TForm1::activeBox() const {
+    return mActiveBox;
+}
+
+RecordSelection& TForm1::selection() {
+    if (!mSelection) mSelection = std::make_shared<RecordSelection>(mShell.catalog());
+    return *mSelection;
+}
+
+// ---- Commands, menus and tool bar
+
+void TForm1::createGridCommands() {
+    aThumbSimple = gridCommand(this, QStringLiteral("aThumbSimple"), QStringLiteral("Simple"),
+                               QStringLiteral("Apply simple style to thumbnails"));
+    aThumbInfo = gridCommand(this, QStringLiteral("aThumbInfo"), QStringLiteral("Card"),
+                             QStringLiteral("Apply card style to thumbnails"));
+    auto* styles = new QActionGroup(this);
+    for (QAction* a : {aThumbSimple, aThumbInfo}) {
+        a->setCheckable(true);
+        styles->addAction(a);
+    }
+    aThumbSimple->setChecked(true);
+    connect(aThumbSimple, &QAction::triggered, this, &TForm1::aThumbSimpleExecute);
+    connect(aThumbInfo, &QAction::triggered, this, &TForm1::aThumbInfoExecute);
+
+    aPrivateFilter = gridCommand(this, QStringLiteral("aPrivateFilter"), QStringLiteral("Private filter"),
+                                 QStringLiteral("Hide private images"));
+    aPrivateFilter->setCheckable(true);
+    connect(aPrivateFilter, &QAction::triggered, this, &TForm1::aPrivateFilterExecute);
+
+    auto* rates = new QActionGroup(this);
+    QAction** places[] = {&aRate0, &aRate1, &aRate2, &aRate3, &aRate4, &aRate5};
+    for (int r = 0; r < 6; ++r) {
+        QAction* a = gridCommand(this, QStringLiteral("aRate%1").arg(r), QLatin1String(kRateCaptions[r]), {});
+        a->setCheckable(true);
+        rates->addAction(a);
+        connect(a, &QAction::triggered, this, [this, r] { aRateExecute(r); });
+        *places[r] = a;
+    }
+    aRate0->setChecked(true);
+}
+
+// View menu: "Thumb style", "Private filter", "Rate filter", before "Full screen".
+void TForm1::addGridMenus() {
+    ThumbStyleMenu = ViewMenu->addMenu(QStringLiteral("Thumb style"));
+    ThumbStyleMenu->setObjectName(QStringLiteral("ThumbStyleMenu"));
+    ThumbStyleMenu->addAction(aThumbSimple);
+    ThumbStyleMenu->addAction(aThumbInfo);
+    ViewMenu->addAction(aPrivateFilter);
+    RateFilterMenu = ViewMenu->addMenu(QStringLiteral("Rate filter"));
+    RateFilterMenu->setObjectName(QStringLiteral("RateFilterMenu"));
+    for (QAction* a : {aRate0, aRate1, aRate2, aRate3, aRate4, aRate5}) RateFilterMenu->addAction(a);
+
+    RateMenu = new QMenu(this);
+    RateMenu->setObjectName(QStringLiteral("RateMenu"));
+    RateMenu->addAction(aRate0);
+    RateMenu->addSeparator();
+    for (QAction* a : {aRate1, aRate2, aRate3, aRate4, aRate5}) RateMenu->addAction(a);
+
+    // Only the commands that exist so far; the others take their places as they are built.
+    IconMenu = new QMenu(this);
+    IconMenu->setObjectName(QStringLiteral("IconMenu"));
+    QAction* preview = IconMenu->addAction(QStringLiteral("Preview"));
+    preview->setObjectName(QStringLiteral("IconMenuPreview"));
+    preview->setEnabled(false);
+    IconMenu->setDefaultAction(preview);
+}
+
+// Tool bar: "Private filter" and the "Rate filter" list; "Simple" and "Card".
+void TForm1::addGridTools() {
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(aPrivateFilter);
+    dxBarCombo2 = new QComboBox(ToolBar1);
+    dxBarCombo2->setObjectName(QStringLiteral("dxBarCombo2"));
+    dxBarCombo2->setToolTip(QStringLiteral("Filter imges through rate value"));
+    for (const char* caption : kRateCaptions) dxBarCombo2->addItem(QLatin1String(caption));
+    connect(dxBarCombo2, &QComboBox::activated, this, [this](int i) {
+        QAction* rates[] = {aRate0, aRate1, aRate2, aRate3, aRate4, aRate5};
+        if (i >= 0 && i < 6) rates[i]->trigger();
+    });
+    QAction* combo = ToolBar1->addWidget(dxBarCombo2);
+    combo->setObjectName(QStringLiteral("RateFilterList"));
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(aThumbSimple);
+    ToolBar1->addAction(aThumbInfo);
+}
+
+// The page tabs under the grid; the grid box goes above them when the first page shows.
+void TForm1::createGridPanel() {
+    DisplayTabSet = new QTabBar(Panel1);
+    DisplayTabSet->setObjectName(QStringLiteral("DisplayTabSet"));
+    DisplayTabSet->setShape(QTabBar::TriangularSouth);
+    DisplayTabSet->setFixedHeight(kTabSetHeight);
+    DisplayTabSet->setExpanding(false);
+    DisplayTabSet->setUsesScrollButtons(true);
+    DisplayTabSet->setDrawBase(false);
+    DisplayTabSet->setFocusPolicy(Qt::NoFocus);
+    Panel1->layout()->addWidget(DisplayTabSet);
+    connect(DisplayTabSet, &QTabBar::currentChanged, this, [this](int) {
+        if (!mBuildingTabs) DisplayTabSetClick();
+    });
+
+    // Splitters and window sizes change the room of the grid many times in a row: re-page once.
+    mRefreshTimer = new QTimer(this);
+    mRefreshTimer->setSingleShot(true);
+    mRefreshTimer->setInterval(0);
+    connect(mRefreshTimer, &QTimer::timeout, this, [this] { RefreshThumbs(false); });
+    connect(Splitter1, &QSplitter::splitterMoved, mRefreshTimer, qOverload<>(&QTimer::start));
+    connect(Splitter3, &QSplitter::splitterMoved, mRefreshTimer, qOverload<>(&QTimer::start));
+    Panel1->installEventFilter(new ResizeWatch(Panel1, [this] {
+        if (!mReplacingGrid) mRefreshTimer->start();
+    }));
+}
+
+// The grid's room changed (panel docked or floating, full screen, window size). Also brings the
+// style commands in step with the style read from the settings.
+void TForm1::gridRoomChanged() {
+    if (aThumbInfo) (mGrid.thumbMode == 1 ? aThumbInfo : aThumbSimple)->setChecked(true);
+    if (mRefreshTimer && !mReplacingGrid) mRefreshTimer->start();
+}
+
+void TForm1::releaseGrid() {
+    if (mGridBox) {
+        mGridBox->setObjectName(QString());
+        mGridBox->hide();
+        mGridBox = nullptr;
+        QMetaObject::invokeMethod(this, &TForm1::disposeReplacedBoxes, Qt::QueuedConnection);
+    }
+    mThumbClicked = false;
+    if (DisplayTabSet) {
+        mBuildingTabs = true;
+        while (DisplayTabSet->count() > 0) DisplayTabSet->removeTab(0);
+        mBuildingTabs = false;
+    }
+}
+
+// ---- Record selection
+
 void TForm1::TreeViewChange(QTreeWidgetItem* node) {
-    (void)node;
+    if (!node || mTerminating) return;
+    RecordSelection& sel = selection();
+    const Section section = currentSection();
+    PageControl1->setActivePage(TNavPane::Selection);
+    sel.setPicIndex(sectionIndexName(section));
+    mThumbClicked = false;
+
+    lTitle->setText(node->text(0));
+    imTitle->clear();
+    const TSectionNodeData* data = nodeData(node);
+    imTitle->setPixmap(treeImage(data ? data->image : 0));
+
+    int count = 0;
+    if (isRootNode(node) || !data) {
+        count = sel.selectRoot(section);
+    } else if (section == Section::Location || section == Section::Date) {
+        std::vector<std::pair<int, QString>> chain;
+        for (const QTreeWidgetItem* item = node; item && !isRootNode(item); item = item->parent())
+            if (const TSectionNodeData* d = nodeData(item)) chain.emplace_back(d->level, d->key);
+        count = sel.selectRange(section, rangeKeys(chain));
+    } else {
+        const bool nested = mShell.settings().read(section == Section::Categories ? keys::CategoriesNested
+                                                                                  : keys::PersonsNested);
+        count = sel.selectLinks(section, data->key, nested);
+    }
+
+    Settings& s = mShell.settings();
+    int pageSize = 0;
+    if (mGrid.fitToScreen) {
+        pageSize = fittedPageSize();
+        // The first selection after start keeps the last paging: the window may not have its
+        // final size yet.
+        if (mFirstSelection && s.contains(QStringLiteral("Interface"), QLatin1String(keys::LastNumPerPage))) {
+            const int last = s.lastNumPerPage();
+            if (last > 0) pageSize = last;
+        }
+    } else {
+        pageSize = choosePageSize(false, s.read(keys::NumPerPage), PageFit{});
+        if (pageSize < 1) pageSize = fittedPageSize();
+    }
+    mFirstSelection = false;
+    mGrid.numPerPage = pageSize;
+
+    buildPageTabs(0, pageSize);
+    mTotal = count;
+    if (mGridBox) mGridBox->total = count;
+
+    if (count > 0) {
+        buildPageTabs(count, pageSize);
+        selectTab(0);
+    } else {
+        ShowImageClick();
+    }
+    StatusBar1->setText(QStringLiteral("Selected: %1").arg(count));
+}
+
+void TForm1::SetPicFilter() {
+    PageControl1->setActivePage(TNavPane::Selection);
+    ViewFilters f = selection().viewFilters();
+    f.privateFilter = aPrivateFilter->isChecked();
+    selection().setViewFilters(f);
+    if (QTreeWidgetItem* node = TreeView->currentItem()) TreeViewChange(node);
+}
+
+void TForm1::aPrivateFilterExecute() {
+    SetPicFilter();
+}
+
+void TForm1::aRateExecute(int rate) {
+    rate = std::clamp(rate, 0, 5);
+    ViewFilters f = selection().viewFilters();
+    f.rate = rate;
+    selection().setViewFilters(f);
+    checkRateCommand(rate);
+    SetPicFilter();
+}
+
+void TForm1::checkRateCommand(int rate) {
+    QAction* rates[] = {aRate0, aRate1, aRate2, aRate3, aRate4, aRate5};
+    rates[rate]->setChecked(true);
+    if (dxBarCombo2) dxBarCombo2->setCurrentIndex(rate);
+}
+
+// ---- Pages
+
+int TForm1::fittedPageSize() const {
+    const ThumbStyle style = mGrid.thumbMode == 1 ? ThumbStyle::Card : ThumbStyle::Simple;
+    return fitPage(Panel1->size(), mGrid.size, style).pageSize();
+}
+
+void TForm1::buildPageTabs(int total, int pageSize) {
+    mBuildingTabs = true;
+    while (DisplayTabSet->count() > 0) DisplayTabSet->removeTab(0);
+    for (const QString& text : pageTabTexts(total, pageSize)) DisplayTabSet->addTab(text);
+    mBuildingTabs = false;
+}
+
+void TForm1::selectTab(int index) {
+    mBuildingTabs = true;
+    DisplayTabSet->setCurrentIndex(index);
+    mBuildingTabs = false;
+    DisplayTabSetClick();
+}
+
+void TForm1::DisplayTabSetClick() {
+    if (!DisplayTabSet->isEnabled()) return;
+    DisplayTabSet->repaint();
+    DisplayTabSet->setEnabled(false);
+    Table& pictures = mShell.catalog().PicDataSet;
+    {
+        const QuietTable quiet(pictures);
+        ShowImageClick();
+    }
+    while (pictures.controlsDisabled()) pictures.enableControls();
+    DisplayTabSet->setEnabled(true);
+
+    if (PageControl1->activePage() == TNavPane::ImageProperties && mGridBox) {
+        mActiveBox = mGridBox;
+        if (mGridBox->thumbCount() > 0 && mGridBox->selectedCount() == 0) IconPanelClick(mGridBox->thumbAt(0));
+    }
+}
+
+void TForm1::ShowImageClick() {
+    int total = mTotal;
+    bool pagedByKeyboard = false;
+    if (mGridBox) {
+        total = mGridBox->total;
+        pagedByKeyboard = mGridBox->pagedByKeyboard;
+        mGridBox->setObjectName(QString());
+        mGridBox->hide();
+        // The old page's many controls go once the new page shows, off this path.
+        QMetaObject::invokeMethod(this, &TForm1::disposeReplacedBoxes, Qt::QueuedConnection);
+    }
+
+    auto* box = new TKeyScrollBox(Panel1);
+    box->setObjectName(QStringLiteral("ScrollBox1"));
+    box->total = total;
+    box->pageTabs = DisplayTabSet;
+    box->fitToScreen = mGrid.fitToScreen;
+    box->popupMenu = IconMenu;
+    box->onThumbClick = [this](TNativeThumb* t) { IconPanelClick(t); };
+    auto* layout = static_cast<QVBoxLayout*>(Panel1->layout());
+    layout->insertWidget(0, box, 1);
+    StartLogo->hide();
+    // Laid out at once, so that the thumbnails are placed for the panel's width.
+    box->setGeometry(0, 0, Panel1->width(), std::max(0, Panel1->height() - kTabSetHeight));
+    box->show();
+    mGridBox = box;
+    box->ScrollBox2Resize();
+
+    DrawIcons(box);
+
+    Table& pictures = mShell.catalog().PicDataSet;
+    if (!pictures.isEmpty() && box->thumbCount() > 0) {
+        if (pagedByKeyboard) {
+            IconPanelClick(box->thumbAt(0));
+        } else {
+            selection().setPicIndex(QStringLiteral("ByID"));
+            pictures.findKey({Value(box->thumbAt(0)->fileId())});
+        }
+    }
+    if (isVisible() && box->isVisible() && box->thumbCount() > 0) box->setFocus();
+}
+
+TNativeThumb* TForm1::makeThumb(TKeyScrollBox* box, int index, ImageStore& store) {
+    ThumbSettings ts;
+    ts.size = mGrid.size;
+    ts.fullFill = mGrid.fullFill;
+    ts.filter = mGrid.resample;
+    ts.store = mGrid.store;
+    ts.showInfo = mGrid.showInfo;
+    const ThumbView v = GetThumb(mShell.catalog().PicDataSet, store, ts);
+    if (!v.error.isEmpty()) qWarning().noquote() << "Thumbnail of picture" << v.fileId << "not remade:" << v.error;
+
+    TNativeThumb* t = mGrid.thumbMode == 1 ? new TCommentThumb(box) : new TNativeThumb(box);
+    t->hide();
+    t->setCellSize(v.size);
+    t->setRecordNo(v.recNo);
+    t->setFileId(v.fileId);
+    t->setImage(v.image);
+    ThumbInfo info;
+    info.caption = v.caption;
+    info.hint = v.hint;
+    info.dateText = v.dateText;
+    info.comment = v.comment;
+    info.rate = v.rate.value_or(0);
+    info.isPrivate = v.isPrivate;
+    info.catNum = v.catNum;
+    info.persNum = v.persNum;
+    info.showIndicators = v.showInfo;
+    info.fullFill = v.fullFill;
+    t->setInfo(info);
+    t->setIndex(index);
+    return t;
+}
+
+void TForm1::DrawIcons(TKeyScrollBox* box) {
+    if (!box || mReplacingGrid) return;
+    Catalog& catalog = mShell.catalog();
+    Table& pictures = catalog.PicDataSet;
+    const QuietTable quietLinks(catalog.ConDataSet);
+    const QuietTable quietPictures(pictures);
+
+    const int pageSize = std::max(1, mGrid.numPerPage);
+    const std::vector<PageItem> page = selection().page(DisplayTabSet->currentIndex(), pageSize);
+    box->clearCurrentThumb();
+    ImageStore store;
+    QString why;
+    if (!page.empty() && !store.open(mShell.albumFolder(), ImageStore::Mode::ReadWrite, &why))
+        qWarning().noquote() << "Image store not opened, thumbnails shown empty:" << why;
+
+    const int count = static_cast<int>(page.size());
+    StatusBar1->setProgress(count, 0);
+    selection().setPicIndex(QStringLiteral("ByID"));
+    int k = 0;
+    for (const PageItem& item : page) {
+        // A picture removed since the page was counted leaves no gap.
+        if (!pictures.findKey({Value(item.fileId)})) continue;
+        TNativeThumb* t = makeThumb(box, k, store);
+        box->SetIconPosition(t, k);
+        t->setPosition(item.position);
+        if (k == 0) box->verticalScrollBar()->setSingleStep(t->height() + 5);
+        ++k;
+        StatusBar1->setProgress(count, k);
+        StatusBar1->progressPanel()->repaint();
+    }
+    StatusBar1->setProgress(0, 0);
+    store.close();
+    selection().setPicIndex(QStringLiteral("ByID"));
+    if (pictures.hasRange()) pictures.cancelRange();
+}
+
+// Replaced boxes have lost their name; whichever are still here go now.
+void TForm1::disposeReplacedBoxes() {
+    const auto boxes = Panel1->findChildren<TKeyScrollBox*>(QString(), Qt::FindDirectChildrenOnly);
+    for (auto it = boxes.rbegin(); it != boxes.rend(); ++it)
+        if ((*it)->objectName().isEmpty() && *it != mGridBox) (*it)->deleteLater();
+}
+
+// ---- Clicks and re-paging
+
+void TForm1::IconPanelClick(TNativeThumb* thumb) {
+    TKeyScrollBox* box = boxOf(thumb);
+    if (!box) return;
+    mThumbClicked = true;
+    mActiveBox = box;
+    if (!box->applyClick(thumb)) return;
+    selection().setPicIndex(QStringLiteral("ByID"));
+    mShell.catalog().PicDataSet.findKey({Value(thumb->fileId())});
+    if (!box->hasFocus()) box->setFocus();
+}
+
+void TForm1::RefreshThumbs(bool force) {
+    TKeyScrollBox* box = mGridBox;
+    if (!box || box->thumbCount() == 0 || !StartLogo->isHidden()) return;
+    const int next = choosePageSize(mGrid.fitToScreen, mShell.settings().read(keys::NumPerPage),
+                                    fitPage(Panel1->size(), mGrid.size,
+                                            mGrid.thumbMode == 1 ? ThumbStyle::Card : ThumbStyle::Simple));
+    const int total = box->total;
+    const Repage what = repageDecision(next, mGrid.numPerPage, total, mGrid.fitToScreen, force);
+    if (what == Repage::Nothing) return;
+    box->verticalScrollBar()->setValue(0);
+    box->horizontalScrollBar()->setValue(0);
+    if (what != Repage::Rebuild) return;
+
+    mGrid.numPerPage = next;
+    const TNativeThumb* current = box->currentThumb();
+    const int anchor = current ? current->position() : box->thumbAt(0) ? box->thumbAt(0)->position() : 0;
+    const bool anySelected = box->selectedCount() > 0;
+    buildPageTabs(total, next);
+    selectTab(tabForPosition(anchor, total, next));
+    if (!anySelected || !mGridBox) return;
+    for (int i = 0; i < mGridBox->thumbCount(); ++i) {
+        TNativeThumb* t = mGridBox->thumbAt(i);
+        if (t && t->position() == anchor) {
+            IconPanelClick(t);
+            break;
+        }
+    }
+}
+
+void TForm1::aThumbSimpleExecute() {
+    aThumbSimple->setChecked(true);
+    mGrid.thumbMode = 0;
+    mShell.settings().write(keys::ThumbMode, 0);
+    RefreshThumbs(true);
+}
+
+void TForm1::aThumbInfoExecute() {
+    aThumbInfo->setChecked(true);
+    mGrid.thumbMode = 1;
+    mShell.settings().write(keys::ThumbMode, 1);
+    RefreshThumbs(true);
 }
 
 }  // namespace pelorin

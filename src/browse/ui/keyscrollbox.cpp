@@ -1,0 +1,273 @@
+#include "browse/ui/keyscrollbox.h"
+
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTabBar>
+#include <algorithm>
+#include <cmath>
+
+#include "browse/ui/nativethumb.h"
+
+namespace pelorin {
+
+TKeyScrollBox::TKeyScrollBox(QWidget* parent) : QScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    verticalScrollBar()->setTracking(true);
+    setWidgetResizable(false);
+    setBackgroundRole(QPalette::Base);
+    QPalette white = palette();
+    white.setColor(QPalette::Base, Qt::white);
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    mCanvas = new QWidget;
+    mCanvas->setObjectName(QStringLiteral("ThumbCanvas"));
+    mCanvas->setAutoFillBackground(false);
+    setWidget(mCanvas);
+    fitCanvas();
+}
+
+TKeyScrollBox::~TKeyScrollBox() = default;
+
+void TKeyScrollBox::SetIconPosition(TNativeThumb* thumb, int index) {
+    if (!thumb || index < 0) return;
+    mColumns = placingColumns(width(), thumb->width());
+    if (thumb->parentWidget() != mCanvas) {
+        thumb->setParent(mCanvas);
+        connect(thumb, &TNativeThumb::clicked, this, [this, thumb](Qt::KeyboardModifiers m) {
+            sampleModifiers(m);
+            click(thumb);
+        });
+        connect(thumb, &TNativeThumb::doubleClicked, this, [this, thumb] {
+            if (onPreview) onPreview(thumb);
+        });
+        connect(thumb, &TNativeThumb::rightButtonPressed, this, [this, thumb] { rightButtonOn(thumb); });
+    }
+    if (static_cast<size_t>(index) >= mThumbs.size()) mThumbs.resize(static_cast<size_t>(index) + 1, nullptr);
+    mThumbs[static_cast<size_t>(index)] = thumb;
+    thumb->setIndex(index);
+    thumb->move(thumbPlace(index, mColumns, thumb->size()));
+    thumb->show();
+    fitCanvas();
+    thumb->update();
+}
+
+void TKeyScrollBox::ScrollBox2Resize() {
+    TNativeThumb* first = thumbAt(0);
+    if (!first) {
+        fitCanvas();
+        return;
+    }
+    if (resizeColumns(width(), first->width()) == mColumns) {
+        fitCanvas();
+        return;
+    }
+    const int v = verticalScrollBar()->value();
+    const int h = horizontalScrollBar()->value();
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+    for (size_t i = 0; i < mThumbs.size(); ++i)
+        if (mThumbs[i]) SetIconPosition(mThumbs[i], static_cast<int>(i));
+    verticalScrollBar()->setValue(v);
+    horizontalScrollBar()->setValue(h);
+}
+
+// The content is as wide as the visible area and as high as its lowest thumbnail plus the margin.
+void TKeyScrollBox::fitCanvas() {
+    int bottom = 0;
+    for (TNativeThumb* t : mThumbs)
+        if (t) bottom = std::max(bottom, t->geometry().bottom() + 1 + 5);
+    mCanvas->resize(viewport()->width(), std::max(bottom, viewport()->height()));
+}
+
+TNativeThumb* TKeyScrollBox::thumbAt(int index) const {
+    if (index < 0 || static_cast<size_t>(index) >= mThumbs.size()) return nullptr;
+    return mThumbs[static_cast<size_t>(index)];
+}
+
+TNativeThumb* TKeyScrollBox::thumbAtPoint(QPoint boxPoint) const {
+    const QPoint inCanvas = mCanvas->mapFrom(this, boxPoint);
+    for (QWidget* w = mCanvas->childAt(inCanvas); w && w != mCanvas; w = w->parentWidget())
+        if (auto* t = qobject_cast<TNativeThumb*>(w)) return t;
+    return nullptr;
+}
+
+TNativeThumb* TKeyScrollBox::currentThumb() const {
+    return thumbAt(mCurrent);
+}
+
+void TKeyScrollBox::clearCurrentThumb() {
+    if (TNativeThumb* t = currentThumb()) t->setCurrent(false);
+    mCurrent = -1;
+}
+
+int TKeyScrollBox::selectedCount() const {
+    return static_cast<int>(std::count_if(mThumbs.begin(), mThumbs.end(),
+                                          [](const TNativeThumb* t) { return t && t->isSelected(); }));
+}
+
+bool TKeyScrollBox::applyClick(TNativeThumb* thumb) {
+    if (!thumb || thumb->isDragging() || thumbAt(thumb->index()) != thumb) return false;
+    // The thumbnails hold the selected state; other parts may have changed it since the last click.
+    PageSelection sel(thumbCount());
+    for (int i = 0; i < thumbCount(); ++i) sel.setSelected(i, thumbAt(i) && thumbAt(i)->isSelected());
+    sel.restore(mCurrent, mAnchor);
+    const std::vector<int> changed = sel.click(thumb->index(), ctrlDown, shiftDown);
+    for (int i : changed)
+        if (TNativeThumb* t = thumbAt(i)) t->setSelected(sel.isSelected(i));
+    if (TNativeThumb* old = currentThumb()) old->setCurrent(false);
+    mCurrent = sel.current();
+    mAnchor = sel.anchor();
+    thumb->setCurrent(true);
+    thumb->update();
+    return true;
+}
+
+void TKeyScrollBox::click(TNativeThumb* thumb) {
+    if (!thumb) return;
+    if (onThumbClick)
+        onThumbClick(thumb);
+    else
+        applyClick(thumb);
+}
+
+void TKeyScrollBox::selectAll() {
+    for (TNativeThumb* t : mThumbs)
+        if (t) t->setSelected(true);
+    if (onMultiSelect) onMultiSelect();
+}
+
+bool TKeyScrollBox::SelByRecNo(int recNo) {
+    for (TNativeThumb* t : mThumbs) {
+        if (!t || t->recordNo() != recNo) continue;
+        if (TNativeThumb* old = currentThumb()) old->setCurrent(false);
+        mCurrent = t->index();
+        t->setCurrent(true);
+        click(t);
+        return true;
+    }
+    return false;
+}
+
+void TKeyScrollBox::sampleModifiers(Qt::KeyboardModifiers m) {
+    shiftDown = m.testFlag(Qt::ShiftModifier);
+    ctrlDown = m.testFlag(Qt::ControlModifier);
+}
+
+bool TKeyScrollBox::event(QEvent* e) {
+    switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::Wheel:
+            sampleModifiers(static_cast<QInputEvent*>(e)->modifiers());
+            break;
+        default:
+            break;
+    }
+    return QScrollArea::event(e);
+}
+
+// A right click on a thumbnail acts on it, unless it is one of several selected: then the menu
+// acts on the whole selection.
+void TKeyScrollBox::rightButtonOn(TNativeThumb* thumb) {
+    sampleModifiers(QGuiApplication::keyboardModifiers());
+    if (selectedCount() <= 1) click(thumb);
+}
+
+void TKeyScrollBox::contextMenuEvent(QContextMenuEvent* e) {
+    if (!popupMenu) {
+        QScrollArea::contextMenuEvent(e);
+        return;
+    }
+    popupMenu->popup(e->globalPos());
+    e->accept();
+}
+
+void TKeyScrollBox::mousePressEvent(QMouseEvent* e) {
+    setFocus(Qt::MouseFocusReason);
+    QScrollArea::mousePressEvent(e);
+}
+
+void TKeyScrollBox::resizeEvent(QResizeEvent* e) {
+    QScrollArea::resizeEvent(e);
+    ScrollBox2Resize();
+}
+
+void TKeyScrollBox::movePage(int tab) {
+    pagedByKeyboard = true;
+    // Selecting the tab shows the page; this box is replaced (and disposed of later) meanwhile.
+    pageTabs->setCurrentIndex(tab);
+}
+
+void TKeyScrollBox::clickAndShow(TNativeThumb* target) {
+    if (!target) return;
+    ensureWidgetVisible(target, 0, 0);
+    click(target);
+}
+
+void TKeyScrollBox::keyPressEvent(QKeyEvent* e) {
+    TNativeThumb* cur = currentThumb();
+    if (!cur) {
+        // Nothing current yet: any key first takes the thumbnail in the top left corner.
+        clickAndShow(thumbAtPoint(QPoint(50, 50)));
+        e->accept();
+        return;
+    }
+    const int key = e->key();
+    const int tabs = pageTabs ? pageTabs->count() : 0;
+    const int tab = pageTabs ? pageTabs->currentIndex() : -1;
+    if (e->matches(QKeySequence::SelectAll)) {
+        selectAll();
+    } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (onPreview) onPreview(cur);
+    } else if (key == Qt::Key_PageUp) {
+        if (pageTabs && tab > 0) movePage(tab - 1);
+    } else if (key == Qt::Key_PageDown) {
+        if (pageTabs && tab >= 0 && tab < tabs - 1) movePage(tab + 1);
+    } else if (key == Qt::Key_End) {
+        if (pageTabs && tabs > 0 && tab != tabs - 1) movePage(tabs - 1);
+    } else if (key == Qt::Key_Home) {
+        if (pageTabs && tab > 0) movePage(0);
+    } else if (key == Qt::Key_Left) {
+        clickAndShow(thumbAt(cur->index() - 1));
+    } else if (key == Qt::Key_Right) {
+        clickAndShow(thumbAt(cur->index() + 1));
+    } else if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        const QPoint topLeft = cur->mapTo(this, QPoint(0, 0));
+        const double factor = key == Qt::Key_Up ? -0.5 : 1.5;
+        const int dy = static_cast<int>(std::trunc(cur->height() * factor));
+        clickAndShow(thumbAtPoint(topLeft + QPoint(0, dy)));
+    } else {
+        QScrollArea::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+}
+
+void TKeyScrollBox::wheelEvent(QWheelEvent* e) {
+    mWheelRest += e->angleDelta().y();
+    const int notches = mWheelRest / 120;
+    mWheelRest %= 120;
+    if (notches == 0) {
+        e->accept();
+        return;
+    }
+    QScrollBar* bar = verticalScrollBar();
+    const int step = wheelPixels(bar->singleStep());
+    bar->setValue(std::clamp(bar->value() - notches * step, 0, bar->maximum()));
+    if (fitToScreen) {
+        // Forward turns go back through the page, backward turns on.
+        const int target = currentThumb() ? mCurrent + (notches > 0 ? -1 : 1) : 0;
+        if (TNativeThumb* t = thumbAt(target)) click(t);
+    }
+    e->accept();
+}
+
+}  // namespace pelorin

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QScrollArea>
+#include <functional>
+#include <vector>
+
+#include "browse/paging.h"
+
+class QMenu;
+class QTabBar;
+
+namespace pelorin {
+
+class TNativeThumb;
+
+// The keyboard-driven thumbnail box of the grid (one page of thumbnails) and of the temporary
+// list. Holds the thumbnails on a content widget at the places of placeThumb, keeps the current
+// thumbnail, the anchor of Shift clicks and the paging state, and turns keys, wheel turns and the
+// thumbnails' mouse signals into clicks. What a click means beyond the selection (the current
+// record, the active box) is the owner's: it installs onThumbClick and calls applyClick from it.
+// UI thread only.
+class TKeyScrollBox : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit TKeyScrollBox(QWidget* parent = nullptr);
+    ~TKeyScrollBox() override;
+
+    // SetIconPosition: places the thumbnail by its index on the page, parents it to the box,
+    // connects its signals and shows it. Stores the column count of this placing.
+    void SetIconPosition(TNativeThumb* thumb, int index);
+    // Lays the thumbnails out again when the width now gives another column count.
+    void ScrollBox2Resize();
+
+    [[nodiscard]] int thumbCount() const { return static_cast<int>(mThumbs.size()); }
+    // By index on the page; nullptr outside the page.
+    [[nodiscard]] TNativeThumb* thumbAt(int index) const;
+    // The thumbnail under a point of the box's visible area; nullptr over empty space.
+    [[nodiscard]] TNativeThumb* thumbAtPoint(QPoint boxPoint) const;
+    [[nodiscard]] TNativeThumb* currentThumb() const;
+    void clearCurrentThumb();
+    [[nodiscard]] int selectedCount() const;
+    [[nodiscard]] int columns() const { return mColumns; }
+
+    // The whole selection's size, the tab set the page keys move (none for the temporary list),
+    // set when a page key changed the page (read by the next box), and "Fit to screen".
+    int total = 0;
+    QTabBar* pageTabs = nullptr;
+    bool pagedByKeyboard = false;
+    bool fitToScreen = false;
+    // The state of Shift and Ctrl as of the last event the box or one of its thumbnails had.
+    bool shiftDown = false;
+    bool ctrlDown = false;
+
+    // The click on a thumbnail (IconPanelClick); without one, applyClick alone.
+    std::function<void(TNativeThumb*)> onThumbClick;
+    // Called after Ctrl+A selected the page.
+    std::function<void()> onMultiSelect;
+    // Double click and Enter: the preview.
+    std::function<void(TNativeThumb*)> onPreview;
+    // Shown on a right click (IconMenu); may be null.
+    QMenu* popupMenu = nullptr;
+
+    // Steps 3 to 6 of a click: the selection from the sampled Shift and Ctrl, the anchor, the
+    // current thumbnail. False when the thumbnail is being dragged or is not on this page.
+    bool applyClick(TNativeThumb* thumb);
+    // Ctrl+A: every thumbnail of the page selected, then onMultiSelect.
+    void selectAll();
+    // The thumbnail made with that record number becomes current and is clicked. False when the
+    // page has none.
+    bool SelByRecNo(int recNo);
+    // Runs the click as the user's would: onThumbClick, else applyClick.
+    void click(TNativeThumb* thumb);
+
+protected:
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+
+private:
+    void sampleModifiers(Qt::KeyboardModifiers m);
+    void rightButtonOn(TNativeThumb* thumb);
+    void movePage(int tab);
+    void clickAndShow(TNativeThumb* target);
+    void fitCanvas();
+
+    QWidget* mCanvas;
+    std::vector<TNativeThumb*> mThumbs;  // by index on the page; owned by mCanvas
+    int mCurrent = -1;  // index of the current thumbnail
+    int mAnchor = 0;
+    int mColumns = 0;
+    int mWheelRest = 0;  // eighths of a degree not yet turned into notches
+};
+
+}  // namespace pelorin

@@ -1,0 +1,303 @@
+// The thumbnail grid of the main window: pages and tabs, click and keyboard selection, the
+// style change and the view filters, on an album of generated pictures.
+#include <gtest/gtest.h>
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <QTreeWidget>
+
+#include "app/ui/statusbar.h"
+#include "browse/paging.h"
+#include "browse/ui/keyscrollbox.h"
+#include "browse/ui/nativethumb.h"
+#include "catalog/store/imagestore.h"
+#include "import/imaging/imageops.h"
+#include "support/testsupport.h"
+#include "../../app/ui/windowfixture.h"
+
+namespace pelorin::test {
+namespace {
+
+constexpr int kPictures = 75;
+
+// Picture i (from 0) has FileID 1000 + i, rate i mod 6 and is private when i mod 5 is 0; all lie
+// in one folder of one disc. Picture `damaged`, when given, points its thumbnail at bytes that
+// are no JPEG.
+void makePictureAlbum(const QString& folder, int count, int damaged = -1) {
+    QDir().mkpath(folder);
+    ImageStore store;
+    ASSERT_TRUE(store.open(folder, ImageStore::Mode::Create));
+    QImage picture(100, 75, QImage::Format_RGB888);
+    picture.fill(QColor(90, 140, 200));
+    const QByteArray thumb = encodeJpeg(picture, 60);
+    ASSERT_FALSE(thumb.isEmpty());
+    const int64_t thumbPos = store.append(thumb);
+    const int64_t junkPos = store.append(QByteArray(400, 'x'));
+    ASSERT_GE(junkPos, 0);
+    store.close();
+
+    Catalog c;
+    c.openAlbum(folder);
+    Table& t = c.PicDataSet;
+    for (int i = 0; i < count; ++i) {
+        t.append();
+        t.setField(u"Drive", "1234");
+        t.setField(u"Path", "Photos");
+        t.setField(u"FileName", QStringLiteral("pic%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+        t.setField(u"FileID", 1000 + i);
+        t.setField(u"Rate", i % 6);
+        t.setField(u"Private", i % 5 == 0);
+        t.setField(u"IconMax", 100);
+        t.setField(u"IconType", 0);
+        t.setField(u"IconFullFill", false);
+        t.setField(u"IconPos", Value(static_cast<long long>(i == damaged ? junkPos : thumbPos)));
+        t.setField(u"IconSize", Value(static_cast<long long>(i == damaged ? 400 : thumb.size())));
+        t.post();
+    }
+    c.DriveDataSet.append();
+    c.DriveDataSet.setField(u"Serial", "1234");
+    c.DriveDataSet.post();
+    ASSERT_TRUE(c.saveAll().isEmpty());
+}
+
+void sendClick(TNativeThumb* t, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    const QPointF at(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, at, t->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, mods);
+    QApplication::sendEvent(t, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, t->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, mods);
+    QApplication::sendEvent(t, &release);
+}
+
+void sendKey(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods);
+    QApplication::sendEvent(w, &release);
+}
+
+std::vector<int> selectedIndexes(const TKeyScrollBox* box) {
+    std::vector<int> out;
+    for (int i = 0; i < box->thumbCount(); ++i)
+        if (box->thumbAt(i)->isSelected()) out.push_back(i);
+    return out;
+}
+
+class Grid : public ::testing::Test {
+protected:
+    // Pages of 30 unless fitting is asked for; the album opens on the root of the Location tree.
+    void openWith(bool fitToScreen, int damaged = -1) {
+        makePictureAlbum(f.album("Main"), kPictures, damaged);
+        f.shell.settings().write(keys::FitToScreen, fitToScreen);
+        f.shell.settings().write(keys::NumPerPage, 30);
+        w = &f.open();
+        w->show();
+        ASSERT_TRUE(waitUntil([&] { return w->isVisible() && box() && box()->thumbCount() > 0; }));
+    }
+
+    TKeyScrollBox* box() const { return w->gridBox(); }
+    int currentFileId() { return static_cast<int>(f.shell.catalog().PicDataSet.field(u"FileID").toInt()); }
+    QStringList tabTexts() const {
+        QStringList out;
+        for (int i = 0; i < w->DisplayTabSet->count(); ++i) out << w->DisplayTabSet->tabText(i);
+        return out;
+    }
+    // Runs the queued work (the disposal of replaced boxes) until only the shown box is left.
+    int boxesInPanel() {
+        waitUntil([&] { return w->Panel1->findChildren<TKeyScrollBox*>().size() == 1; }, 2000);
+        return static_cast<int>(w->Panel1->findChildren<TKeyScrollBox*>().size());
+    }
+
+    WindowFixture f;
+    TForm1* w = nullptr;
+};
+
+TEST_F(Grid, PagesOfThirtyGiveThreeTabsAndFifteenOnTheLast) {
+    openWith(false);
+    EXPECT_EQ(w->lTitle->text(), w->TreeView->topLevelItem(0)->text(0));
+    EXPECT_EQ(tabTexts(), QStringList({"1-30", "31-60", "61-75"}));
+    EXPECT_EQ(w->StatusBar1->text(), "Selected: 75");
+    EXPECT_EQ(box()->objectName(), "ScrollBox1");
+    ASSERT_EQ(box()->thumbCount(), 30);
+    EXPECT_EQ(box()->thumbAt(0)->position(), 1);
+    EXPECT_EQ(box()->total, 75);
+    EXPECT_EQ(box()->selectedCount(), 0);
+    // The page's first picture is current without being selected.
+    EXPECT_EQ(currentFileId(), box()->thumbAt(0)->fileId());
+
+    TKeyScrollBox* first = box();
+    w->DisplayTabSet->setCurrentIndex(2);
+    ASSERT_NE(box(), first);
+    ASSERT_EQ(box()->thumbCount(), 15);
+    EXPECT_EQ(box()->thumbAt(0)->position(), 61);
+    EXPECT_EQ(box()->thumbAt(14)->position(), 75);
+    EXPECT_TRUE(first->isHidden());
+    EXPECT_TRUE(first->objectName().isEmpty());
+    // The replaced box is disposed of after the new page shows.
+    EXPECT_EQ(boxesInPanel(), 1);
+    // Thumbnails are placed in rows, left to right.
+    const int cols = std::max(1, box()->columns());
+    if (cols > 1) EXPECT_EQ(box()->thumbAt(1)->y(), box()->thumbAt(0)->y());
+    EXPECT_GT(box()->thumbAt(cols)->y(), box()->thumbAt(0)->y());
+}
+
+TEST_F(Grid, PlainCtrlAndShiftClicks) {
+    openWith(false);
+    TKeyScrollBox* b = box();
+    struct Step {
+        int index;
+        Qt::KeyboardModifiers mods;
+        std::vector<int> selected;
+    };
+    const Step steps[] = {
+        {4, Qt::NoModifier, {4}},
+        {7, Qt::ControlModifier, {4, 7}},
+        {4, Qt::ControlModifier, {7}},  // also the anchor, though now unselected
+        {10, Qt::ShiftModifier, {4, 5, 6, 7, 8, 9, 10}},
+        {2, Qt::ShiftModifier, {2, 3, 4}},
+        {2, Qt::NoModifier, {2}},
+    };
+    for (const Step& s : steps) {
+        sendClick(b->thumbAt(s.index), s.mods);
+        EXPECT_EQ(selectedIndexes(b), s.selected) << "click on " << s.index;
+        EXPECT_EQ(b->currentThumb(), b->thumbAt(s.index));
+        EXPECT_EQ(currentFileId(), b->thumbAt(s.index)->fileId());
+    }
+    EXPECT_TRUE(w->thumbClicked());
+    EXPECT_EQ(w->activeBox(), b);
+}
+
+TEST_F(Grid, CtrlASelectsThePageOnly) {
+    openWith(false);
+    sendClick(box()->thumbAt(3));
+    sendKey(box(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(box()->selectedCount(), 30);
+    EXPECT_EQ(box()->total, 75);
+}
+
+TEST_F(Grid, KeysMoveWithinThePage) {
+    openWith(false);
+    TKeyScrollBox* b = box();
+    // No current thumbnail yet: the first key takes the one in the top left corner.
+    sendKey(b, Qt::Key_Right);
+    ASSERT_EQ(b->currentThumb(), b->thumbAt(0));
+    sendKey(b, Qt::Key_Left);  // nothing before the first
+    EXPECT_EQ(b->currentThumb(), b->thumbAt(0));
+    sendKey(b, Qt::Key_Right);
+    EXPECT_EQ(b->currentThumb(), b->thumbAt(1));
+    const int cols = std::max(1, b->columns());
+    sendKey(b, Qt::Key_Down);
+    EXPECT_EQ(b->currentThumb(), b->thumbAt(1 + cols));
+    sendKey(b, Qt::Key_Up);
+    EXPECT_EQ(b->currentThumb(), b->thumbAt(1));
+    sendKey(b, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(selectedIndexes(b), (std::vector<int>{1, 2}));
+}
+
+TEST_F(Grid, PageDownShowsTheNextPageWithItsFirstSelectedButNotPastTheLast) {
+    openWith(false);
+    sendClick(box()->thumbAt(5));
+    sendKey(box(), Qt::Key_PageDown);
+    ASSERT_EQ(w->DisplayTabSet->currentIndex(), 1);
+    ASSERT_EQ(box()->thumbCount(), 30);
+    EXPECT_EQ(selectedIndexes(box()), std::vector<int>{0});
+    EXPECT_EQ(box()->currentThumb(), box()->thumbAt(0));
+    EXPECT_EQ(currentFileId(), box()->thumbAt(0)->fileId());
+
+    sendKey(box(), Qt::Key_End);
+    ASSERT_EQ(w->DisplayTabSet->currentIndex(), 2);
+    TKeyScrollBox* last = box();
+    sendKey(last, Qt::Key_PageDown);
+    EXPECT_EQ(box(), last);
+    EXPECT_EQ(w->DisplayTabSet->currentIndex(), 2);
+
+    sendKey(box(), Qt::Key_Home);
+    EXPECT_EQ(w->DisplayTabSet->currentIndex(), 0);
+    sendKey(box(), Qt::Key_PageUp);  // on the first page: nothing
+    EXPECT_EQ(w->DisplayTabSet->currentIndex(), 0);
+}
+
+TEST_F(Grid, CardStyleRepagesAndKeepsTheCurrentPictureSelected) {
+    openWith(true);
+    const int simpleSize = fitPage(w->Panel1->size(), 100, ThumbStyle::Simple).pageSize();
+    const int cardSize = fitPage(w->Panel1->size(), 100, ThumbStyle::Card).pageSize();
+    ASSERT_NE(simpleSize, cardSize) << "the window gives both styles the same page size";
+    // Fitting applies from the second selection on; the first keeps the last page size.
+    w->TreeViewChange(w->TreeView->topLevelItem(0));
+    ASSERT_EQ(box()->thumbCount(), std::min(kPictures, simpleSize));
+
+    // A picture near the end of the first page, whose page differs between the styles.
+    const int index = std::min(simpleSize, kPictures) - 1;
+    sendClick(box()->thumbAt(index));
+    const int picture = box()->thumbAt(index)->fileId();
+    const int position = box()->thumbAt(index)->position();
+
+    w->aThumbInfo->trigger();
+    EXPECT_TRUE(w->aThumbInfo->isChecked());
+    EXPECT_EQ(f.shell.settings().read(keys::ThumbMode), 1);
+    EXPECT_EQ(w->DisplayTabSet->count(), static_cast<int>(pageTabTexts(kPictures, cardSize).size()));
+    EXPECT_EQ(w->DisplayTabSet->currentIndex(), tabForPosition(position, kPictures, cardSize));
+    ASSERT_NE(box()->currentThumb(), nullptr);
+    EXPECT_EQ(box()->currentThumb()->fileId(), picture);
+    EXPECT_TRUE(box()->currentThumb()->isSelected());
+    EXPECT_EQ(box()->selectedCount(), 1);
+    EXPECT_EQ(box()->currentThumb()->style(), ThumbStyle::Card);
+    EXPECT_EQ(currentFileId(), picture);
+}
+
+TEST_F(Grid, RateAndPrivateFiltersChangeTheCount) {
+    openWith(false);
+    auto expected = [](bool hidePrivate, int rate) {
+        int n = 0;
+        for (int i = 0; i < kPictures; ++i)
+            if (!(hidePrivate && i % 5 == 0) && i % 6 >= rate) ++n;
+        return n;
+    };
+    struct {
+        QAction* command;
+        bool hidePrivate;
+        int rate;
+    } const steps[] = {
+        {w->aRate3, false, 3}, {w->aPrivateFilter, true, 3}, {w->aRate5, true, 5},
+        {w->aRate0, true, 0},  {w->aPrivateFilter, false, 0},
+    };
+    for (const auto& s : steps) {
+        s.command->trigger();
+        const int n = expected(s.hidePrivate, s.rate);
+        EXPECT_EQ(w->StatusBar1->text(), QStringLiteral("Selected: %1").arg(n)) << s.command->text().toStdString();
+        EXPECT_EQ(box()->total, n);
+        EXPECT_EQ(tabTexts(), pageTabTexts(n, 30));
+        EXPECT_EQ(w->dxBarCombo2->currentIndex(), s.rate);
+    }
+    // The tool-bar list runs the command of its row.
+    w->dxBarCombo2->activated(1);
+    EXPECT_TRUE(w->aRate1->isChecked());
+    EXPECT_EQ(w->StatusBar1->text(), QStringLiteral("Selected: %1").arg(expected(false, 1)));
+}
+
+TEST_F(Grid, DamagedThumbnailShowsEmptyAndThePageGoesOn) {
+    openWith(false, 2);
+    ASSERT_EQ(box()->thumbCount(), 30);
+    EXPECT_TRUE(box()->thumbAt(2)->image().isNull());
+    EXPECT_FALSE(box()->thumbAt(1)->image().isNull());
+    EXPECT_FALSE(box()->thumbAt(3)->image().isNull());
+    EXPECT_EQ(box()->thumbAt(2)->info().caption, "pic002.jpg");
+}
+
+TEST_F(Grid, StartLogoReleasesTheGrid) {
+    openWith(false);
+    w->SetStartLogo();
+    EXPECT_EQ(w->gridBox(), nullptr);
+    EXPECT_EQ(w->DisplayTabSet->count(), 0);
+    EXPECT_FALSE(w->thumbClicked());
+    w->RefreshThumbs(true);  // nothing to re-page
+    EXPECT_EQ(w->gridBox(), nullptr);
+    w->TreeViewChange(w->TreeView->topLevelItem(0));
+    ASSERT_NE(w->gridBox(), nullptr);
+    EXPECT_EQ(box()->thumbCount(), 30);
+}
+
+}  // namespace
+}  // namespace pelorin::test
