@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTabBar>
 #include <QTreeWidget>
 
@@ -297,6 +299,86 @@ TEST_F(Grid, StartLogoReleasesTheGrid) {
     w->TreeViewChange(w->TreeView->topLevelItem(0));
     ASSERT_NE(w->gridBox(), nullptr);
     EXPECT_EQ(box()->thumbCount(), 30);
+}
+
+// A box on its own, with thumbnails whose record numbers are 101 and up.
+struct LooseBox {
+    TKeyScrollBox box;
+    explicit LooseBox(int count) {
+        box.resize(600, 300);
+        for (int i = 0; i < count; ++i) {
+            auto* t = new TNativeThumb(&box);
+            t->setCellSize(100);
+            t->setRecordNo(101 + i);
+            box.SetIconPosition(t, i);
+        }
+        box.verticalScrollBar()->setSingleStep(box.thumbAt(0)->height() + 5);
+        box.show();
+    }
+};
+
+void sendWheel(QWidget* w, int notches) {
+    QWheelEvent e(QPointF(50, 50), w->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, notches * 120),
+                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &e);
+}
+
+TEST(KeyScrollBox, RightClickActsOnOneButKeepsSeveral) {
+    LooseBox b(12);
+    auto rightPress = [](TNativeThumb* t) {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), t->mapToGlobal(QPointF(5, 5)), Qt::RightButton,
+                          Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(t, &press);
+    };
+    rightPress(b.box.thumbAt(4));  // nothing selected: the thumbnail is clicked first
+    EXPECT_EQ(selectedIndexes(&b.box), std::vector<int>{4});
+    rightPress(b.box.thumbAt(6));  // one selected: still acts on the pressed one
+    EXPECT_EQ(selectedIndexes(&b.box), std::vector<int>{6});
+    sendClick(b.box.thumbAt(8), Qt::ShiftModifier);
+    rightPress(b.box.thumbAt(2));  // several selected: kept for the menu
+    EXPECT_EQ(selectedIndexes(&b.box), (std::vector<int>{6, 7, 8}));
+    EXPECT_EQ(b.box.currentThumb(), b.box.thumbAt(8));
+}
+
+TEST(KeyScrollBox, SelByRecNoClicksTheThumbnailOfThatRecord) {
+    LooseBox b(5);
+    EXPECT_TRUE(b.box.SelByRecNo(104));
+    EXPECT_EQ(b.box.currentThumb(), b.box.thumbAt(3));
+    EXPECT_EQ(selectedIndexes(&b.box), std::vector<int>{3});
+    EXPECT_FALSE(b.box.SelByRecNo(99));
+    EXPECT_EQ(b.box.currentThumb(), b.box.thumbAt(3));
+}
+
+TEST(KeyScrollBox, WheelScrollsAnEighthLineAndWhenFittingClicksOn) {
+    LooseBox b(40);
+    QScrollBar* bar = b.box.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const int step = wheelPixels(bar->singleStep());
+    sendWheel(b.box.viewport(), -2);  // backward: down
+    EXPECT_EQ(bar->value(), 2 * step);
+    sendWheel(b.box.viewport(), 5);  // forward past the top stops at 0
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(b.box.currentThumb(), nullptr);  // no clicks without fitting
+
+    b.box.fitToScreen = true;
+    sendWheel(b.box.viewport(), -1);  // no current thumbnail: the first
+    EXPECT_EQ(b.box.currentThumb(), b.box.thumbAt(0));
+    sendWheel(b.box.viewport(), -1);
+    EXPECT_EQ(b.box.currentThumb(), b.box.thumbAt(1));
+    sendWheel(b.box.viewport(), 1);
+    sendWheel(b.box.viewport(), 1);  // nothing before the first
+    EXPECT_EQ(b.box.currentThumb(), b.box.thumbAt(0));
+    EXPECT_EQ(selectedIndexes(&b.box), std::vector<int>{0});
+}
+
+TEST(KeyScrollBox, WiderBoxLaysOutInMoreColumns) {
+    LooseBox b(12);
+    const int before = b.box.columns();
+    EXPECT_EQ(before, placingColumns(600, 106));
+    b.box.resize(900, 300);
+    EXPECT_EQ(b.box.columns(), placingColumns(900, 106));
+    const int cols = std::max(1, b.box.columns());
+    EXPECT_EQ(b.box.thumbAt(cols)->pos(), thumbPlace(cols, cols, b.box.thumbAt(0)->size()));
 }
 
 }  // namespace
