@@ -1,0 +1,265 @@
+// Node change to the first page of thumbnails drawn, against decoding that page's 30 stored
+// thumbnails with libjpeg-turbo in a loop, measured in the same run.
+//
+//   browse_grid_bench ALBUM_DIR [--runs N]
+//
+// ALBUM_DIR is an album of make_album. It is copied into a temporary program folder; the pictures
+// of the measured first pages get real thumbnails in a new image store. Measured: the folder
+// whose size is nearest 1,000 pictures, the year nearest 100,000 and the root of the Location
+// tree, each as TreeViewChange up to the grid box painted offscreen.
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "app/shell.h"
+#include "app/ui/mainwindow.h"
+#include "browse/selection.h"
+#include "browse/ui/keyscrollbox.h"
+#include "browse/ui/treenodes.h"
+#include "catalog/store/imagestore.h"
+#include "common/prompts.h"
+#include "import/imaging/imageops.h"
+
+using namespace pelorin;
+
+namespace {
+
+constexpr int kPage = 30;
+
+class SilentPrompts : public Prompts {
+public:
+    int message(const QString& text, Icon, int) override {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return No;
+    }
+    std::optional<QString> password(const QString&, const QString&) override { return std::nullopt; }
+    QString chooseFolder(const QString&, const QString&) override { return {}; }
+};
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+};
+
+void onJpegError(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
+
+// The anchor: one plain libjpeg decode to RGB rows. No C++ objects live across the setjmp.
+bool decodeAnchor(const QByteArray& bytes, std::vector<unsigned char>& out) {
+    jpeg_decompress_struct d;
+    JpegError err;
+    d.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = onJpegError;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&d);
+        return false;
+    }
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&d, TRUE);
+    d.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&d);
+    const size_t stride = static_cast<size_t>(d.output_width) * 3;
+    out.resize(stride * d.output_height);
+    while (d.output_scanline < d.output_height) {
+        unsigned char* row = out.data() + stride * d.output_scanline;
+        jpeg_read_scanlines(&d, &row, 1);
+    }
+    jpeg_finish_decompress(&d);
+    jpeg_destroy_decompress(&d);
+    return true;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+struct Target {
+    const char* what;
+    Section section;
+    QStringList keys;  // none: the root
+    int count = 0;
+    std::vector<int32_t> page;
+};
+
+QImage thumbPicture(int n) {
+    QImage img(100, 75, QImage::Format_RGB888);
+    for (int y = 0; y < 75; ++y)
+        for (int x = 0; x < 100; ++x) img.setPixel(x, y, qRgb((x * 2 + n * 7) & 255, (y * 3 + n * 13) & 255, (x + y + n) & 255));
+    return img;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: browse_grid_bench ALBUM_DIR [--runs N]\n");
+        return 2;
+    }
+    int runs = 7;
+    for (int i = 2; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QTemporaryDir home;
+    qputenv("PELORIN_HOME", home.path().toLocal8Bit());
+    const QString album = QDir(home.path()).filePath(QStringLiteral("Albums/Main"));
+    QDir().mkpath(album);
+    for (const char* f : {"picdata.db", "catdata.db", "drivedata.db", "persondata.db", "condata.db", "datedata.db"})
+        QFile::copy(QDir(QString::fromLocal8Bit(argv[1])).filePath(QLatin1String(f)), QDir(album).filePath(QLatin1String(f)));
+
+    // ---- the measured nodes and their first pages, with real thumbnails
+    std::vector<Target> targets;
+    {
+        Catalog c;
+        if (!c.openAlbum(album).isEmpty() || c.PicDataSet.isEmpty()) {
+            std::fprintf(stderr, "browse_grid_bench: no album in %s\n", argv[1]);
+            return 1;
+        }
+        std::map<std::pair<QString, QString>, int> folders;
+        std::map<int, int> years;
+        Table& t = c.PicDataSet;
+        for (t.first(); !t.eof(); t.next()) {
+            ++folders[{t.field(u"Drive").toText(), t.field(u"Path").toText()}];
+            ++years[static_cast<int>(t.field(u"Year").toInt())];
+        }
+        auto nearest = [](const auto& counts, int goal) {
+            auto best = counts.begin();
+            for (auto it = counts.begin(); it != counts.end(); ++it)
+                if (std::abs(it->second - goal) < std::abs(best->second - goal)) best = it;
+            return best;
+        };
+        const auto folder = nearest(folders, 1000);
+        const auto year = nearest(years, 100000);
+        targets.push_back({"folder", Section::Location, {folder->first.first, folder->first.second}});
+        targets.push_back({"year", Section::Date, {QString::number(year->first)}});
+        targets.push_back({"root", Section::Location, {}});
+
+        RecordSelection sel(c);
+        ImageStore store;
+        if (!store.open(album, ImageStore::Mode::Create)) return 1;
+        int n = 0;
+        for (Target& g : targets) {
+            g.count = g.keys.isEmpty() ? sel.selectRoot(g.section) : sel.selectRange(g.section, g.keys);
+            for (const PageItem& item : sel.page(0, kPage)) g.page.push_back(item.fileId);
+            sel.setPicIndex(QStringLiteral("ByID"));
+            for (int32_t id : g.page) {
+                if (!t.findKey({Value(id)})) continue;
+                const QByteArray jpeg = encodeJpeg(thumbPicture(n++), 60);
+                const int64_t pos = store.append(jpeg);
+                t.edit();
+                t.setField(u"IconPos", Value(static_cast<long long>(pos)));
+                t.setField(u"IconSize", Value(static_cast<long long>(jpeg.size())));
+                t.setField(u"IconMax", 100);
+                t.setField(u"IconType", 0);
+                t.setField(u"IconFullFill", false);
+                t.post();
+            }
+        }
+        // Switching to the Date section shows its root first: give that page thumbnails too.
+        sel.selectRoot(Section::Date);
+        sel.setPicIndex(QStringLiteral("ByID"));
+        for (const PageItem& item : sel.page(0, kPage)) {
+            if (!t.findKey({Value(item.fileId)}) || t.field(u"IconMax").toInt() == 100) continue;
+            const QByteArray jpeg = encodeJpeg(thumbPicture(n++), 60);
+            const int64_t pos = store.append(jpeg);
+            t.edit();
+            t.setField(u"IconPos", Value(static_cast<long long>(pos)));
+            t.setField(u"IconSize", Value(static_cast<long long>(jpeg.size())));
+            t.setField(u"IconMax", 100);
+            t.setField(u"IconType", 0);
+            t.setField(u"IconFullFill", false);
+            t.post();
+        }
+        store.close();
+        c.saveAll();
+    }
+
+    // ---- the window
+    QApplication app(argc, argv);
+    Shell shell(home.path());
+    shell.settings().write(keys::FitToScreen, false);
+    shell.settings().write(keys::NumPerPage, kPage);
+    shell.settings().write(keys::SectionShow, 0);
+    SilentPrompts prompts;
+    TForm1 w(shell, prompts);
+    w.resize(1280, 800);
+    w.show();
+    QApplication::processEvents();
+
+    std::printf("%-8s %9s %12s %12s %7s\n", "node", "pictures", "grid ms", "anchor ms", "ratio");
+    for (const Target& g : targets) {
+        w.TreeTabChange(static_cast<int>(g.section));  // builds the section's tree, untimed
+        QApplication::processEvents();
+        QTreeWidgetItem* node = w.TreeView->topLevelItem(0);
+        std::vector<std::unique_ptr<TSectionItem>> chain;
+        if (!g.keys.isEmpty()) {
+            for (int level = 1; level <= g.keys.size(); ++level) {
+                TSectionNodeData d;
+                d.level = level;
+                d.key = g.keys[level - 1];
+                chain.push_back(std::make_unique<TSectionItem>(d));
+                chain.back()->setText(0, d.key);
+                if (level > 1) chain[level - 2]->addChild(chain.back().get());
+            }
+            node = chain.back().get();
+        }
+        std::vector<double> grid;
+        for (int r = 0; r < runs + 1; ++r) {
+            QElapsedTimer timer;
+            timer.start();
+            w.TreeViewChange(node);
+            if (TKeyScrollBox* box = w.gridBox()) (void)box->grab();
+            const double ms = timer.nsecsElapsed() / 1e6;
+            if (r > 0) grid.push_back(ms);  // the first run warms the caches
+            QApplication::processEvents();  // the disposal of the replaced page, off the measured path
+        }
+        const int shown = w.gridBox() ? w.gridBox()->thumbCount() : 0;
+        // Children would be deleted twice: detach them before the chain goes.
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            if ((*it)->parent()) (*it)->parent()->removeChild(it->get());
+
+        // The anchor: the same page's stored thumbnails, read once, decoded in a loop.
+        std::vector<QByteArray> blobs;
+        {
+            Catalog& c = shell.catalog();
+            ImageStore store;
+            store.open(album, ImageStore::Mode::ReadOnly);
+            c.PicDataSet.setIndex(u"ByID");
+            for (int32_t id : g.page) {
+                if (!c.PicDataSet.findKey({Value(id)})) continue;
+                QByteArray b;
+                if (store.read(c.PicDataSet.field(u"IconPos").toInt(), c.PicDataSet.field(u"IconSize").toInt(), &b))
+                    blobs.push_back(b);
+            }
+        }
+        std::vector<unsigned char> rgb;
+        std::vector<double> anchor;
+        for (int r = 0; r < runs + 1; ++r) {
+            QElapsedTimer timer;
+            timer.start();
+            for (const QByteArray& b : blobs) decodeAnchor(b, rgb);
+            if (r > 0) anchor.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        const double gm = median(grid), am = median(anchor);
+        std::printf("%-8s %9d %12.2f %12.2f %7.2f   (%d thumbnails shown, %zu decoded; goal <= 3.0)\n", g.what,
+                    g.count, gm, am, am > 0 ? gm / am : 0.0, shown, blobs.size());
+    }
+    return 0;
+}
