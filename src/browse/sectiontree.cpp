@@ -115,6 +115,11 @@ void buildLocation(Catalog& c, TreeNode* root, const TreeProgress& progress) {
     TreeNode* disc = nullptr;
     int n = 0;
     for (pics.first(); !pics.eof(); pics.next()) {
+        // Most records start no folder; a new disc always starts one, so test it only then.
+        if (!pics.isFirstInGroup(2)) {
+            report.done(++n);
+            continue;
+        }
         if (pics.isFirstInGroup(1)) {
             const QString serial = textOf(pics, fDrive);
             const auto it = drives.constFind(serial);
@@ -127,13 +132,11 @@ void buildLocation(Catalog& c, TreeNode* root, const TreeProgress& progress) {
             SetNodeIcons(*disc, 1, NodeKind::LocationOrDate, Section::Location,
                          it != drives.cend() ? it->type : -1);
         }
-        if (pics.isFirstInGroup(2)) {
-            TSectionNodeData proto;
-            proto.level = 2;
-            walkName(disc, textOf(pics, fPath), proto, [](TreeNode& node, const QString&) {
-                SetNodeIcons(node, 2, NodeKind::LocationOrDate, Section::Location);
-            });
-        }
+        TSectionNodeData proto;
+        proto.level = 2;
+        walkName(disc, textOf(pics, fPath), proto, [](TreeNode& node, const QString&) {
+            SetNodeIcons(node, 2, NodeKind::LocationOrDate, Section::Location);
+        });
         report.done(++n);
     }
     report.finish();
@@ -152,11 +155,17 @@ void buildDate(Catalog& c, TreeNode* root, const TreeProgress& progress, const Q
     TreeNode* levelNode[3] = {nullptr, nullptr, nullptr};
     int n = 0;
     for (pics.first(); !pics.eof(); pics.next()) {
+        // Most records start no day; one that starts a year or month starts a day too, so the
+        // shallower levels are tested only then.
+        if (!pics.isFirstInGroup(3)) {
+            report.done(++n);
+            continue;
+        }
+        const int first = pics.isFirstInGroup(1) ? 1 : pics.isFirstInGroup(2) ? 2 : 3;
         const int year = static_cast<int>(pics.intField(fYear));
         const int month = static_cast<int>(pics.intField(fMonth));
         const int day = static_cast<int>(pics.intField(fDay));
-        for (int level = 1; level <= 3; ++level) {
-            if (!pics.isFirstInGroup(level)) continue;
+        for (int level = first; level <= 3; ++level) {
             TSectionNodeData d;
             d.level = level;
             QString text;
@@ -516,7 +525,11 @@ bool plausible(Section s, const TreeNode& node, int depth) {
     // that was not split.
     const TreeNode* parent = node.parent();
     const bool parentSplit = parent && parent->parent() && parent->data.split;
-    return d.key == (parentSplit ? parent->data.key + kSep + node.text : node.text);
+    if (!parentSplit) return d.key == node.text;
+    // Compared in pieces: joining them would cost an allocation per node of a large tree.
+    const QStringView key(d.key), parentKey(parent->data.key);
+    return key.size() == parentKey.size() + 1 + node.text.size() && key.startsWith(parentKey) &&
+           key[parentKey.size()] == kSep && key.sliced(parentKey.size() + 1) == node.text;
 }
 
 }  // namespace
@@ -546,37 +559,58 @@ CacheResult LoadTreeNodes(SectionTree& tree, const QString& albumFolder, Section
     tree.clear();
     QFile tre(treeFilePath(albumFolder, s)), nds(nodesFilePath(albumFolder, s));
     if (!tre.exists() || !nds.exists()) return CacheResult::Missing;
-    if (!tre.open(QIODevice::ReadOnly) || !nds.open(QIODevice::ReadOnly)) return CacheResult::Untrusted;
+    if (!tre.open(QIODevice::ReadOnly) || !nds.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return CacheResult::Untrusted;
     const QByteArray treBytes = tre.readAll();
-    const QByteArray records = nds.readAll();
+    const qint64 ndsSize = nds.size();
 
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8.decode(treBytes);
     if (utf8.hasError() || !text.endsWith(QStringLiteral("\r\n"))) return CacheResult::Untrusted;
-    QStringList lines = text.split(QStringLiteral("\r\n"));
-    lines.removeLast();  // after the last CR LF
-    if (lines.isEmpty() || lines.front() != kRootText) return CacheResult::Untrusted;
-    if (records.size() != static_cast<qsizetype>(lines.size() - 1) * kNodeRecordSize) return CacheResult::Untrusted;
+    // Views into the text: a string per line would cost an allocation per node.
+    std::vector<QStringView> lines;
+    lines.reserve(static_cast<size_t>(std::min<qint64>(ndsSize, treBytes.size() * qint64{kNodeRecordSize}) /
+                                      kNodeRecordSize) + 1);
+    for (qsizetype from = 0; from < text.size();) {
+        const qsizetype end = text.indexOf(QStringLiteral("\r\n"), from);
+        lines.push_back(QStringView(text).sliced(from, end - from));
+        from = end + 2;
+    }
+    if (lines.empty() || lines.front() != kRootText) return CacheResult::Untrusted;
+    if (ndsSize != static_cast<qint64>(lines.size() - 1) * kNodeRecordSize) return CacheResult::Untrusted;
+    // The records are read a block at a time: a buffer of the whole file, touched once, would
+    // cost more in page faults than reading it.
+    constexpr qsizetype kBlockRecords = 240;
+    QByteArray block(kBlockRecords * kNodeRecordSize, Qt::Uninitialized);
+    qsizetype inBlock = 0, blockRecords = 0;
 
     SectionTree loaded;
     TreeNode* last = loaded.addRoot();
     int lastDepth = 0;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString& line = lines[i];
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const QStringView line = lines[i];
         qsizetype depth = 0;
         while (depth < line.size() && (line[depth] == u'\t' || line[depth] == u' ')) ++depth;
         if (depth < 1 || depth > lastDepth + 1 || line.contains(u'\n')) return CacheResult::Untrusted;
         TreeNode* parent = last;
         for (int up = lastDepth; up >= depth; --up) parent = parent->parent();
         TSectionNodeData d;
-        if (!unpackNodeRecord(records.constData() + (i - 1) * kNodeRecordSize, d)) return CacheResult::Untrusted;
-        TreeNode* node = parent->addChild(line.mid(depth), d);
+        if (inBlock == blockRecords) {
+            blockRecords = std::min<qsizetype>(kBlockRecords, static_cast<qsizetype>(lines.size() - i));
+            const qint64 want = qint64{blockRecords} * kNodeRecordSize;
+            if (nds.read(block.data(), want) != want) return CacheResult::Untrusted;
+            inBlock = 0;
+        }
+        if (!unpackNodeRecord(block.constData() + inBlock++ * kNodeRecordSize, d)) return CacheResult::Untrusted;
+        TreeNode* node = parent->addChild(line.sliced(depth).toString(), d);
         node->image = d.image;
         node->selectedImage = d.selectedImage;
         if (!plausible(s, *node, static_cast<int>(depth))) return CacheResult::Untrusted;
         last = node;
         lastDepth = static_cast<int>(depth);
     }
+    char more = 0;
+    if (nds.read(&more, 1) != 0) return CacheResult::Untrusted;  // grown since its size was taken
     tree = std::move(loaded);
     return CacheResult::Done;
 }
