@@ -2,18 +2,31 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace pelorin {
 
 QStringList pageTabTexts(int total, int pageSize) {
     QStringList tabs;
-    if (total <= 0) return tabs;
-    const int s = std::max(1, pageSize);
-    const int full = total / s;
-    tabs.reserve(full + 1);
-    for (int k = 1; k <= full; ++k) tabs << QStringLiteral("%1-%2").arg((k - 1) * s + 1).arg(k * s);
-    if (total % s > 0) tabs << QStringLiteral("%1-%2").arg(full * s + 1).arg(total);
+    const int n = pageTabCount(total, pageSize);
+    tabs.reserve(n);
+    for (int k = 0; k < n; ++k) tabs << pageTabText(k, total, pageSize);
     return tabs;
+}
+
+int pageTabCount(int total, int pageSize) {
+    if (total <= 0) return 0;
+    const int s = std::max(1, pageSize);
+    return total / s + (total % s > 0 ? 1 : 0);
+}
+
+QString pageTabText(int index, int total, int pageSize) {
+    if (index < 0 || index >= pageTabCount(total, pageSize)) return {};
+    const int64_t s = std::max(1, pageSize);
+    // 64 bits: the last tab's first position may pass INT_MAX before the cut to the total.
+    const int64_t first = index * s + 1;
+    const int64_t last = std::min<int64_t>(first + s - 1, total);
+    return QStringLiteral("%1-%2").arg(first).arg(last);
 }
 
 int tabForPosition(int position, int total, int pageSize) {

@@ -16,6 +16,10 @@ namespace pelorin {
 // The texts of the page tabs for `total` pictures in pages of `pageSize`: "1-30", "31-60",
 // "61-75". None for a total of 0; a page size below 1 counts as 1.
 [[nodiscard]] QStringList pageTabTexts(int total, int pageSize);
+// How many tabs pageTabTexts gives, and the text of tab `index` (from 0) of them; empty for an
+// index outside the tabs. Neither builds the list.
+[[nodiscard]] int pageTabCount(int total, int pageSize);
+[[nodiscard]] QString pageTabText(int index, int total, int pageSize);
 
 // The tab (from 0) whose range holds `position` (from 1); the last tab when none does, -1 when
 // there are no tabs.

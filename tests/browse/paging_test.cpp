@@ -23,6 +23,27 @@ TEST(PageTabs, NameEachPageByItsRange) {
         EXPECT_EQ(pageTabTexts(c.total, c.size), c.tabs) << c.total << " by " << c.size;
 }
 
+TEST(PageTabs, OneTabTextWithoutTheList) {
+    struct {
+        int index, total, size;
+        int count;
+        QString text;
+    } const cases[] = {
+        {2, 75, 30, 3, "61-75"},
+        {0, 12, 30, 1, "1-12"},
+        {33333, 1000000, 30, 33334, "999991-1000000"},
+        {33332, 1000000, 30, 33334, "999961-999990"},
+        {2, 3, 0, 3, "3-3"},
+        {3, 75, 30, 3, ""},   // past the last tab
+        {-1, 75, 30, 3, ""},  // before the first
+        {0, 0, 30, 0, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(pageTabCount(c.total, c.size), c.count) << c.total << " by " << c.size;
+        EXPECT_EQ(pageTabText(c.index, c.total, c.size), c.text) << c.index << " of " << c.total;
+    }
+}
+
 TEST(PageTabs, PositionFindsItsTabOrTheLast) {
     struct {
         int position, total, size, tab;

@@ -34,6 +34,7 @@ class TNavPane;
 class TStatusBar;
 class TKeyScrollBox;
 class TNativeThumb;
+class TPageTabSet;
 class RecordSelection;
 class ImageStore;
 
@@ -155,7 +156,7 @@ public:
     [[nodiscard]] bool thumbClicked() const { return mThumbClicked; }
     [[nodiscard]] RecordSelection& selection();
 
-    QTabBar* DisplayTabSet = nullptr;
+    TPageTabSet* DisplayTabSet = nullptr;
     QAction* aThumbSimple = nullptr;
     QAction* aThumbInfo = nullptr;
     QAction* aPrivateFilter = nullptr;

@@ -9,7 +9,6 @@
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QSplitter>
-#include <QTabBar>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -22,6 +21,7 @@
 #include "browse/selection.h"
 #include "browse/ui/keyscrollbox.h"
 #include "browse/ui/nativethumb.h"
+#include "browse/ui/pagetabset.h"
 #include "browse/ui/treenodes.h"
 #include "catalog/store/imagestore.h"
 #include "catalog/store/thumbcache.h"
@@ -176,16 +176,11 @@ void TForm1::addGridTools() {
 
 // The page tabs under the grid; the grid box goes above them when the first page shows.
 void TForm1::createGridPanel() {
-    DisplayTabSet = new QTabBar(Panel1);
+    DisplayTabSet = new TPageTabSet(Panel1);
     DisplayTabSet->setObjectName(QStringLiteral("DisplayTabSet"));
-    DisplayTabSet->setShape(QTabBar::TriangularSouth);
     DisplayTabSet->setFixedHeight(kTabSetHeight);
-    DisplayTabSet->setExpanding(false);
-    DisplayTabSet->setUsesScrollButtons(true);
-    DisplayTabSet->setDrawBase(false);
-    DisplayTabSet->setFocusPolicy(Qt::NoFocus);
     Panel1->layout()->addWidget(DisplayTabSet);
-    connect(DisplayTabSet, &QTabBar::currentChanged, this, [this](int) {
+    connect(DisplayTabSet, &TPageTabSet::currentChanged, this, [this](int) {
         if (!mBuildingTabs) DisplayTabSetClick();
     });
 
@@ -218,7 +213,7 @@ void TForm1::releaseGrid() {
     mThumbClicked = false;
     if (DisplayTabSet) {
         mBuildingTabs = true;
-        while (DisplayTabSet->count() > 0) DisplayTabSet->removeTab(0);
+        DisplayTabSet->clear();
         mBuildingTabs = false;
     }
 }
@@ -318,8 +313,7 @@ int TForm1::fittedPageSize() const {
 
 void TForm1::buildPageTabs(int total, int pageSize) {
     mBuildingTabs = true;
-    while (DisplayTabSet->count() > 0) DisplayTabSet->removeTab(0);
-    for (const QString& text : pageTabTexts(total, pageSize)) DisplayTabSet->addTab(text);
+    DisplayTabSet->setPages(total, pageSize);
     mBuildingTabs = false;
 }
 

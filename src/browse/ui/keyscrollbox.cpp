@@ -5,11 +5,11 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
-#include <QTabBar>
 #include <algorithm>
 #include <cmath>
 
 #include "browse/ui/nativethumb.h"
+#include "browse/ui/pagetabset.h"
 
 namespace pelorin {
 

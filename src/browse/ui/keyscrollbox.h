@@ -7,11 +7,11 @@
 #include "browse/paging.h"
 
 class QMenu;
-class QTabBar;
 
 namespace pelorin {
 
 class TNativeThumb;
+class TPageTabSet;
 
 // The keyboard-driven thumbnail box of the grid (one page of thumbnails) and of the temporary
 // list. Holds the thumbnails on a content widget at the places of placeThumb, keeps the current
@@ -44,7 +44,7 @@ public:
     // The whole selection's size, the tab set the page keys move (none for the temporary list),
     // set when a page key changed the page (read by the next box), and "Fit to screen".
     int total = 0;
-    QTabBar* pageTabs = nullptr;
+    TPageTabSet* pageTabs = nullptr;
     bool pagedByKeyboard = false;
     bool fitToScreen = false;
     // The state of Shift and Ctrl as of the last event the box or one of its thumbnails had.

@@ -8,13 +8,13 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
-#include <QTabBar>
 #include <QTreeWidget>
 
 #include "app/ui/statusbar.h"
 #include "browse/paging.h"
 #include "browse/ui/keyscrollbox.h"
 #include "browse/ui/nativethumb.h"
+#include "browse/ui/pagetabset.h"
 #include "catalog/store/imagestore.h"
 #include "import/imaging/imageops.h"
 #include "support/testsupport.h"
