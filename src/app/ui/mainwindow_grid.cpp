@@ -3,6 +3,7 @@
 #include <QActionGroup>
 #include <QComboBox>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
 #include <QMenu>
@@ -30,6 +31,7 @@ namespace pelorin {
 
 namespace {
 constexpr int kTabSetHeight = 21;
+constexpr qint64 kProgressRepaintMs = 100;
 const char* const kRateCaptions[] = {"Unfiltered", "Rated only", "2 and more", "3 and more", "4 and more", "5 only"};
 
 QAction* gridCommand(QObject* owner, const QString& name, const QString& caption, const QString& hint) {
@@ -434,6 +436,10 @@ void TForm1::DrawIcons(TKeyScrollBox* box) {
     const int count = static_cast<int>(page.size());
     StatusBar1->setProgress(count, 0);
     selection().setPicIndex(QStringLiteral("ByID"));
+    // A repaint now paints everything pending in the window, the half-built page included: on a
+    // page that builds quickly the progress is not worth it.
+    QElapsedTimer sinceShown;
+    sinceShown.start();
     int k = 0;
     for (const PageItem& item : page) {
         // A picture removed since the page was counted leaves no gap.
@@ -444,7 +450,10 @@ void TForm1::DrawIcons(TKeyScrollBox* box) {
         if (k == 0) box->verticalScrollBar()->setSingleStep(t->height() + 5);
         ++k;
         StatusBar1->setProgress(count, k);
-        StatusBar1->progressPanel()->repaint();
+        if (sinceShown.elapsed() >= kProgressRepaintMs) {
+            StatusBar1->progressPanel()->repaint();
+            sinceShown.restart();
+        }
     }
     StatusBar1->setProgress(0, 0);
     store.close();
