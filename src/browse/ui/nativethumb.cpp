@@ -29,13 +29,17 @@ TNativeThumb::TNativeThumb(ThumbStyle style, QWidget* parent) : QWidget(parent),
 }
 
 QFont TNativeThumb::badgeFont() {
-    QFont f(QStringLiteral("Tahoma"));
-    // Tahoma is rare on Linux; DejaVu Sans Condensed is about as wide.
-    f.setFamilies(
-        {QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
-    f.setStyleHint(QFont::SansSerif);
-    f.setPointSize(7);
-    return f;
+    // Made once: every thumbnail of every page paints its badges with it.
+    static const QFont font = [] {
+        QFont f(QStringLiteral("Tahoma"));
+        // Tahoma is rare on Linux; DejaVu Sans Condensed is about as wide.
+        f.setFamilies(
+            {QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
+        f.setStyleHint(QFont::SansSerif);
+        f.setPointSize(7);
+        return f;
+    }();
+    return font;
 }
 
 void TNativeThumb::setCellSize(int size) {
