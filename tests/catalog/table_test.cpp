@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <algorithm>
+#include <random>
+#include <optional>
 
 #include "catalog/engine/table.h"
 #include "catalog/tables.h"
@@ -369,6 +372,73 @@ namespace {
 
 // Ranges, filters and deletions on a larger table against a plain scan of the same records:
 // the engine takes different paths for narrow and wide views.
+// Orders of many records built at once, against a sort written out here: texts sharing long
+// prefixes or holding zero bytes, negative numbers, -0 and 0 dates, nulls, and ties kept in
+// insertion order; then edits and deletions must still find their records in the order.
+TEST(TableOrders, LargeSortsMatchTheFieldComparison) {
+    Table t(pictureSchema());
+    std::mt19937 rng(5);
+    struct Row {
+        int id;
+        std::optional<QByteArray> path;
+        std::optional<double> when;
+        std::optional<int> rate;
+    };
+    std::vector<Row> rows;
+    const QByteArray stems[] = {"Photos\\2004\\", "Photos\\2004", "Photo", "", QByteArray("Pho\0x", 5)};
+    t.disableControls();
+    for (int i = 0; i < 4000; ++i) {
+        Row r{i + 1, {}, {}, {}};
+        if (rng() % 8) r.path = stems[rng() % 5] + QByteArray::number(static_cast<int>(rng() % 30));
+        if (rng() % 8) {
+            const double dates[] = {0.0, -0.0, -1.5, 38000.25, 38000.25 + (rng() % 100) / 7.0};
+            r.when = dates[rng() % 5];
+        }
+        if (rng() % 8) r.rate = static_cast<int>(rng() % 7) - 1;
+        t.append();
+        t.setField(u"FileID", r.id);
+        t.setField(u"Path", r.path ? Value(QString::fromLatin1(*r.path)) : Value());
+        t.setField(u"DateTime", r.when ? Value::dateTime(*r.when) : Value());
+        t.setField(u"Rate", r.rate ? Value(*r.rate) : Value());
+        t.post();
+        rows.push_back(r);
+    }
+    t.enableControls();
+    auto order = [&](auto key) {  // nulls first, then the value, then insertion order
+        std::vector<Row> want;
+        for (const Row& r : rows)
+            if (r.id > 0) want.push_back(r);
+        std::stable_sort(want.begin(), want.end(), [&](const Row& a, const Row& b) { return key(a) < key(b); });
+        std::vector<int> ids;
+        for (const Row& r : want) ids.push_back(r.id);
+        return ids;
+    };
+    auto byPath = [](const Row& r) { return std::pair{r.path.has_value(), r.path.value_or(QByteArray())}; };
+    auto byWhen = [](const Row& r) { return std::pair{r.when.has_value(), r.when.value_or(0) == 0 ? 0.0 : *r.when}; };
+    auto byRate = [](const Row& r) { return std::pair{r.rate.has_value(), r.rate.value_or(0)}; };
+    auto shown = [&] {
+        std::vector<int> ids;
+        for (t.first(); !t.eof(); t.next()) ids.push_back(static_cast<int>(t.field(u"FileID").toInt()));
+        return ids;
+    };
+    for (int round = 0; round < 2; ++round) {
+        t.setIndexFields({"Path"});
+        EXPECT_EQ(shown(), order(byPath)) << "round " << round;
+        t.setIndexFields({"DateTime"});
+        EXPECT_EQ(shown(), order(byWhen)) << "round " << round;
+        t.setIndexFields({"Rate"});
+        EXPECT_EQ(shown(), order(byRate)) << "round " << round;
+        // Delete every fifth record through the rate order: each must be found in it.
+        for (Row& r : rows) {
+            if (r.id <= 0 || r.id % 5 != round) continue;
+            ASSERT_TRUE(t.locate(QStringLiteral("FileID"), {Value(r.id)})) << r.id;
+            t.remove();
+            r.id = -r.id;
+        }
+        EXPECT_EQ(shown(), order(byRate)) << "after deleting, round " << round;
+    }
+}
+
 TEST(TableViews, MatchAPlainScan) {
     Table links(linkSchema());
     std::mt19937 rng(11);

@@ -1,5 +1,9 @@
 #include "catalog/engine/table.h"
 
+#include <cstring>
+
+#include <cmath>
+
 #include <QDebug>
 #include <algorithm>
 
@@ -67,14 +71,75 @@ int Table::compareRecords(const Index& ix, const uint8_t* a, uint32_t ida, const
     return threeWay(ida, idb);
 }
 
+namespace {
+
+// An order-keeping 64-bit image of a field value: when two images differ they order the values
+// as the field comparison does; equal images say nothing. Nulls are kept apart by `null`.
+struct SortKey {
+    uint64_t prefix;
+    uint32_t id;
+    bool null;
+};
+
+uint64_t prefixOf(const RecordLayout& layout, const uint8_t* rec, int f) {
+    switch (layout.type(f)) {
+        case FieldType::Text: {
+            // The first eight bytes, big-endian and zero-padded, order as memcmp does.
+            const QByteArrayView t = layout.textAt(rec, f);
+            uint64_t p = 0;
+            for (qsizetype i = 0; i < 8; ++i)
+                p = (p << 8) | (i < t.size() ? static_cast<uint8_t>(t[i]) : 0u);
+            return p;
+        }
+        case FieldType::DateTime: {
+            double d = layout.dateAt(rec, f);
+            if (d == 0) d = 0.0;  // -0 compares equal to 0
+            uint64_t bits;
+            std::memcpy(&bits, &d, sizeof bits);
+            return (bits >> 63) ? ~bits : bits | (uint64_t{1} << 63);
+        }
+        default:
+            return static_cast<uint64_t>(layout.intAt(rec, f)) ^ (uint64_t{1} << 63);
+    }
+}
+
+}  // namespace
+
 void Table::buildIndex(Index& ix) {
     ix.order.clear();
     ix.order.reserve(mLive);
-    for (uint32_t id = 0; id < mRecords.size(); ++id)
-        if (mRecords[id]) ix.order.push_back(id);
-    std::sort(ix.order.begin(), ix.order.end(), [&](uint32_t a, uint32_t b) {
+    const auto full = [&](uint32_t a, uint32_t b) {
         return compareRecords(ix, mRecords[a].get(), a, mRecords[b].get(), b) < 0;
-    });
+    };
+    // Records lie all over memory: sorting on a compact image of the first field, and reading the
+    // records only where images tie, saves most of the cache misses of a large sort.
+    bool usable = !ix.fields.empty();
+    std::vector<SortKey> keys;
+    if (usable) {
+        keys.reserve(mLive);
+        const int f = ix.fields.front();
+        for (uint32_t id = 0; id < mRecords.size() && usable; ++id) {
+            const uint8_t* rec = mRecords[id].get();
+            if (!rec) continue;
+            const bool null = mLayout.isNull(rec, f);
+            // A NaN date compares equal to everything; leave such a table to the plain sort.
+            if (!null && mLayout.type(f) == FieldType::DateTime && std::isnan(mLayout.dateAt(rec, f))) usable = false;
+            keys.push_back({null ? 0 : prefixOf(mLayout, rec, f), id, null});
+        }
+    }
+    if (usable) {
+        const bool desc = ix.descending;
+        std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+            if (a.null != b.null) return desc ? a.null < b.null : a.null > b.null;
+            if (a.prefix != b.prefix) return desc ? a.prefix > b.prefix : a.prefix < b.prefix;
+            return full(a.id, b.id);
+        });
+        for (const SortKey& k : keys) ix.order.push_back(k.id);
+    } else {
+        for (uint32_t id = 0; id < mRecords.size(); ++id)
+            if (mRecords[id]) ix.order.push_back(id);
+        std::sort(ix.order.begin(), ix.order.end(), full);
+    }
     ix.built = true;
 }
 
