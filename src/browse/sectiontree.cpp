@@ -18,18 +18,6 @@ constexpr QChar kSep = u'\\';
 // Wide nodes get a lookup by text; narrow ones are quicker to scan.
 constexpr size_t kHashFrom = 16;
 
-// Suspends a table's change notifications for the life of the object.
-class ControlsOff {
-public:
-    explicit ControlsOff(Table& t) : mTable(t) { mTable.disableControls(); }
-    ~ControlsOff() { mTable.enableControls(); }
-    ControlsOff(const ControlsOff&) = delete;
-    ControlsOff& operator=(const ControlsOff&) = delete;
-
-private:
-    Table& mTable;
-};
-
 // Reports the bar about 256 times per pass: repainting after every one of a million records
 // would cost more than the pass itself.
 class Reporter {

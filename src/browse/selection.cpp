@@ -17,18 +17,6 @@ QString rangeIndexName(Section s) {
     return s == Section::Location ? QStringLiteral("ByPath") : QStringLiteral("ByDate");
 }
 
-// Suspends a table's bound controls for a scope.
-class ControlsOff {
-public:
-    explicit ControlsOff(Table& t) : mTable(t) { mTable.disableControls(); }
-    ~ControlsOff() { mTable.enableControls(); }
-    ControlsOff(const ControlsOff&) = delete;
-    ControlsOff& operator=(const ControlsOff&) = delete;
-
-private:
-    Table& mTable;
-};
-
 // The IDs of the names equal to `name` and, when nested, of those below it ("name\..."), in
 // name order. Two index ranges on ByName instead of a filter: no name is ever parsed as part
 // of an expression, and only the matching records are visited.

@@ -209,4 +209,16 @@ private:
     bool mWholeDirty = false;
 };
 
+// Suspends a table's change notifications for the life of the object.
+class ControlsOff {
+public:
+    explicit ControlsOff(Table& t) : mTable(t) { mTable.disableControls(); }
+    ~ControlsOff() { mTable.enableControls(); }
+    ControlsOff(const ControlsOff&) = delete;
+    ControlsOff& operator=(const ControlsOff&) = delete;
+
+private:
+    Table& mTable;
+};
+
 }  // namespace pelorin
