@@ -202,14 +202,22 @@ TEST(ReadExif, FieldRendersAndFallbacks) {
     };
     for (const FieldCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray jpeg = jpegWith({c.tags});
+        const QByteArray jpeg = jpegWith({.exif = c.tags, .comment = {}, .iptc = {}});
         const ExifInfo info =
             ReadExif(jpeg, QStringLiteral("JPG"), factsFor(QStringLiteral("f.jpg"), jpeg.size()));
         ASSERT_TRUE(info.exists);
-        if (c.model) EXPECT_EQ(info.model, QString::fromUtf8(c.model));
-        if (c.exposure) EXPECT_EQ(info.exposure, QString::fromUtf8(c.exposure));
-        if (c.fNumber) EXPECT_EQ(info.fNumber, QString::fromUtf8(c.fNumber));
-        if (c.focalLength) EXPECT_EQ(info.focalLength, QString::fromUtf8(c.focalLength));
+        if (c.model) {
+            EXPECT_EQ(info.model, QString::fromUtf8(c.model));
+        }
+        if (c.exposure) {
+            EXPECT_EQ(info.exposure, QString::fromUtf8(c.exposure));
+        }
+        if (c.fNumber) {
+            EXPECT_EQ(info.fNumber, QString::fromUtf8(c.fNumber));
+        }
+        if (c.focalLength) {
+            EXPECT_EQ(info.focalLength, QString::fromUtf8(c.focalLength));
+        }
         EXPECT_EQ(info.iso, c.iso);
         EXPECT_EQ(info.flash, c.flash);
         EXPECT_EQ(dateText(info.photoDate), QString::fromUtf8(c.photoDate));
@@ -218,7 +226,7 @@ TEST(ReadExif, FieldRendersAndFallbacks) {
         EXPECT_LE(info.focalLength.size(), 20);
     }
     // The last cases' cut texts, exactly.
-    const QByteArray jpeg = jpegWith({cases[4].tags});
+    const QByteArray jpeg = jpegWith({.exif = cases[4].tags, .comment = {}, .iptc = {}});
     const ExifInfo cut = ReadExif(jpeg, QStringLiteral("JPEG"), factsFor(QStringLiteral("f.jpg"), 1));
     EXPECT_EQ(cut.model, QString(100, QLatin1Char('M')));
     EXPECT_EQ(cut.focalLength, QStringLiteral("4000000000.00 mm"));
@@ -401,7 +409,9 @@ TEST(ReadExif, OnlyJpegAndTiffWithExifData) {
             ReadExif(c.bytes, QString::fromLatin1(c.extension), factsFor(QStringLiteral("x"), 1));
         EXPECT_EQ(info.exists, c.exists);
         EXPECT_EQ(info.description.isEmpty(), !c.exists);
-        if (!c.exists) EXPECT_EQ(info.photoDate, 0);
+        if (!c.exists) {
+            EXPECT_EQ(info.photoDate, 0);
+        }
     }
 }
 

@@ -141,7 +141,9 @@ TEST_F(Grid, PagesOfThirtyGiveThreeTabsAndFifteenOnTheLast) {
     EXPECT_EQ(boxesInPanel(), 1);
     // Thumbnails are placed in rows, left to right.
     const int cols = std::max(1, box()->columns());
-    if (cols > 1) EXPECT_EQ(box()->thumbAt(1)->y(), box()->thumbAt(0)->y());
+    if (cols > 1) {
+        EXPECT_EQ(box()->thumbAt(1)->y(), box()->thumbAt(0)->y());
+    }
     EXPECT_GT(box()->thumbAt(cols)->y(), box()->thumbAt(0)->y());
 }
 
