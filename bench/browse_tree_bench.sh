@@ -17,34 +17,14 @@
 #     read_pair_us). Ours is LoadTreeNodes of the same two files, median of warm loads.
 set -euo pipefail
 
-ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-BUILD_DIR=${BUILD_DIR:-$ROOT/build-bench}
-PICTURES=${PICTURES:-1000000}
-BENCH_CACHE=${BENCH_CACHE:-/tmp/pelorin-bench}
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 RUNS=${RUNS:-7}
 SQLITE=${SQLITE:-sqlite3}
 
 command -v "$SQLITE" >/dev/null || { echo "browse_tree_bench.sh: the sqlite3 shell is missing" >&2; exit 1; }
-if [[ ! -f $BUILD_DIR/build.ninja ]]; then
-    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELORIN_TESTS=OFF >/dev/null
-fi
-if ! log=$(ninja -C "$BUILD_DIR" make_album browse_tree_bench 2>&1); then
-    echo "$log" >&2
-    exit 1
-fi
+bench_build browse_tree_bench
 
-# The album is made once per size and generator version, as bench/run.sh keeps it.
-tag=$(cat "$ROOT/bench/make_album.cpp" "$ROOT/src/catalog/tables.cpp" "$ROOT/src/catalog/engine/tablefile.cpp" |
-      sha1sum | cut -c1-8)
-ALBUM=$BENCH_CACHE/album-$PICTURES-$tag
-mkdir -p "$BENCH_CACHE"
-if [[ ! -f $ALBUM/.complete ]]; then
-    echo "making the album of $PICTURES pictures in $ALBUM ..." >&2
-    rm -rf "$BENCH_CACHE/album-$PICTURES-"*
-    "$BUILD_DIR/bench/make_album" "$ALBUM.part" --pictures "$PICTURES" >&2
-    touch "$ALBUM.part/.complete"
-    mv "$ALBUM.part" "$ALBUM"
-fi
+bench_album
 ANCHOR=$ALBUM-tree-anchor
 PIC=$ANCHOR/pic.db
 if [[ ! -f $ANCHOR/.complete ]]; then

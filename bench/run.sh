@@ -24,10 +24,7 @@
 #     filter is also shown against the anchor without the (Private, Rate) index (for reference).
 set -euo pipefail
 
-ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-BUILD_DIR=${BUILD_DIR:-$ROOT/build-bench}
-PICTURES=${PICTURES:-1000000}
-BENCH_CACHE=${BENCH_CACHE:-/tmp/pelorin-bench}
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 RUNS=${RUNS:-7}
 SQLITE=${SQLITE:-sqlite3}
 
@@ -35,30 +32,10 @@ command -v "$SQLITE" >/dev/null || { echo "run.sh: the sqlite3 shell is missing 
 command -v cmake >/dev/null && command -v ninja >/dev/null ||
     { echo "run.sh: cmake and ninja are needed" >&2; exit 1; }
 
-# ---- build
-if [[ ! -f $BUILD_DIR/build.ninja ]]; then
-    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELORIN_TESTS=OFF >/dev/null
-fi
-if ! log=$(ninja -C "$BUILD_DIR" make_album album_bench 2>&1); then
-    echo "$log" >&2
-    exit 1
-fi
-MAKE_ALBUM=$BUILD_DIR/bench/make_album
+bench_build album_bench
 ALBUM_BENCH=$BUILD_DIR/bench/album_bench
 
-# ---- album, made once per size and per version of the generator, the schema and the file format
-tag=$(cat "$ROOT/bench/make_album.cpp" "$ROOT/src/catalog/tables.cpp" "$ROOT/src/catalog/engine/tablefile.cpp" |
-      sha1sum | cut -c1-8)
-ALBUM=$BENCH_CACHE/album-$PICTURES-$tag
-mkdir -p "$BENCH_CACHE"
-if [[ ! -f $ALBUM/.complete ]]; then
-    echo "making the album of $PICTURES pictures in $ALBUM ..." >&2
-    # albums of this size from older versions are stale: keep the disk from filling with them
-    rm -rf "$BENCH_CACHE/album-$PICTURES-"*
-    "$MAKE_ALBUM" "$ALBUM.part" --pictures "$PICTURES" >&2
-    touch "$ALBUM.part/.complete"
-    mv "$ALBUM.part" "$ALBUM"
-fi
+bench_album
 INDEXED=$ALBUM-anchor/picdata-indexed.db
 PLAIN=$ALBUM-anchor/picdata-noprivrate.db
 if [[ ! -f $ALBUM-anchor/.complete ]]; then
