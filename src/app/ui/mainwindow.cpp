@@ -21,6 +21,7 @@
 #include "app/shell.h"
 #include "app/ui/fullscreenwnd.h"
 #include "app/ui/logo.h"
+#include "app/ui/makecommand.h"
 #include "app/ui/navpane.h"
 #include "app/ui/newalbumdlg.h"
 #include "app/ui/statusbar.h"
@@ -60,14 +61,15 @@ QIcon pinIcon() {
     return icon;
 }
 
-QAction* command(QObject* owner, const QString& name, const QString& caption, const QString& hint) {
+}  // namespace
+
+QAction* makeCommand(QObject* owner, const QString& name, const QString& caption, const QString& hint) {
     auto* a = new QAction(caption, owner);
     a->setObjectName(name);
     a->setToolTip(hint.isEmpty() ? caption : hint);
     a->setStatusTip(hint);
     return a;
 }
-}  // namespace
 
 int centredOffset(int available, int size) {
     const int d = available - size;
@@ -114,31 +116,31 @@ TForm1::~TForm1() {
 // Commands of the main window. Each later command is created here with the others and put into
 // the menus and the tool bar at its place below.
 void TForm1::createCommands() {
-    aScan = command(this, QStringLiteral("aScan"), QStringLiteral("Add"), QStringLiteral("Add new images"));
+    aScan = makeCommand(this, QStringLiteral("aScan"), QStringLiteral("Add"), QStringLiteral("Add new images"));
     aScan->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
     // Queued: the dialog runs its own loop and the import hands control to the window system.
     connect(aScan, &QAction::triggered, this, &TForm1::aScanExecute, Qt::QueuedConnection);
 
-    aDBSave = command(this, QStringLiteral("aDBSave"), QStringLiteral("Save databases"),
+    aDBSave = makeCommand(this, QStringLiteral("aDBSave"), QStringLiteral("Save databases"),
                       QStringLiteral("Save databases to hard disk"));
     aDBSave->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     connect(aDBSave, &QAction::triggered, this, &TForm1::aDBSaveExecute);
 
-    aExit = command(this, QStringLiteral("aExit"), QStringLiteral("Exit"), {});
+    aExit = makeCommand(this, QStringLiteral("aExit"), QStringLiteral("Exit"), {});
     aExit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     connect(aExit, &QAction::triggered, this, &TForm1::aExitExecute);
 
-    aHelp = command(this, QStringLiteral("aHelp"), QStringLiteral("Help"), {});
+    aHelp = makeCommand(this, QStringLiteral("aHelp"), QStringLiteral("Help"), {});
     aHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
     aHelp->setShortcut(Qt::Key_F1);
     connect(aHelp, &QAction::triggered, this, &TForm1::aHelpExecute);
 
-    aFullScreen = command(this, QStringLiteral("aFullScreen"), QStringLiteral("Full screen"), {});
+    aFullScreen = makeCommand(this, QStringLiteral("aFullScreen"), QStringLiteral("Full screen"), {});
     aFullScreen->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
     aFullScreen->setShortcut(Qt::Key_F11);
     connect(aFullScreen, &QAction::triggered, this, &TForm1::aFullScreenExecute);
 
-    aNewAlbum = command(this, QStringLiteral("aNewAlbum"), QStringLiteral("New..."), {});
+    aNewAlbum = makeCommand(this, QStringLiteral("aNewAlbum"), QStringLiteral("New..."), {});
     // Queued: the dialog and the album switch rebuild the menu that is still delivering the click.
     connect(aNewAlbum, &QAction::triggered, this, &TForm1::aNewAlbumExecute, Qt::QueuedConnection);
 

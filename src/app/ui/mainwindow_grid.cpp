@@ -16,6 +16,7 @@
 
 #include "app/shell.h"
 #include "app/ui/mainwindow.h"
+#include "app/ui/makecommand.h"
 #include "app/ui/navpane.h"
 #include "app/ui/statusbar.h"
 #include "browse/paging.h"
@@ -33,14 +34,6 @@ namespace {
 constexpr int kTabSetHeight = 21;
 constexpr qint64 kProgressRepaintMs = 100;
 const char* const kRateCaptions[] = {"Unfiltered", "Rated only", "2 and more", "3 and more", "4 and more", "5 only"};
-
-QAction* gridCommand(QObject* owner, const QString& name, const QString& caption, const QString& hint) {
-    auto* a = new QAction(caption, owner);
-    a->setObjectName(name);
-    a->setToolTip(hint.isEmpty() ? caption : hint);
-    a->setStatusTip(hint);
-    return a;
-}
 
 QString sectionIndexName(Section s) {
     switch (s) {
@@ -72,17 +65,6 @@ private:
     std::function<void()> mResized;
 };
 
-// Table notifications held off for a scope, resumed however the scope ends.
-class QuietTable {
-public:
-    explicit QuietTable(Table& t) : mTable(t) { mTable.disableControls(); }
-    ~QuietTable() { mTable.enableControls(); }
-    QuietTable(const QuietTable&) = delete;
-    QuietTable& operator=(const QuietTable&) = delete;
-
-private:
-    Table& mTable;
-};
 }  // namespace
 
 TKeyScrollBox* TForm1::gridBox() const {
@@ -101,9 +83,9 @@ RecordSelection& TForm1::selection() {
 // ---- Commands, menus and tool bar
 
 void TForm1::createGridCommands() {
-    aThumbSimple = gridCommand(this, QStringLiteral("aThumbSimple"), QStringLiteral("Simple"),
+    aThumbSimple = makeCommand(this, QStringLiteral("aThumbSimple"), QStringLiteral("Simple"),
                                QStringLiteral("Apply simple style to thumbnails"));
-    aThumbInfo = gridCommand(this, QStringLiteral("aThumbInfo"), QStringLiteral("Card"),
+    aThumbInfo = makeCommand(this, QStringLiteral("aThumbInfo"), QStringLiteral("Card"),
                              QStringLiteral("Apply card style to thumbnails"));
     auto* styles = new QActionGroup(this);
     for (QAction* a : {aThumbSimple, aThumbInfo}) {
@@ -114,7 +96,7 @@ void TForm1::createGridCommands() {
     connect(aThumbSimple, &QAction::triggered, this, &TForm1::aThumbSimpleExecute);
     connect(aThumbInfo, &QAction::triggered, this, &TForm1::aThumbInfoExecute);
 
-    aPrivateFilter = gridCommand(this, QStringLiteral("aPrivateFilter"), QStringLiteral("Private filter"),
+    aPrivateFilter = makeCommand(this, QStringLiteral("aPrivateFilter"), QStringLiteral("Private filter"),
                                  QStringLiteral("Hide private images"));
     aPrivateFilter->setCheckable(true);
     connect(aPrivateFilter, &QAction::triggered, this, &TForm1::aPrivateFilterExecute);
@@ -122,7 +104,7 @@ void TForm1::createGridCommands() {
     auto* rates = new QActionGroup(this);
     QAction** places[] = {&aRate0, &aRate1, &aRate2, &aRate3, &aRate4, &aRate5};
     for (int r = 0; r < 6; ++r) {
-        QAction* a = gridCommand(this, QStringLiteral("aRate%1").arg(r), QLatin1String(kRateCaptions[r]), {});
+        QAction* a = makeCommand(this, QStringLiteral("aRate%1").arg(r), QLatin1String(kRateCaptions[r]), {});
         a->setCheckable(true);
         rates->addAction(a);
         connect(a, &QAction::triggered, this, [this, r] { aRateExecute(r); });
@@ -332,7 +314,7 @@ void TForm1::DisplayTabSetClick() {
     DisplayTabSet->setEnabled(false);
     Table& pictures = mShell.catalog().PicDataSet;
     {
-        const QuietTable quiet(pictures);
+        const ControlsOff quiet(pictures);
         ShowImageClick();
     }
     while (pictures.controlsDisabled()) pictures.enableControls();
@@ -422,8 +404,8 @@ void TForm1::DrawIcons(TKeyScrollBox* box) {
     if (!box || mReplacingGrid) return;
     Catalog& catalog = mShell.catalog();
     Table& pictures = catalog.PicDataSet;
-    const QuietTable quietLinks(catalog.ConDataSet);
-    const QuietTable quietPictures(pictures);
+    const ControlsOff quietLinks(catalog.ConDataSet);
+    const ControlsOff quietPictures(pictures);
 
     const int pageSize = std::max(1, mGrid.numPerPage);
     const std::vector<PageItem> page = selection().page(DisplayTabSet->currentIndex(), pageSize);

@@ -10,6 +10,7 @@
 #include "app/settings.h"
 #include "app/shell.h"
 #include "app/ui/mainwindow.h"
+#include "app/ui/makecommand.h"
 #include "app/ui/navpane.h"
 #include "app/ui/statusbar.h"
 #include "browse/ui/treenodes.h"
@@ -43,14 +44,11 @@ void TForm1::createTreeControls() {
     if (auto* column = qobject_cast<QBoxLayout*>(page->layout())) column->addWidget(TreeTab);
     connect(TreeTab, &QTabBar::currentChanged, this, &TForm1::TreeTabChange);
 
-    aCollapseAll = new QAction(QStringLiteral("Collapse all"), this);
-    aCollapseAll->setObjectName(QStringLiteral("aCollapseAll"));
+    aCollapseAll = makeCommand(this, QStringLiteral("aCollapseAll"), QStringLiteral("Collapse all"), {});
     connect(aCollapseAll, &QAction::triggered, TreeView, &QTreeWidget::collapseAll);
-    aExpandAll = new QAction(QStringLiteral("Expand all"), this);
-    aExpandAll->setObjectName(QStringLiteral("aExpandAll"));
+    aExpandAll = makeCommand(this, QStringLiteral("aExpandAll"), QStringLiteral("Expand all"), {});
     connect(aExpandAll, &QAction::triggered, TreeView, &QTreeWidget::expandAll);
-    aRefreshTree = new QAction(QStringLiteral("Refresh tree"), this);
-    aRefreshTree->setObjectName(QStringLiteral("aRefreshTree"));
+    aRefreshTree = makeCommand(this, QStringLiteral("aRefreshTree"), QStringLiteral("Refresh tree"), {});
     connect(aRefreshTree, &QAction::triggered, this, [this] {
         const QTreeWidgetItem* selected = TreeView->currentItem();
         const QStringList path = keyPath(selected);
