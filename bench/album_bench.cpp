@@ -36,24 +36,18 @@
 #include <vector>
 
 #include "catalog/tables.h"
+#include "benchtime.h"
 
 using namespace pelorin;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
+using bench::msSince;
 
 namespace {
 
 const char* const kTableFiles[] = {"picdata.db", "catdata.db", "drivedata.db", "persondata.db", "condata.db",
                                    "datedata.db"};
 const QString kFilter = QStringLiteral("(NOT Private) AND (Rate>=3)");
-
-double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 std::string joined(const std::vector<double>& v) {
     std::string s;

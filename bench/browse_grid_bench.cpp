@@ -33,8 +33,10 @@
 #include "catalog/store/imagestore.h"
 #include "common/prompts.h"
 #include "import/imaging/imageops.h"
+#include "benchtime.h"
 
 using namespace pelorin;
+using bench::median;
 
 namespace {
 
@@ -83,11 +85,6 @@ bool decodeAnchor(const QByteArray& bytes, std::vector<unsigned char>& out) {
     jpeg_finish_decompress(&d);
     jpeg_destroy_decompress(&d);
     return true;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 struct Target {

@@ -27,19 +27,14 @@
 
 #include "browse/sectiontree.h"
 #include "catalog/tables.h"
+#include "benchtime.h"
 
 using namespace pelorin;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
+using bench::msSince;
 
 namespace {
-
-double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 [[noreturn]] void die(const QString& msg) {
     std::fprintf(stderr, "browse_tree_bench: %s\n", qPrintable(msg));

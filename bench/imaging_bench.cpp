@@ -15,8 +15,10 @@
 
 #include "import/imaging/imageops.h"
 #include "import/imaging/prepare.h"
+#include "benchtime.h"
 
 using namespace pelorin;
+using bench::median;
 
 namespace {
 
@@ -37,11 +39,6 @@ QImage photoLike(int w, int h) {
 
 double fastest(const std::vector<double>& v) {
     return *std::min_element(v.begin(), v.end());
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 }  // namespace
