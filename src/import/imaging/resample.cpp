@@ -1,7 +1,8 @@
 // Our resampler for the filter numbers. Separable: the weights of every output column and row
 // are computed once, then one pass runs along the rows and one down the columns, in 14-bit fixed
-// point. The vertical pass works on whole rows of bytes, which the compiler vectorises; the
-// horizontal pass is per pixel, so the order that gives it fewer rows is chosen.
+// point. On x86 both passes use SIMD (AVX2 down the columns, SSSE3 along the rows) with the plain
+// loops below as the fallback; the horizontal pass is the dearer one, so the order that gives it
+// fewer rows is chosen.
 #include <QtGlobal>
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,8 @@ namespace pelorin {
 
 namespace {
 
-// The passes are built twice, for AVX2 and for plain x86-64, and the loader picks one.
+// The plain horizontal pass, which does the columns the SIMD one leaves, is built twice, for AVX2
+// and for plain x86-64, and the loader picks one.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define PELORIN_CLONES __attribute__((target_clones("avx2", "default")))
 #else
@@ -156,8 +158,8 @@ Taps makeTaps(Kind kind, int inLen, int outLen, int first, int n) {
 
 // Rows of `rowBytes` bytes: output row j (j0 <= j < j1, written from dst's first row on) = the
 // sum over its taps of source rows.
-PELORIN_CLONES void verticalPass(const uint8_t* src, qsizetype srcBpl, int rowBytes, const Taps& t, int j0, int j1,
-                                 uint8_t* dst, qsizetype dstBpl) {
+void verticalPass(const uint8_t* src, qsizetype srcBpl, int rowBytes, const Taps& t, int j0, int j1, uint8_t* dst,
+                  qsizetype dstBpl) {
     constexpr int kChunk = 1536;
     alignas(32) int32_t acc[kChunk];
     for (int j = j0; j < j1; ++j) {
