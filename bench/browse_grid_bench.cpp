@@ -152,28 +152,8 @@ int main(int argc, char** argv) {
         ImageStore store;
         if (!store.open(album, ImageStore::Mode::Create)) return 1;
         int n = 0;
-        for (Target& g : targets) {
-            g.count = g.keys.isEmpty() ? sel.selectRoot(g.section) : sel.selectRange(g.section, g.keys);
-            for (const PageItem& item : sel.page(0, kPage)) g.page.push_back(item.fileId);
-            sel.setPicIndex(QStringLiteral("ByID"));
-            for (int32_t id : g.page) {
-                if (!t.findKey({Value(id)})) continue;
-                const QByteArray jpeg = encodeJpeg(thumbPicture(n++), 60);
-                const int64_t pos = store.append(jpeg);
-                t.edit();
-                t.setField(u"IconPos", Value(static_cast<long long>(pos)));
-                t.setField(u"IconSize", Value(static_cast<long long>(jpeg.size())));
-                t.setField(u"IconMax", 100);
-                t.setField(u"IconType", 0);
-                t.setField(u"IconFullFill", false);
-                t.post();
-            }
-        }
-        // Switching to the Date section shows its root first: give that page thumbnails too.
-        sel.selectRoot(Section::Date);
-        sel.setPicIndex(QStringLiteral("ByID"));
-        for (const PageItem& item : sel.page(0, kPage)) {
-            if (!t.findKey({Value(item.fileId)}) || t.field(u"IconMax").toInt() == 100) continue;
+        // A stored thumbnail for the current picture.
+        auto giveThumbnail = [&] {
             const QByteArray jpeg = encodeJpeg(thumbPicture(n++), 60);
             const int64_t pos = store.append(jpeg);
             t.edit();
@@ -183,7 +163,19 @@ int main(int argc, char** argv) {
             t.setField(u"IconType", 0);
             t.setField(u"IconFullFill", false);
             t.post();
+        };
+        for (Target& g : targets) {
+            g.count = g.keys.isEmpty() ? sel.selectRoot(g.section) : sel.selectRange(g.section, g.keys);
+            for (const PageItem& item : sel.page(0, kPage)) g.page.push_back(item.fileId);
+            sel.setPicIndex(QStringLiteral("ByID"));
+            for (int32_t id : g.page)
+                if (t.findKey({Value(id)})) giveThumbnail();
         }
+        // Switching to the Date section shows its root first: give that page thumbnails too.
+        sel.selectRoot(Section::Date);
+        sel.setPicIndex(QStringLiteral("ByID"));
+        for (const PageItem& item : sel.page(0, kPage))
+            if (t.findKey({Value(item.fileId)}) && t.field(u"IconMax").toInt() != 100) giveThumbnail();
         store.close();
         c.saveAll();
     }
