@@ -52,6 +52,27 @@ TEST(DecodeJpeg, RoundTripKeepsTheColours) {
     EXPECT_TRUE(encodeJpeg(QImage(), 70).isEmpty());
 }
 
+// The screen's format holds the very pixels of the RGB decode, for colour and grayscale files
+// and at a reduced scale.
+TEST(DecodeJpeg, ForDisplayGivesTheSamePixelsAsRgb32) {
+    QImage gray(40, 24, QImage::Format_Grayscale8);
+    for (int y = 0; y < gray.height(); ++y)
+        for (int x = 0; x < gray.width(); ++x) gray.scanLine(y)[x] = static_cast<uchar>(x * 6 + y);
+    const QByteArray files[] = {encodeJpeg(test::stripes(64, 32, 20, 40), 90), test::qtEncoded(gray, "JPEG")};
+    for (const QByteArray& jpeg : files) {
+        for (const QSize need : {QSize(), QSize(16, 8)}) {
+            DecodeOptions plain, screen;
+            if (need.isValid()) plain.neededSize = screen.neededSize = [need](QSize) { return need; };
+            screen.forDisplay = true;
+            const DecodeResult a = decodeJpeg(jpeg.constData(), static_cast<size_t>(jpeg.size()), plain);
+            const DecodeResult b = decodeJpeg(jpeg.constData(), static_cast<size_t>(jpeg.size()), screen);
+            ASSERT_TRUE(a.ok() && b.ok());
+            EXPECT_EQ(b.image.format(), QImage::Format_RGB32);
+            EXPECT_EQ(b.image, a.image.convertToFormat(QImage::Format_RGB32)) << need.width();
+        }
+    }
+}
+
 TEST(DecodeJpeg, GrayscaleComesOutAsRgb) {
     QImage gray(16, 16, QImage::Format_Grayscale8);
     gray.fill(100);

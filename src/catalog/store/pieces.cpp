@@ -46,7 +46,9 @@ QImage readThumbnail(Table& pictures, ImageStore& store, QString* error) {
     }
     QByteArray bytes;
     if (!readPiece(pictures, store, "IconPos", "IconSize", &bytes, error)) return {};
-    return decodePiece(bytes, DecodeOptions{}, error);
+    DecodeOptions options;
+    options.forDisplay = true;
+    return decodePiece(bytes, options, error);
 }
 
 QStringList readExifDescription(Table& pictures, ImageStore& store, QString* error) {

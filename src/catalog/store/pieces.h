@@ -18,7 +18,8 @@ struct DecodeOptions;
 // The sample JPEG (`StartPos`, `Size`), decoded. `options` may ask for a reduced decode.
 QImage readSample(Table& pictures, ImageStore& store, QString* error = nullptr);
 QImage readSample(Table& pictures, ImageStore& store, const DecodeOptions& options, QString* error = nullptr);
-// The stored thumbnail (`IconPos`, `IconSize`), decoded; none when `IconSize` is 0.
+// The stored thumbnail (`IconPos`, `IconSize`), decoded for the screen (see
+// DecodeOptions::forDisplay); none when `IconSize` is 0.
 QImage readThumbnail(Table& pictures, ImageStore& store, QString* error = nullptr);
 // The EXIF description text (`EXIF_DescPosition`, `EXIF_DescSize`) as its lines; none when
 // `EXIF_Exists` is false.

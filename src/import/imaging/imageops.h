@@ -20,10 +20,13 @@ struct DecodeOptions {
     std::function<QSize(QSize full)> neededSize;
     // Pictures claiming more pixels than this are refused before anything is allocated.
     int64_t maxPixels = int64_t{200} * 1000 * 1000;
+    // For the screen: a JPEG (other than CMYK) comes out as RGB32, which paints without a
+    // conversion. Everything else stays RGB888.
+    bool forDisplay = false;
 };
 
 struct DecodeResult {
-    QImage image;    // RGB888; possibly reduced (see DecodeOptions::neededSize)
+    QImage image;    // RGB888 (or RGB32, see forDisplay); possibly reduced (see neededSize)
     QSize fullSize;  // the picture's own size, whatever scale it was decoded at
     QString error;   // set on failure; image is then null
     // Set when the decoder recovered from damaged data (a JPEG or GIF cut short gives the part

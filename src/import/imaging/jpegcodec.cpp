@@ -79,13 +79,14 @@ bool readHeader(Decoder& d, const uint8_t* data, size_t size) {
     return true;
 }
 
-bool start(Decoder& d, int denom) {
+bool start(Decoder& d, int denom, bool rgb32) {
     if (setjmp(d.err.jump)) return false;
     d.cinfo.scale_num = 1;
     d.cinfo.scale_denom = static_cast<unsigned>(denom);
-    // CMYK and YCCK come out as CMYK and are turned into RGB here; everything else as RGB.
+    // CMYK and YCCK come out as CMYK and are turned into RGB here; everything else as RGB, or
+    // as QImage's RGB32 (B, G, R, 255 in memory on this little-endian platform).
     const bool cmyk = d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK;
-    d.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGB;
+    d.cinfo.out_color_space = cmyk ? JCS_CMYK : rgb32 ? JCS_EXT_BGRX : JCS_EXT_RGB;
     jpeg_start_decompress(&d.cinfo);
     return true;
 }
@@ -162,12 +163,13 @@ DecodeResult decodeJpeg(const char* data, size_t size, const DecodeOptions& opti
     if (QString e = imaging::checkClaimedSize(d.cinfo.image_width, d.cinfo.image_height, options); !e.isEmpty())
         return fail(e);
     const QSize need = options.neededSize ? options.neededSize(result.fullSize) : QSize();
-    if (!start(d, chooseDenominator(result.fullSize, need))) return fail(libMessage(d.err));
+    if (!start(d, chooseDenominator(result.fullSize, need), options.forDisplay)) return fail(libMessage(d.err));
 
     const int w = static_cast<int>(d.cinfo.output_width), h = static_cast<int>(d.cinfo.output_height);
     const bool cmyk = d.cinfo.out_color_space == JCS_CMYK;
-    if (d.cinfo.output_components != (cmyk ? 4 : 3)) return fail(QStringLiteral("JPEG: unexpected components"));
-    result.image = imaging::newBitmap(w, h);
+    const bool rgb32 = d.cinfo.out_color_space == JCS_EXT_BGRX;
+    if (d.cinfo.output_components != (cmyk || rgb32 ? 4 : 3)) return fail(QStringLiteral("JPEG: unexpected components"));
+    result.image = rgb32 ? QImage(w, h, QImage::Format_RGB32) : imaging::newBitmap(w, h);
     if (result.image.isNull()) return fail(QStringLiteral("JPEG: out of memory"));
     std::vector<uint8_t> cmykRow(cmyk ? static_cast<size_t>(w) * 4 : 0);
     if (!readRows(d, result.image.bits(), result.image.bytesPerLine(), cmyk ? cmykRow.data() : nullptr))
