@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 #include "common/platform/filesync.h"
 
@@ -82,14 +83,19 @@ bool ImageStore::read(int64_t position, int64_t length, QByteArray* out, QString
                                .arg(length)
                                .arg(position)
                                .arg(mSize));
-    if (!mFile.seek(position)) return fail(error, mFile.errorString());
     out->resize(static_cast<qsizetype>(length));
+    // One positioned read per piece: a page reads dozens. The file is unbuffered, so nothing
+    // written through it is still waiting in a buffer.
     int64_t done = 0;
     while (done < length) {
-        const qint64 n = mFile.read(out->data() + done, length - done);
+        const ssize_t n = ::pread(mFile.handle(), out->data() + done, static_cast<size_t>(length - done),
+                                  static_cast<off_t>(position + done));
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
+            const QString why = n < 0 ? QString::fromLocal8Bit(std::strerror(errno))
+                                      : QStringLiteral("the image store ended early");
             out->clear();
-            return fail(error, n < 0 ? mFile.errorString() : QStringLiteral("the image store ended early"));
+            return fail(error, why);
         }
         done += n;
     }
