@@ -24,13 +24,16 @@ QDate catalogDatePart(double days) {
     return kOrigin.addDays(static_cast<qint64>(std::trunc(days)));
 }
 
-QDateTime fromCatalogDate(double days) {
-    const QDate d = catalogDatePart(days);
+QTime catalogTimePart(double days) {
     double frac = std::fabs(days - std::trunc(days));
     if (!std::isfinite(frac)) frac = 0;
     int ms = static_cast<int>(std::llround(frac * kMsPerDay));
     if (ms >= 86400000) ms = 86400000 - 1;
-    return QDateTime(d, QTime::fromMSecsSinceStartOfDay(ms));
+    return QTime::fromMSecsSinceStartOfDay(ms);
+}
+
+QDateTime fromCatalogDate(double days) {
+    return QDateTime(catalogDatePart(days), catalogTimePart(days));
 }
 
 }  // namespace pelorin

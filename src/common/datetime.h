@@ -11,5 +11,7 @@ namespace pelorin {
 double toCatalogDate(const QDateTime& dt);
 QDateTime fromCatalogDate(double days);
 QDate catalogDatePart(double days);
+// The time of day of a catalogue date, to the millisecond.
+QTime catalogTimePart(double days);
 
 }  // namespace pelorin

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <QLocale>
 
 #include "catalog/store/imagestore.h"
 #include "catalog/store/pieces.h"
 #include "catalog/store/thumbcache.h"
 #include "catalog/tables.h"
+#include "common/datetime.h"
 #include "import/imaging/imageops.h"
 #include "support/sandbox.h"
 
@@ -212,6 +214,21 @@ TEST_F(ThumbCache, AStoredThumbnailThatDoesNotDecodeGivesAnEmptyPictureAndNoErro
     const ThumbView v = GetThumb(t, store, ThumbSettings{});
     EXPECT_TRUE(v.image.isNull());
     EXPECT_TRUE(v.error.isEmpty());
+}
+
+// The date text is the locale's short format of the wall-clock time, the date alone at midnight.
+TEST(CatalogDateText, IsTheLocalesShortFormat) {
+    const QLocale locale;
+    const QDateTime times[] = {
+        QDateTime(QDate(2004, 5, 17), QTime(14, 35, 12)),
+        QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59)),
+    };
+    for (const QDateTime& dt : times)
+        EXPECT_EQ(catalogDateText(toCatalogDate(dt)), locale.toString(dt, QLocale::ShortFormat))
+            << dt.toString(Qt::ISODate).toStdString();
+    const QDate day(2010, 7, 4);
+    EXPECT_EQ(catalogDateText(toCatalogDate(QDateTime(day, QTime(0, 0)))), locale.toString(day, QLocale::ShortFormat));
+    EXPECT_TRUE(catalogDateText(0).isEmpty());
 }
 
 }  // namespace

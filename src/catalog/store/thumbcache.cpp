@@ -102,10 +102,16 @@ IconCacheResult TestIconCache(Table& pictures, ImageStore& store, const ThumbSet
 
 QString catalogDateText(double days) {
     if (days == 0) return {};
-    const QDateTime dt = fromCatalogDate(days);
-    const QLocale locale;
-    if (dt.time() == QTime(0, 0)) return locale.toString(dt.date(), QLocale::ShortFormat);
-    return locale.toString(dt, QLocale::ShortFormat);
+    // Every thumbnail of a page asks: the locale's formats are looked up once, and the wall-clock
+    // time is formatted as UTC, which needs no time-zone rules (unless the format shows the zone).
+    static const QLocale locale;
+    static const QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
+    static const QString dateTimeFormat = locale.dateTimeFormat(QLocale::ShortFormat);
+    static const bool showsZone = dateTimeFormat.contains(u't');
+    const QDate date = catalogDatePart(days);
+    const QTime time = catalogTimePart(days);
+    if (time == QTime(0, 0)) return locale.toString(date, dateFormat);
+    return locale.toString(QDateTime(date, time, showsZone ? Qt::LocalTime : Qt::UTC), dateTimeFormat);
 }
 
 ThumbView GetThumb(Table& pictures, ImageStore& store, const ThumbSettings& settings) {
@@ -131,7 +137,6 @@ ThumbView GetThumb(Table& pictures, ImageStore& store, const ThumbSettings& sett
         v.caption = pictures.field(u"FileName").toText();
     }
     v.dateTime = pictures.field(u"DateTime").toDateTime();
-    v.dateText = catalogDateText(v.dateTime);
     v.comment = pictures.field(u"Comment").toText();
     v.catNum = static_cast<int>(pictures.field(u"CatNum").toInt());
     v.persNum = static_cast<int>(pictures.field(u"PersNum").toInt());

@@ -55,8 +55,7 @@ struct ThumbView {
     int32_t fileId = 0;
     QString caption;  // Subject when not empty, else FileName
     QString hint;     // Subject when not empty (then shown as the hint), else empty
-    double dateTime = 0;
-    QString dateText;  // DateTime as text
+    double dateTime = 0;  // as text: catalogDateText, made by whoever shows it
     QString comment;
     int catNum = 0;
     int persNum = 0;
