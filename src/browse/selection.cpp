@@ -244,6 +244,37 @@ std::vector<PageItem> RecordSelection::page(int p, int s) {
     return items;
 }
 
+int RecordSelection::visitPage(int p, int s, const std::function<void(const PageItem&)>& visit) {
+    if (s <= 0 || mKind == Kind::None) return 0;
+    const int64_t first = static_cast<int64_t>(std::max(p, 0)) * s;
+    Table& pics = mCatalog.PicDataSet;
+    ControlsOff quiet(pics);
+    int visited = 0;
+    if (mKind == Kind::Range) {
+        // In the range the place is known: no look-up per picture.
+        applyRange();
+        const int n = pics.recordCount();
+        const int idNo = pics.fieldNo(u"FileID");
+        for (int64_t i = first; i < n && visited < s; ++i) {
+            pics.setRecNo(static_cast<int>(i) + 1);
+            if (pics.eof()) break;
+            visit({static_cast<int32_t>(pics.intField(idNo)), static_cast<int>(i) + 1});
+            ++visited;
+        }
+    } else {
+        setPicIndex(QStringLiteral("ByID"));
+        pics.cancelRange();
+        for (size_t i = static_cast<size_t>(first); i < mIds.size() && visited < s; ++i) {
+            // Over the filtered view when a view filter is on: only visible pictures are found.
+            if (!pics.findKey({Value(mIds[i])})) continue;
+            visit({mIds[i], static_cast<int>(i) + 1});
+            ++visited;
+        }
+    }
+    leaveByIdWithoutRange();
+    return visited;
+}
+
 QStringList RecordSelection::listAll() {
     QStringList out;
     Table& pics = mCatalog.PicDataSet;

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <utility>
+#include <functional>
 #include <vector>
 
 #include "browse/sectionnode.h"
@@ -64,6 +65,10 @@ public:
 
     // Page p (from 0; negative counts as 0) of at most s pictures.
     std::vector<PageItem> page(int p, int s);
+    // The same page, each picture made the picture table's current record in turn before
+    // `visit` runs: a range selection steps through its range, the others look each FileID up.
+    // `visit` may read and post the record but not move the table. Returns the pictures visited.
+    int visitPage(int p, int s, const std::function<void(const PageItem&)>& visit);
     // Every FileID of the selection as decimal text, for exports and copies.
     QStringList listAll();
 

@@ -62,9 +62,28 @@ protected:
     // Links a picture made by addPic(id, hour) with its own date as the sort key.
     void linkCat(int32_t source, int32_t dest, int hour) { link(kLinkCategory, source, dest, at(2004, 1, 1, hour)); }
 
+    // The page as visitPage walks it, each item checked against the record it was visited on.
+    std::vector<std::pair<int32_t, int>> visited(int p, int s) {
+        std::vector<std::pair<int32_t, int>> out;
+        const int n = sel.visitPage(p, s, [&](const PageItem& it) {
+            EXPECT_EQ(c.PicDataSet.field(u"FileID").toInt(), it.fileId);
+            out.emplace_back(it.fileId, it.position);
+        });
+        EXPECT_EQ(n, static_cast<int>(out.size()));
+        expectByIdWithoutRange();
+        return out;
+    }
+    std::vector<std::pair<int32_t, int>> paged(int p, int s) {
+        std::vector<std::pair<int32_t, int>> out;
+        for (const PageItem& it : sel.page(p, s)) out.emplace_back(it.fileId, it.position);
+        return out;
+    }
+    // The IDs of a page; visiting it must give the same items.
     std::vector<int32_t> ids(int p = 0, int s = 1000) {
+        const auto items = paged(p, s);
+        EXPECT_EQ(visited(p, s), items);
         std::vector<int32_t> out;
-        for (const PageItem& it : sel.page(p, s)) out.push_back(it.fileId);
+        for (const auto& it : items) out.push_back(it.first);
         return out;
     }
     void expectByIdWithoutRange() {
@@ -264,10 +283,9 @@ TEST_F(LocationTest, PagesCountPositionsWithinTheRange) {
         {0, 0, {}},
     };
     for (const auto& r : rows) {
-        std::vector<std::pair<int32_t, int>> got;
-        for (const PageItem& it : sel.page(r.p, r.s)) got.emplace_back(it.fileId, it.position);
-        EXPECT_EQ(got, r.expected) << r.p << "/" << r.s;
+        EXPECT_EQ(paged(r.p, r.s), r.expected) << r.p << "/" << r.s;
         expectByIdWithoutRange();
+        EXPECT_EQ(visited(r.p, r.s), r.expected) << r.p << "/" << r.s;
     }
     EXPECT_EQ(sel.listAll(), (QStringList{"4", "6", "1", "2", "3"}));
     expectByIdWithoutRange();
@@ -293,9 +311,8 @@ TEST_F(SelectionTest, LinkPagesSkipDeletedPicturesAndKeepListPositions) {
         {3, 2, {}},
     };
     for (const auto& r : rows) {
-        std::vector<std::pair<int32_t, int>> got;
-        for (const PageItem& it : sel.page(r.p, r.s)) got.emplace_back(it.fileId, it.position);
-        EXPECT_EQ(got, r.expected) << r.p;
+        EXPECT_EQ(paged(r.p, r.s), r.expected) << r.p;
+        EXPECT_EQ(visited(r.p, r.s), r.expected) << r.p;
     }
     EXPECT_EQ(sel.selectIds({6, 2, 4}), 3);
     EXPECT_EQ(sel.kind(), RecordSelection::Kind::Search);

@@ -378,8 +378,7 @@ TNativeThumb* TForm1::makeThumb(TKeyScrollBox* box, int index, ImageStore& store
     const ThumbView v = GetThumb(mShell.catalog().PicDataSet, store, ts);
     if (!v.error.isEmpty()) qWarning().noquote() << "Thumbnail of picture" << v.fileId << "not remade:" << v.error;
 
-    TNativeThumb* t = mGrid.thumbMode == 1 ? new TCommentThumb(box) : new TNativeThumb(box);
-    t->hide();
+    TNativeThumb* t = mGrid.thumbMode == 1 ? new TCommentThumb(box->canvas()) : new TNativeThumb(box->canvas());
     t->setCellSize(v.size);
     t->setRecordNo(v.recNo);
     t->setFileId(v.fileId);
@@ -387,7 +386,8 @@ TNativeThumb* TForm1::makeThumb(TKeyScrollBox* box, int index, ImageStore& store
     ThumbInfo info;
     info.caption = v.caption;
     info.hint = v.hint;
-    info.dateText = v.dateText;
+    // Only the card shows the date, and its formatting costs as much as the rest of the texts.
+    if (mGrid.thumbMode == 1) info.dateText = catalogDateText(v.dateTime);
     info.comment = v.comment;
     info.rate = v.rate.value_or(0);
     info.isPrivate = v.isPrivate;
@@ -408,35 +408,33 @@ void TForm1::DrawIcons(TKeyScrollBox* box) {
     const ControlsOff quietPictures(pictures);
 
     const int pageSize = std::max(1, mGrid.numPerPage);
-    const std::vector<PageItem> page = selection().page(DisplayTabSet->currentIndex(), pageSize);
+    const int first = DisplayTabSet->currentIndex() * pageSize;
+    const int count = std::clamp(selection().count() - first, 0, pageSize);
     box->clearCurrentThumb();
     ImageStore store;
     QString why;
-    if (!page.empty() && !store.open(mShell.albumFolder(), ImageStore::Mode::ReadWrite, &why))
+    if (count > 0 && !store.open(mShell.albumFolder(), ImageStore::Mode::ReadWrite, &why))
         qWarning().noquote() << "Image store not opened, thumbnails shown empty:" << why;
 
-    const int count = static_cast<int>(page.size());
     StatusBar1->setProgress(count, 0);
-    selection().setPicIndex(QStringLiteral("ByID"));
     // A repaint now paints everything pending in the window, the half-built page included: on a
     // page that builds quickly the progress is not worth it.
     QElapsedTimer sinceShown;
     sinceShown.start();
     int k = 0;
-    for (const PageItem& item : page) {
-        // A picture removed since the page was counted leaves no gap.
-        if (!pictures.findKey({Value(item.fileId)})) continue;
+    // A picture removed since the page was counted leaves no gap.
+    selection().visitPage(DisplayTabSet->currentIndex(), pageSize, [&](const PageItem& item) {
         TNativeThumb* t = makeThumb(box, k, store);
         box->SetIconPosition(t, k);
         t->setPosition(item.position);
         if (k == 0) box->verticalScrollBar()->setSingleStep(t->height() + 5);
         ++k;
-        StatusBar1->setProgress(count, k);
+        StatusBar1->setProgress(count, std::min(k, count));
         if (sinceShown.elapsed() >= kProgressRepaintMs) {
             StatusBar1->progressPanel()->repaint();
             sinceShown.restart();
         }
-    }
+    });
     StatusBar1->setProgress(0, 0);
     store.close();
     selection().setPicIndex(QStringLiteral("ByID"));

@@ -4,7 +4,13 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QPixmap>
+#include <QPointer>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 
@@ -13,7 +19,149 @@
 
 namespace pelorin {
 
+namespace {
+
+// Every page is a new box with a new scroll bar, most often in the state of the last one. The
+// style's drawing of a tall bar (gradients, row by row) costs as much as the thumbnails of a
+// page, so the few last drawings are kept and reused while the drawn state is the same.
+class CachedScrollBar : public QScrollBar {
+public:
+    explicit CachedScrollBar(Qt::Orientation o) : QScrollBar(o) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (underMouse() || QGuiApplication::mouseButtons() != Qt::NoButton) {
+            // Hovered or pressed parts follow the pointer: drawn as they come, not kept.
+            QScrollBar::paintEvent(event);
+            return;
+        }
+        QStyleOptionSlider opt;
+        initStyleOption(&opt);
+        // As QScrollBar draws itself when nothing is hovered or pressed.
+        opt.subControls = QStyle::SC_All;
+        opt.activeSubControls = QStyle::SC_None;
+        const Key key{opt.rect.size(), opt.state, opt.activeSubControls, opt.subControls,
+                opt.minimum, opt.maximum, opt.sliderPosition, opt.pageStep,
+                opt.orientation, opt.upsideDown, opt.direction, opt.palette,
+                devicePixelRatio(), style()};
+        QPainter p(this);
+        auto& cache = drawings();
+        for (auto it = cache.begin(); it != cache.end(); ++it) {
+            if (!(it->first == key)) continue;
+            p.drawPixmap(0, 0, it->second);
+            // Most recent first.
+            std::rotate(cache.begin(), it, std::next(it));
+            return;
+        }
+        QPixmap pm(opt.rect.size() * devicePixelRatio());
+        pm.setDevicePixelRatio(devicePixelRatio());
+        pm.fill(Qt::transparent);
+        {
+            QPainter pp(&pm);
+            style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &pp, this);
+        }
+        p.drawPixmap(0, 0, pm);
+        cache.insert(cache.begin(), {key, pm});
+        if (cache.size() > kKept) cache.pop_back();
+    }
+
+private:
+    struct Key {
+        QSize size;
+        QStyle::State state;
+        QStyle::SubControls active;
+        QStyle::SubControls parts;
+        int minimum, maximum, position, pageStep;
+        Qt::Orientation orientation;
+        bool upsideDown;
+        Qt::LayoutDirection direction;
+        QPalette palette;  // by value: every widget holds its own copy
+        qreal dpr;
+        const QStyle* style;
+        bool operator==(const Key&) const = default;
+    };
+    static constexpr size_t kKept = 8;
+    static std::vector<std::pair<Key, QPixmap>>& drawings() {
+        static std::vector<std::pair<Key, QPixmap>> kept;
+        return kept;
+    }
+};
+
+}  // namespace
+
+// The content of a box. A page's thumbnails are hosted here rather than shown as widgets of
+// their own: showing, painting and destroying dozens of child widgets cost more than drawing
+// them. The canvas paints them where they are placed, hands them their mouse events as if they
+// were shown, and answers tooltip requests with theirs.
+class ThumbHost : public QWidget {
+public:
+    explicit ThumbHost(const std::vector<TNativeThumb*>& thumbs) : mThumbs(thumbs) {}
+
+    [[nodiscard]] TNativeThumb* thumbAt(QPoint p) const {
+        for (TNativeThumb* t : mThumbs)
+            if (t && t->geometry().contains(p)) return t;
+        return nullptr;
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QPainter p(this);
+        for (TNativeThumb* t : mThumbs) {
+            if (!t || !e->region().intersects(t->geometry())) continue;
+            p.save();
+            p.translate(t->pos());
+            t->paintOn(p);
+            p.restore();
+        }
+    }
+
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::ToolTip) {
+            auto* help = static_cast<QHelpEvent*>(e);
+            TNativeThumb* t = thumbAt(help->pos());
+            if (t && !t->toolTip().isEmpty())
+                QToolTip::showText(help->globalPos(), t->toolTip(), this, t->geometry());
+            else
+                QToolTip::hideText();
+            return true;
+        }
+        return QWidget::event(e);
+    }
+
+    void mousePressEvent(QMouseEvent* e) override { forward(e); }
+    void mouseMoveEvent(QMouseEvent* e) override { forward(e); }
+    void mouseReleaseEvent(QMouseEvent* e) override { forward(e); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { forward(e); }
+
+private:
+    // The thumbnail a button went down on keeps the mouse until every button is up, as a shown
+    // widget would.
+    void forward(QMouseEvent* e) {
+        TNativeThumb* t = mPressed ? mPressed.data() : thumbAt(e->position().toPoint());
+        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) mPressed = t;
+        if (e->buttons() == Qt::NoButton) mPressed = nullptr;
+        if (!t) {
+            e->ignore();  // empty space: the box takes it
+            return;
+        }
+        QMouseEvent local(e->type(), e->position() - QPointF(t->pos()), e->scenePosition(), e->globalPosition(),
+                          e->button(), e->buttons(), e->modifiers(), e->pointingDevice());
+        switch (e->type()) {
+            case QEvent::MouseButtonPress: t->mousePressEvent(&local); break;
+            case QEvent::MouseMove: t->mouseMoveEvent(&local); break;
+            case QEvent::MouseButtonRelease: t->mouseReleaseEvent(&local); break;
+            case QEvent::MouseButtonDblClick: t->mouseDoubleClickEvent(&local); break;
+            default: break;
+        }
+        e->setAccepted(local.isAccepted());
+    }
+
+    const std::vector<TNativeThumb*>& mThumbs;
+    QPointer<TNativeThumb> mPressed;
+};
+
 TKeyScrollBox::TKeyScrollBox(QWidget* parent) : QScrollArea(parent) {
+    setVerticalScrollBar(new CachedScrollBar(Qt::Vertical));
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -25,7 +173,7 @@ TKeyScrollBox::TKeyScrollBox(QWidget* parent) : QScrollArea(parent) {
     white.setColor(QPalette::Base, Qt::white);
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
-    mCanvas = new QWidget;
+    mCanvas = new ThumbHost(mThumbs);
     mCanvas->setObjectName(QStringLiteral("ThumbCanvas"));
     mCanvas->setAutoFillBackground(false);
     setWidget(mCanvas);
@@ -37,8 +185,12 @@ TKeyScrollBox::~TKeyScrollBox() = default;
 void TKeyScrollBox::SetIconPosition(TNativeThumb* thumb, int index) {
     if (!thumb || index < 0) return;
     mColumns = placingColumns(width(), thumb->width());
-    if (thumb->parentWidget() != mCanvas) {
-        thumb->setParent(mCanvas);
+    // Re-placing after a resize finds the thumbnail at its index, already connected.
+    if (thumbAt(index) != thumb) {
+        if (thumb->parentWidget() != mCanvas) thumb->setParent(mCanvas);
+        thumb->setHosted(true);
+        // Never shown, also not when the box shows after it was placed.
+        thumb->hide();
         connect(thumb, &TNativeThumb::clicked, this, [this, thumb](Qt::KeyboardModifiers m) {
             sampleModifiers(m);
             click(thumb);
@@ -51,10 +203,11 @@ void TKeyScrollBox::SetIconPosition(TNativeThumb* thumb, int index) {
     if (static_cast<size_t>(index) >= mThumbs.size()) mThumbs.resize(static_cast<size_t>(index) + 1, nullptr);
     mThumbs[static_cast<size_t>(index)] = thumb;
     thumb->setIndex(index);
+    const QRect old = thumb->geometry();
     thumb->move(thumbPlace(index, mColumns, thumb->size()));
-    thumb->show();
     fitCanvas();
-    thumb->update();
+    mCanvas->update(old);
+    thumb->refresh();
 }
 
 void TKeyScrollBox::ScrollBox2Resize() {
@@ -91,10 +244,8 @@ TNativeThumb* TKeyScrollBox::thumbAt(int index) const {
 }
 
 TNativeThumb* TKeyScrollBox::thumbAtPoint(QPoint boxPoint) const {
-    const QPoint inCanvas = mCanvas->mapFrom(this, boxPoint);
-    for (QWidget* w = mCanvas->childAt(inCanvas); w && w != mCanvas; w = w->parentWidget())
-        if (auto* t = qobject_cast<TNativeThumb*>(w)) return t;
-    return nullptr;
+    if (!viewport()->geometry().contains(boxPoint)) return nullptr;
+    return static_cast<ThumbHost*>(mCanvas)->thumbAt(mCanvas->mapFrom(this, boxPoint));
 }
 
 TNativeThumb* TKeyScrollBox::currentThumb() const {
@@ -124,7 +275,7 @@ bool TKeyScrollBox::applyClick(TNativeThumb* thumb) {
     mCurrent = sel.current();
     mAnchor = sel.anchor();
     thumb->setCurrent(true);
-    thumb->update();
+    thumb->refresh();
     return true;
 }
 

@@ -31,6 +31,8 @@ public:
     // Lays the thumbnails out again when the width now gives another column count.
     void ScrollBox2Resize();
 
+    // Where the thumbnails live: made with it as parent, they need no reparenting when placed.
+    [[nodiscard]] QWidget* canvas() const { return mCanvas; }
     [[nodiscard]] int thumbCount() const { return static_cast<int>(mThumbs.size()); }
     // By index on the page; nullptr outside the page.
     [[nodiscard]] TNativeThumb* thumbAt(int index) const;

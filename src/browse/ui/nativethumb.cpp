@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 namespace pelorin {
 
@@ -17,6 +19,29 @@ TextWidth widthIn(const QFontMetrics& fm) {
 // Draws a text with its top (not its baseline) at y, as the text positions are given.
 void drawTextAt(QPainter& p, const QFontMetrics& fm, int x, int y, const QString& text) {
     p.drawText(x, y + fm.ascent(), text);
+}
+
+QStaticText plainRun(const QString& text) {
+    QStaticText run(text);
+    run.setTextFormat(Qt::PlainText);
+    return run;
+}
+
+// Badge texts repeat on every thumbnail ("C1", "R3", ...): each is measured and shaped once.
+struct BadgeRun {
+    int width = 0;
+    QStaticText run;
+};
+
+const BadgeRun& badgeRun(const QString& text) {
+    static QHash<QString, BadgeRun> runs;
+    if (auto it = runs.constFind(text); it != runs.cend()) return *it;
+    // Counts run high on some albums: the table stays small.
+    if (runs.size() > 512) runs.clear();
+    const QFont font = TNativeThumb::badgeFont();
+    BadgeRun r{QFontMetrics(font).horizontalAdvance(text), plainRun(text)};
+    r.run.prepare(QTransform(), font);
+    return *runs.insert(text, std::move(r));
 }
 
 }  // namespace
@@ -44,15 +69,16 @@ QFont TNativeThumb::badgeFont() {
 
 void TNativeThumb::setCellSize(int size) {
     mCell = std::max(1, size);
+    mCaptionShaped = false;
     setFixedSize(thumbControlSize(mStyle, mCell));
     rescale();
-    update();
+    refresh();
 }
 
 void TNativeThumb::setImage(const QImage& image) {
     mGiven = image;
     rescale();
-    update();
+    refresh();
 }
 
 void TNativeThumb::rescale() {
@@ -67,14 +93,15 @@ void TNativeThumb::rescale() {
 
 void TNativeThumb::setInfo(const ThumbInfo& info) {
     mInfo = info;
+    mCaptionShaped = false;
     setToolTip(info.hint);
-    update();
+    refresh();
 }
 
 void TNativeThumb::setSelected(bool selected) {
     if (selected == mSelected) return;
     mSelected = selected;
-    update();
+    refresh();
     emit selectedChanged(selected);
 }
 
@@ -102,24 +129,56 @@ void TNativeThumb::paintIndicators(QPainter& p) const {
     const QFontMetrics fm(f);
     const int h = fm.height();
     p.setPen(Qt::white);
-    for (const Badge& b : layoutBadges(mInfo, mCell, h, widthIn(fm))) {
+    const auto width = [](const QString& s) { return badgeRun(s).width; };
+    for (const Badge& b : layoutBadges(mInfo, mCell, h, width)) {
         if (!b.shown) continue;
         p.setClipping(false);
         p.fillRect(b.rect, b.background);
         p.setClipRect(b.rect);
-        drawTextAt(p, fm, b.textLeft, badgeTextTop(mCell, h), b.text);
+        p.drawStaticText(b.textLeft, badgeTextTop(mCell, h), badgeRun(b.text).run);
     }
     p.restore();
 }
 
+void TNativeThumb::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) mCaptionShaped = false;
+    QWidget::changeEvent(event);
+}
+
+const QStaticText& TNativeThumb::shapedCaption(const QFontMetrics& fm) {
+    if (!mCaptionShaped) {
+        // Most captions fit: the one shaping then both measures and lays out the text.
+        mCaption = plainRun(mInfo.caption);
+        mCaption.prepare(QTransform(), font());
+        if (std::ceil(mCaption.size().width()) > width()) {
+            mCaption = plainRun(shortenToWidth(mInfo.caption, width(), widthIn(fm)));
+            mCaption.prepare(QTransform(), font());
+        }
+        mCaptionShaped = true;
+    }
+    return mCaption;
+}
+
+void TNativeThumb::refresh() {
+    if (mHosted && parentWidget())
+        parentWidget()->update(geometry());
+    else
+        update();
+}
+
 void TNativeThumb::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    paintContent(p);
+}
+
+void TNativeThumb::paintContent(QPainter& p) {
+    p.setFont(font());
     paintFrame(p);
     paintPicture(p);
 
     const QFontMetrics fm(font());
-    const QString text = shortenToWidth(mInfo.caption, width(), widthIn(fm));
-    const int tw = fm.horizontalAdvance(text);
+    const QStaticText& text = shapedCaption(fm);
+    const int tw = static_cast<int>(std::ceil(text.size().width()));
     const QRect box(centredLeft(width(), tw), simpleCaptionTop(mCell), tw, fm.height());
     if (mSelected) {
         p.fillRect(box, palette().color(QPalette::Highlight));
@@ -128,7 +187,7 @@ void TNativeThumb::paintEvent(QPaintEvent*) {
         // Unselected text lies on the box's own background, which shows through.
         p.setPen(palette().color(QPalette::WindowText));
     }
-    drawTextAt(p, fm, box.left(), box.top(), text);
+    p.drawStaticText(box.left(), box.top(), text);
 
     paintIndicators(p);
 }
@@ -176,8 +235,7 @@ void TNativeThumb::mouseDoubleClickEvent(QMouseEvent* event) {
 
 TCommentThumb::TCommentThumb(QWidget* parent) : TNativeThumb(ThumbStyle::Card, parent) {}
 
-void TCommentThumb::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+void TCommentThumb::paintContent(QPainter& p) {
     const int cell = cellSize();
     p.fillRect(cardCellRect(cell), palette().color(QPalette::Midlight));
     paintFrame(p);

@@ -2,7 +2,10 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QStaticText>
 #include <QWidget>
+
+class QPainter;
 
 #include "browse/thumbinfo.h"
 #include "browse/thumblayout.h"
@@ -53,6 +56,15 @@ public:
     void setDragging(bool dragging) { mDragging = dragging; }
     [[nodiscard]] bool isDragging() const { return mDragging; }
 
+    // A hosted thumbnail is never shown itself: the widget that holds it draws it with paintOn
+    // and hands it its mouse events (see ThumbHost). Its repaints then go to that widget.
+    void setHosted(bool hosted) { mHosted = hosted; }
+    [[nodiscard]] bool isHosted() const { return mHosted; }
+    // Paints the control with the painter's origin at its top left corner.
+    void paintOn(QPainter& p) { paintContent(p); }
+    // update() that reaches the screen for a hosted thumbnail too.
+    void refresh();
+
     [[nodiscard]] ThumbStyle style() const { return mStyle; }
     // The badge font: Tahoma at 7 points, or a small sans font where Tahoma is missing.
     [[nodiscard]] static QFont badgeFont();
@@ -71,7 +83,9 @@ signals:
 protected:
     TNativeThumb(ThumbStyle style, QWidget* parent);
 
+    virtual void paintContent(QPainter& p);
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -82,14 +96,20 @@ protected:
     void paintIndicators(QPainter& p) const;
 
 private:
+    friend class ThumbHost;
     void rescale();
+    // The caption as it fits the control, shaped once: shaping costs more than drawing.
+    const QStaticText& shapedCaption(const QFontMetrics& fm);
 
     ThumbStyle mStyle;
     int mCell = 100;
     QImage mGiven;  // as given, to scale again when the cell changes
     QImage mShown;
     ThumbInfo mInfo;
+    QStaticText mCaption;
+    bool mCaptionShaped = false;
     bool mSelected = false;
+    bool mHosted = false;
     bool mCurrent = false;
     bool mDragging = false;
     int mFileId = 0;
@@ -111,7 +131,7 @@ public:
     explicit TCommentThumb(QWidget* parent = nullptr);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintContent(QPainter& p) override;
 };
 
 }  // namespace pelorin

@@ -373,6 +373,68 @@ TEST(KeyScrollBox, WheelScrollsAnEighthLineAndWhenFittingClicksOn) {
     EXPECT_EQ(selectedIndexes(&b.box), std::vector<int>{0});
 }
 
+// The box draws its thumbnails itself and passes them the mouse presses that land on them.
+TEST(KeyScrollBox, ThumbnailsAreDrawnByTheBoxAndTakeItsClicks) {
+    LooseBox b(6);
+    const QColor colours[] = {QColor(200, 30, 30), QColor(30, 200, 30), QColor(30, 30, 200)};
+    for (int i = 0; i < 3; ++i) {
+        QImage full(100, 100, QImage::Format_RGB32);
+        full.fill(colours[i]);
+        b.box.thumbAt(i)->setImage(full);
+    }
+    const QImage shot = b.box.grab().toImage();
+    for (int i = 0; i < 3; ++i) {
+        const QPoint centre = b.box.thumbAt(i)->mapTo(&b.box, QPoint(50, 50));
+        EXPECT_EQ(shot.pixelColor(centre), colours[i]) << i;
+    }
+
+    auto clickCanvas = [&](QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget* canvas = b.box.canvas();
+        const QPointF p(at);
+        QMouseEvent press(QEvent::MouseButtonPress, p, canvas->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, mods);
+        QApplication::sendEvent(canvas, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, p, canvas->mapToGlobal(p), Qt::LeftButton, Qt::NoButton, mods);
+        QApplication::sendEvent(canvas, &release);
+    };
+    clickCanvas(b.box.thumbAt(4)->geometry().center());
+    EXPECT_EQ(selectedIndexes(&b.box), std::vector<int>{4});
+    clickCanvas(b.box.thumbAt(1)->geometry().center(), Qt::ControlModifier);
+    EXPECT_EQ(selectedIndexes(&b.box), (std::vector<int>{1, 4}));
+    // Below the last row nothing is hit.
+    clickCanvas(QPoint(2, b.box.thumbAt(5)->geometry().bottom() + 3));
+    EXPECT_EQ(selectedIndexes(&b.box), (std::vector<int>{1, 4}));
+    EXPECT_EQ(b.box.thumbAtPoint(b.box.thumbAt(2)->mapTo(&b.box, QPoint(10, 10))), b.box.thumbAt(2));
+}
+
+// Scroll bars of new boxes reuse earlier drawings only while they show the same state.
+TEST(KeyScrollBox, ScrollBarDrawingFollowsItsState) {
+    LooseBox a(40), b(40);
+    QScrollBar* barA = a.box.verticalScrollBar();
+    QScrollBar* barB = b.box.verticalScrollBar();
+    ASSERT_GT(barA->maximum(), 0);
+    EXPECT_EQ(barA->grab().toImage(), barB->grab().toImage());
+    const QImage top = barB->grab().toImage();
+    barB->setValue(barB->maximum());
+    const QImage bottom = barB->grab().toImage();
+    EXPECT_NE(bottom, top);
+    barA->setValue(barA->maximum());
+    EXPECT_EQ(barA->grab().toImage(), bottom);
+    barA->setValue(0);
+    EXPECT_EQ(barA->grab().toImage(), top);
+
+    // And they are what a plain scroll bar in the same state and window draws.
+    QScrollBar plain(Qt::Vertical, &b.box);
+    plain.show();
+    plain.setRange(barB->minimum(), barB->maximum());
+    plain.setPageStep(barB->pageStep());
+    plain.resize(barB->size());
+    for (int value : {0, barB->maximum() / 2, barB->maximum()}) {
+        plain.setValue(value);
+        barB->setValue(value);
+        EXPECT_EQ(barB->grab().toImage(), plain.grab().toImage()) << value;
+    }
+}
+
 TEST(KeyScrollBox, WiderBoxLaysOutInMoreColumns) {
     LooseBox b(12);
     const int before = b.box.columns();
