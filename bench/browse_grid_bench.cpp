@@ -1,10 +1,12 @@
 // Node change to the first page of thumbnails drawn, against decoding that page's 30 stored
 // thumbnails with libjpeg-turbo in a loop, measured in the same run.
 //
-//   browse_grid_bench ALBUM_DIR [--runs N]
+//   browse_grid_bench ALBUM_DIR PHOTOS_DIR [--runs N]
 //
 // ALBUM_DIR is an album of make_album. It is copied into a temporary program folder; the pictures
-// of the measured first pages get real thumbnails in a new image store. Measured: the folder
+// of the measured first pages get, in a new image store, thumbnails that the import made of the
+// photographs in PHOTOS_DIR. Each run times the node change and then the anchor, so that both
+// see the machine in the same state. Measured: the folder
 // whose size is nearest 1,000 pictures, the year nearest 100,000 and the root of the Location
 // tree, each as TreeViewChange up to the grid box painted offscreen.
 
@@ -12,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -32,7 +35,8 @@
 #include "browse/ui/treenodes.h"
 #include "catalog/store/imagestore.h"
 #include "common/prompts.h"
-#include "import/imaging/imageops.h"
+#include "import/imaging/prepare.h"
+#include "import/prepared.h"
 #include "benchtime.h"
 
 using namespace pelorin;
@@ -95,22 +99,26 @@ struct Target {
     std::vector<int32_t> page;
 };
 
-QImage thumbPicture(int n) {
-    QImage img(100, 75, QImage::Format_RGB888);
-    for (int y = 0; y < 75; ++y)
-        for (int x = 0; x < 100; ++x) img.setPixel(x, y, qRgb((x * 2 + n * 7) & 255, (y * 3 + n * 13) & 255, (x + y + n) & 255));
-    return img;
+// Thumbnails of real photographs, made as the import makes them, to be handed out in turn.
+std::vector<QByteArray> photoThumbnails(const QString& folder) {
+    std::vector<QByteArray> thumbs;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("*.jpg"), QStringLiteral("*.tiff")}, QDir::Files, QDir::Name)) {
+        const PreparedPicture p = prepareFile(dir.filePath(name), QFileInfo(name).suffix(), ImportSettings{});
+        if (!p.failed && !p.thumb.isEmpty()) thumbs.push_back(p.thumb);
+    }
+    return thumbs;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: browse_grid_bench ALBUM_DIR [--runs N]\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: browse_grid_bench ALBUM_DIR PHOTOS_DIR [--runs N]\n");
         return 2;
     }
     int runs = 7;
-    for (int i = 2; i + 1 < argc; ++i)
+    for (int i = 3; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
     qputenv("QT_QPA_PLATFORM", "offscreen");
 
@@ -148,13 +156,18 @@ int main(int argc, char** argv) {
         targets.push_back({"year", Section::Date, {QString::number(year->first)}});
         targets.push_back({"root", Section::Location, {}});
 
+        const std::vector<QByteArray> thumbs = photoThumbnails(QString::fromLocal8Bit(argv[2]));
+        if (thumbs.empty()) {
+            std::fprintf(stderr, "browse_grid_bench: no photographs in %s\n", argv[2]);
+            return 1;
+        }
         RecordSelection sel(c);
         ImageStore store;
         if (!store.open(album, ImageStore::Mode::Create)) return 1;
         int n = 0;
         // A stored thumbnail for the current picture.
         auto giveThumbnail = [&] {
-            const QByteArray jpeg = encodeJpeg(thumbPicture(n++), 60);
+            const QByteArray& jpeg = thumbs[static_cast<size_t>(n++) % thumbs.size()];
             const int64_t pos = store.append(jpeg);
             t.edit();
             t.setField(u"IconPos", Value(static_cast<long long>(pos)));
@@ -209,21 +222,6 @@ int main(int argc, char** argv) {
             }
             node = chain.back().get();
         }
-        std::vector<double> grid;
-        for (int r = 0; r < runs + 1; ++r) {
-            QElapsedTimer timer;
-            timer.start();
-            w.TreeViewChange(node);
-            if (TKeyScrollBox* box = w.gridBox()) (void)box->grab();
-            const double ms = timer.nsecsElapsed() / 1e6;
-            if (r > 0) grid.push_back(ms);  // the first run warms the caches
-            QApplication::processEvents();  // the disposal of the replaced page, off the measured path
-        }
-        const int shown = w.gridBox() ? w.gridBox()->thumbCount() : 0;
-        // Children would be deleted twice: detach them before the chain goes.
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-            if ((*it)->parent()) (*it)->parent()->removeChild(it->get());
-
         // The anchor: the same page's stored thumbnails, read once, decoded in a loop.
         std::vector<QByteArray> blobs;
         {
@@ -239,13 +237,28 @@ int main(int argc, char** argv) {
             }
         }
         std::vector<unsigned char> rgb;
-        std::vector<double> anchor;
+        std::vector<double> grid, anchor;
         for (int r = 0; r < runs + 1; ++r) {
             QElapsedTimer timer;
             timer.start();
+            w.TreeViewChange(node);
+            if (TKeyScrollBox* box = w.gridBox()) (void)box->grab();
+            const double ms = timer.nsecsElapsed() / 1e6;
+            QApplication::processEvents();  // the disposal of the replaced page, off the measured path
+
+            timer.restart();
             for (const QByteArray& b : blobs) decodeAnchor(b, rgb);
-            if (r > 0) anchor.push_back(timer.nsecsElapsed() / 1e6);
+            const double anchorMs = timer.nsecsElapsed() / 1e6;
+            // The first run warms the caches.
+            if (r > 0) {
+                grid.push_back(ms);
+                anchor.push_back(anchorMs);
+            }
         }
+        const int shown = w.gridBox() ? w.gridBox()->thumbCount() : 0;
+        // Children would be deleted twice: detach them before the chain goes.
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            if ((*it)->parent()) (*it)->parent()->removeChild(it->get());
         const double gm = median(grid), am = median(anchor);
         std::printf("%-8s %9d %12.2f %12.2f %7.2f   (%d thumbnails shown, %zu decoded; goal <= 3.0)\n", g.what,
                     g.count, gm, am, am > 0 ? gm / am : 0.0, shown, blobs.size());

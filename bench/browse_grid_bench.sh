@@ -3,14 +3,17 @@
 # 1,000 pictures, the year nearest 100,000 and the root, each against decoding that page's stored
 # thumbnails with libjpeg-turbo in a loop, measured in the same run (see browse_grid_bench.cpp).
 #
-# Environment: PICTURES (default 1000000), BUILD_DIR (Release build, default <repo>/build-bench),
+# The thumbnails shown are those the import makes of the test photographs.
+#
+# Environment: PHOTOS (default <repo>/../shared/testdata/photos), PICTURES (default 1000000), BUILD_DIR (Release build, default <repo>/build-bench),
 # BENCH_CACHE (default /tmp/pelorin-bench), RUNS (default 7).
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 RUNS=${RUNS:-7}
+PHOTOS=${PHOTOS:-$ROOT/../shared/testdata/photos}
 
 bench_build browse_grid_bench
 
 bench_album
-QT_QPA_PLATFORM=offscreen "$BUILD_DIR/bench/browse_grid_bench" "$ALBUM" --runs "$RUNS"
+QT_QPA_PLATFORM=offscreen "$BUILD_DIR/bench/browse_grid_bench" "$ALBUM" "$PHOTOS" --runs "$RUNS"
