@@ -3,12 +3,12 @@
 //
 //   browse_grid_bench ALBUM_DIR PHOTOS_DIR [--runs N]
 //
-// ALBUM_DIR is an album of make_album. It is copied into a temporary program folder; the pictures
-// of the measured first pages get, in a new image store, thumbnails that the import made of the
-// photographs in PHOTOS_DIR. Each run times the node change and then the anchor, so that both
-// see the machine in the same state. Measured: the folder
-// whose size is nearest 1,000 pictures, the year nearest 100,000 and the root of the Location
-// tree, each as TreeViewChange up to the grid box painted offscreen.
+// ALBUM_DIR is an album of make_album. It is copied into a temporary program folder, where a
+// thousand of its pictures move into one folder; the pictures of the measured first pages get,
+// in a new image store, thumbnails that the import made of the photographs in PHOTOS_DIR.
+// Measured: that folder, the year nearest 100,000 pictures and the root of the Location tree,
+// each as TreeViewChange up to the grid box painted offscreen. Each run times the node change
+// and then the anchor, so that both see the machine in the same state.
 
 #include <QApplication>
 #include <QDir>
@@ -137,9 +137,29 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "browse_grid_bench: no album in %s\n", argv[1]);
             return 1;
         }
+        Table& t = c.PicDataSet;
+        // The generator's folders hold about a hundred pictures: a thousand, spread over the
+        // album, move into one folder of the first picture's disc.
+        {
+            t.setIndex(u"ByID");
+            std::vector<int32_t> moved;
+            const int step = std::max(1, t.recordCount() / 1000);
+            for (int i = 0; i < 1000 && i * step < t.recordCount(); ++i) {
+                t.setRecNo(i * step + 1);
+                moved.push_back(static_cast<int32_t>(t.field(u"FileID").toInt()));
+            }
+            t.first();
+            const Value drive = t.field(u"Drive");
+            for (int32_t id : moved) {
+                if (!t.findKey({Value(id)})) continue;
+                t.edit();
+                t.setField(u"Drive", drive);
+                t.setField(u"Path", QStringLiteral("Bench\\Thousand"));
+                t.post();
+            }
+        }
         std::map<std::pair<QString, QString>, int> folders;
         std::map<int, int> years;
-        Table& t = c.PicDataSet;
         for (t.first(); !t.eof(); t.next()) {
             ++folders[{t.field(u"Drive").toText(), t.field(u"Path").toText()}];
             ++years[static_cast<int>(t.field(u"Year").toInt())];

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QRawFont>
 #include <algorithm>
 #include <cmath>
 
@@ -123,21 +125,44 @@ void TNativeThumb::paintPicture(QPainter& p) const {
 
 void TNativeThumb::paintIndicators(QPainter& p) const {
     if (!mInfo.showIndicators) return;
-    p.save();
-    const QFont f = badgeFont();
-    p.setFont(f);
-    const QFontMetrics fm(f);
-    const int h = fm.height();
-    p.setPen(Qt::white);
+    const int h = QFontMetrics(badgeFont()).height();
     const auto width = [](const QString& s) { return badgeRun(s).width; };
+    const qreal dpr = p.device() ? p.device()->devicePixelRatio() : 1.0;
     for (const Badge& b : layoutBadges(mInfo, mCell, h, width)) {
-        if (!b.shown) continue;
-        p.setClipping(false);
-        p.fillRect(b.rect, b.background);
-        p.setClipRect(b.rect);
-        p.drawStaticText(b.textLeft, badgeTextTop(mCell, h), badgeRun(b.text).run);
+        if (b.shown) p.drawPixmap(b.rect.topLeft(), badgeSprite(b, badgeTextTop(mCell, h), dpr));
     }
-    p.restore();
+}
+
+// A badge is its filled rectangle with the white text clipped to it. The same few badges recur
+// on every thumbnail, so each is drawn once and then copied.
+QPixmap TNativeThumb::badgeSprite(const Badge& b, int textTop, qreal dpr) {
+    struct Sprite {
+        QString text;
+        QRgb background;
+        QSize size;
+        QPoint textAt;
+        qreal dpr;
+        QPixmap pixmap;
+    };
+    // A few dozen at most: counts and rates repeat.
+    static std::vector<Sprite> sprites;
+    const QPoint textAt(b.textLeft - b.rect.left(), textTop - b.rect.top());
+    for (const Sprite& s : sprites)
+        if (s.size == b.rect.size() && s.textAt == textAt && s.background == b.background.rgba() && s.dpr == dpr &&
+            s.text == b.text)
+            return s.pixmap;
+    if (sprites.size() >= 256) sprites.clear();
+    QPixmap sprite(b.rect.size() * dpr);
+    sprite.setDevicePixelRatio(dpr);
+    sprite.fill(b.background);
+    {
+        QPainter sp(&sprite);
+        sp.setFont(badgeFont());
+        sp.setPen(Qt::white);
+        sp.drawStaticText(textAt, badgeRun(b.text).run);
+    }
+    sprites.push_back({b.text, b.background.rgba(), b.rect.size(), textAt, dpr, sprite});
+    return sprite;
 }
 
 void TNativeThumb::changeEvent(QEvent* event) {
@@ -145,17 +170,62 @@ void TNativeThumb::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
-const QStaticText& TNativeThumb::shapedCaption(const QFontMetrics& fm) {
-    if (!mCaptionShaped) {
-        // Most captions fit: the one shaping then both measures and lays out the text.
-        mCaption = plainRun(mInfo.caption);
-        mCaption.prepare(QTransform(), font());
-        if (std::ceil(mCaption.size().width()) > width()) {
-            mCaption = plainRun(shortenToWidth(mInfo.caption, width(), widthIn(fm)));
-            mCaption.prepare(QTransform(), font());
-        }
-        mCaptionShaped = true;
+namespace {
+
+// Printable ASCII needs no shaping beyond the font's glyphs and kerning: the general layout
+// (script analysis, HarfBuzz) costs more than the drawing of a caption.
+bool layoutFree(const QString& text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
+}
+
+const QRawFont& rawFontOf(const QFont& font) {
+    static QFont last;
+    static QRawFont raw;
+    if (!raw.isValid() || !(font == last)) {
+        last = font;
+        raw = QRawFont::fromFont(font);
     }
+    return raw;
+}
+
+// False when the font lacks a glyph: another font would have to stand in.
+bool glyphRunOf(const QString& text, const QFont& font, QGlyphRun& run, qreal& width) {
+    const QRawFont& raw = rawFontOf(font);
+    if (!raw.isValid()) return false;
+    const QList<quint32> glyphs = raw.glyphIndexesForString(text);
+    if (glyphs.size() != text.size() || glyphs.contains(0u)) return false;
+    const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
+    QList<QPointF> positions;
+    positions.reserve(glyphs.size());
+    qreal x = 0;
+    for (const QPointF& a : advances) {
+        positions.append(QPointF(x, 0));
+        x += a.x();
+    }
+    run.setRawFont(raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    width = x;
+    return true;
+}
+
+}  // namespace
+
+const TNativeThumb::ShapedCaption& TNativeThumb::shapedCaption(const QFontMetrics& fm) {
+    if (mCaptionShaped) return mCaption;
+    mCaptionShaped = true;
+    mCaption = ShapedCaption{};
+    qreal w = 0;
+    // Most captions fit: then one layout both measures and places the text.
+    if (layoutFree(mInfo.caption) && glyphRunOf(mInfo.caption, font(), mCaption.glyphs, w) &&
+        std::ceil(w) <= width()) {
+        mCaption.isGlyphs = true;
+        mCaption.width = static_cast<int>(std::ceil(w));
+        return mCaption;
+    }
+    mCaption.glyphs = QGlyphRun();
+    mCaption.text = shortenToWidth(mInfo.caption, width(), widthIn(fm));
+    mCaption.width = fm.horizontalAdvance(mCaption.text);
     return mCaption;
 }
 
@@ -177,8 +247,8 @@ void TNativeThumb::paintContent(QPainter& p) {
     paintPicture(p);
 
     const QFontMetrics fm(font());
-    const QStaticText& text = shapedCaption(fm);
-    const int tw = static_cast<int>(std::ceil(text.size().width()));
+    const ShapedCaption& caption = shapedCaption(fm);
+    const int tw = caption.width;
     const QRect box(centredLeft(width(), tw), simpleCaptionTop(mCell), tw, fm.height());
     if (mSelected) {
         p.fillRect(box, palette().color(QPalette::Highlight));
@@ -187,7 +257,10 @@ void TNativeThumb::paintContent(QPainter& p) {
         // Unselected text lies on the box's own background, which shows through.
         p.setPen(palette().color(QPalette::WindowText));
     }
-    p.drawStaticText(box.left(), box.top(), text);
+    if (caption.isGlyphs)
+        p.drawGlyphRun(QPointF(box.left(), box.top() + fm.ascent()), caption.glyphs);
+    else
+        drawTextAt(p, fm, box.left(), box.top(), caption.text);
 
     paintIndicators(p);
 }

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QGlyphRun>
 #include <QStaticText>
 #include <QWidget>
 
@@ -98,15 +99,22 @@ protected:
 private:
     friend class ThumbHost;
     void rescale();
-    // The caption as it fits the control, shaped once: shaping costs more than drawing.
-    const QStaticText& shapedCaption(const QFontMetrics& fm);
+    static QPixmap badgeSprite(const Badge& b, int textTop, qreal dpr);
+    // The caption as it fits the control, laid out once: shaping costs more than drawing.
+    struct ShapedCaption {
+        QGlyphRun glyphs;  // plain ASCII text, straight from the font's character map
+        QString text;      // anything else, fitted to the width, for the general layout
+        bool isGlyphs = false;
+        int width = 0;
+    };
+    const ShapedCaption& shapedCaption(const QFontMetrics& fm);
 
     ThumbStyle mStyle;
     int mCell = 100;
     QImage mGiven;  // as given, to scale again when the cell changes
     QImage mShown;
     ThumbInfo mInfo;
-    QStaticText mCaption;
+    ShapedCaption mCaption;
     bool mCaptionShaped = false;
     bool mSelected = false;
     bool mHosted = false;

@@ -256,6 +256,36 @@ TEST(NativeThumb, CaptionIsCentredBelowTheCellOnHighlightWhenSelected) {
     EXPECT_EQ(count(selected, QRect(0, row.bottom() + 1, t->width(), 134 - row.bottom() - 1), kHighlight), 0);
 }
 
+// Whatever way a caption is laid out, it looks as the general text layout draws it: centred,
+// shortened with "..." when too wide.
+TEST(NativeThumb, CaptionsLookAsTheTextLayoutDrawsThem) {
+    const QString captions[] = {
+        QStringLiteral("IMG_0001.JPG"), QStringLiteral("AVA To.jpg"),  // pairs a font may kern
+        QStringLiteral("Ärger über Öl.jpg"), QStringLiteral("ダム.jpg"),
+        QStringLiteral("a caption far too long for the cell.jpg"),
+    };
+    for (const QString& caption : captions) {
+        ThumbInfo info;
+        info.caption = caption;
+        auto t = makeThumb<TNativeThumb>(info);
+        const QFontMetrics fm(t->font());
+        const QRect row(0, simpleCaptionTop(t->cellSize()), t->width(), fm.height());
+        const QImage got = shot(*t).copy(row);
+
+        QImage want(row.size(), QImage::Format_RGB32);
+        want.fill(kBox);
+        {
+            QPainter p(&want);
+            p.setFont(t->font());
+            p.setPen(Qt::black);
+            const auto width = [&fm](const QString& s) { return fm.horizontalAdvance(s); };
+            const QString shown = shortenToWidth(caption, t->width(), width);
+            p.drawText(centredLeft(t->width(), fm.horizontalAdvance(shown)), fm.ascent(), shown);
+        }
+        EXPECT_EQ(got, want) << caption.toStdString();
+    }
+}
+
 TEST(NativeThumb, EmptyPictureStillPaintsFrameCaptionAndBadges) {
     ThumbInfo info;
     info.caption = QStringLiteral("broken.jpg");
