@@ -23,27 +23,13 @@ void drawTextAt(QPainter& p, const QFontMetrics& fm, int x, int y, const QString
     p.drawText(x, y + fm.ascent(), text);
 }
 
-QStaticText plainRun(const QString& text) {
-    QStaticText run(text);
-    run.setTextFormat(Qt::PlainText);
-    return run;
-}
-
-// Badge texts repeat on every thumbnail ("C1", "R3", ...): each is measured and shaped once.
-struct BadgeRun {
-    int width = 0;
-    QStaticText run;
-};
-
-const BadgeRun& badgeRun(const QString& text) {
-    static QHash<QString, BadgeRun> runs;
-    if (auto it = runs.constFind(text); it != runs.cend()) return *it;
+// Badge texts repeat on every thumbnail ("C1", "R3", ...): each is measured once.
+int badgeWidth(const QString& text) {
+    static QHash<QString, int> widths;
+    if (auto it = widths.constFind(text); it != widths.cend()) return *it;
     // Counts run high on some albums: the table stays small.
-    if (runs.size() > 512) runs.clear();
-    const QFont font = TNativeThumb::badgeFont();
-    BadgeRun r{QFontMetrics(font).horizontalAdvance(text), plainRun(text)};
-    r.run.prepare(QTransform(), font);
-    return *runs.insert(text, std::move(r));
+    if (widths.size() > 512) widths.clear();
+    return *widths.insert(text, QFontMetrics(TNativeThumb::badgeFont()).horizontalAdvance(text));
 }
 
 }  // namespace
@@ -126,9 +112,8 @@ void TNativeThumb::paintPicture(QPainter& p) const {
 void TNativeThumb::paintIndicators(QPainter& p) const {
     if (!mInfo.showIndicators) return;
     const int h = QFontMetrics(badgeFont()).height();
-    const auto width = [](const QString& s) { return badgeRun(s).width; };
     const qreal dpr = p.device() ? p.device()->devicePixelRatio() : 1.0;
-    for (const Badge& b : layoutBadges(mInfo, mCell, h, width)) {
+    for (const Badge& b : layoutBadges(mInfo, mCell, h, badgeWidth)) {
         if (b.shown) p.drawPixmap(b.rect.topLeft(), badgeSprite(b, badgeTextTop(mCell, h), dpr));
     }
 }
@@ -159,7 +144,7 @@ QPixmap TNativeThumb::badgeSprite(const Badge& b, int textTop, qreal dpr) {
         QPainter sp(&sprite);
         sp.setFont(badgeFont());
         sp.setPen(Qt::white);
-        sp.drawStaticText(textAt, badgeRun(b.text).run);
+        drawTextAt(sp, QFontMetrics(badgeFont()), textAt.x(), textAt.y(), b.text);
     }
     sprites.push_back({b.text, b.background.rgba(), b.rect.size(), textAt, dpr, sprite});
     return sprite;

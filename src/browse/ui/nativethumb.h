@@ -3,7 +3,6 @@
 #include <QImage>
 #include <QPoint>
 #include <QGlyphRun>
-#include <QStaticText>
 #include <QWidget>
 
 class QPainter;
