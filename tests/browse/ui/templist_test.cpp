@@ -5,11 +5,13 @@
 #include <QApplication>
 #include <QDrag>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include "app/ui/navpane.h"
 #include "browse/sizetext.h"
 #include "browse/thumblayout.h"
 #include "browse/ui/dragimage.h"
@@ -425,6 +427,49 @@ TEST_F(TempList, TreeDropsLinkOnlyWhereTheyMeanSomething) {
     }
     EXPECT_EQ(linked.size(), 2u);
     EXPECT_EQ(moved.size(), 1u);
+}
+
+// The tree takes whatever is dragged over it and decides at the drop; the view itself never
+// inserts or removes rows for a drop, not even for its own rows offered as a move.
+TEST_F(TempList, TreeViewNeverHandlesADropItself) {
+    openWithCount(4);
+    w->TreeTabChange(2);
+    ASSERT_NE(node("Trips"), nullptr);
+    QWidget* viewport = w->TreeView->viewport();
+    auto countItems = [&] {
+        int n = 0;
+        for (QTreeWidgetItemIterator it(w->TreeView); *it; ++it) ++n;
+        return n;
+    };
+    const int before = countItems();
+    const QModelIndex trips = w->TreeView->indexFromItem(node("Trips"));
+    std::unique_ptr<QMimeData> rows(w->TreeView->model()->mimeData({trips}));
+    ASSERT_NE(rows, nullptr);
+    const QPointF at = pointOf(node("Family"));
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::MoveAction, rows.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, rows.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    EXPECT_EQ(countItems(), before);
+}
+
+// While the image properties are shown a new page makes the grid active, unless the list is.
+TEST_F(TempList, NewPageKeepsTheListActive) {
+    openWithCount(40);
+    w->ScrollBox2DragDrop(grid()->thumbAt(0));
+    w->PageControl1->setActivePage(TNavPane::ImageProperties);
+    sendClick(list()->thumbAt(0));
+    w->DisplayTabSet->setCurrentIndex(1);
+    EXPECT_EQ(w->activeBox(), list());
+    EXPECT_EQ(grid()->selectedCount(), 0);
+
+    sendClick(grid()->thumbAt(2));
+    w->DisplayTabSet->setCurrentIndex(0);
+    EXPECT_EQ(w->activeBox(), grid());
+    EXPECT_EQ(grid()->selectedCount(), 1);
 }
 
 // A drag from the grid: past the threshold the drag runs with its image and hot spot, the
