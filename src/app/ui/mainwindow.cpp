@@ -145,6 +145,7 @@ void TForm1::createCommands() {
     connect(aNewAlbum, &QAction::triggered, this, &TForm1::aNewAlbumExecute, Qt::QueuedConnection);
 
     createGridCommands();
+    createTempCommands();
 }
 
 // The menu bar. The places of the commands still to come are named where they go.
@@ -162,6 +163,7 @@ void TForm1::createMenus() {
     ViewMenu = menuBar()->addMenu(QStringLiteral("&View"));
     // "Show temp list", "Slide show", "Thumb style", "Private filter" and "Rate filter" go here.
     addGridMenus();
+    addTempMenus();
     ViewMenu->addAction(aFullScreen);
 
     // The "Image" menu goes here, between "View" and "Help", with its first command.
@@ -182,6 +184,7 @@ void TForm1::createToolBar() {
     ToolBar1->addAction(aDBSave);
     // "Private filter" and the "Rate filter" list; then "Show temp list", "Simple", "Card".
     addGridTools();
+    addTempTools();
 }
 
 void TForm1::createContent() {
@@ -396,11 +399,6 @@ void TForm1::placeFloatingPanel() {
 
 void TForm1::layOutGrid() {
     gridRoomChanged();
-}
-
-void TForm1::hideTempList() {
-    // The temporary list is cleared of its thumbnails here.
-    Panel66->hide();
 }
 
 void TForm1::FormShow() {

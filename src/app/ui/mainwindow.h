@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "browse/sectiontree.h"
@@ -10,9 +11,11 @@
 
 class QAction;
 class QComboBox;
+class QDrag;
 class QFrame;
 class QLabel;
 class QMenu;
+class QPixmap;
 class QSplitter;
 class QTabBar;
 class QToolBar;
@@ -35,6 +38,7 @@ class TStatusBar;
 class TKeyScrollBox;
 class TNativeThumb;
 class TPageTabSet;
+class TTempScrollBox;
 class RecordSelection;
 class ImageStore;
 
@@ -173,6 +177,75 @@ public:
     QComboBox* dxBarCombo2 = nullptr;
     // ---- end of record selection and thumbnail grid
 
+    // ---- Temporary list and drag and drop (mainwindow_temp.cpp)
+    // "Show temp list" (F3): the list 160 pixels high when checked, else hidden; re-pages.
+    void aShowTempListExecute();
+    // The splitter above the list was moved: the command is checked while the list has height.
+    void Splitter3Moved(int pos, int index);
+    // "Add to temp list": the active grid's current thumbnail (or all its selected ones when
+    // several are) dropped on the list.
+    void aInsertToTempExecute();
+    void aInsertToTempUpdate();
+    // "Remove from temporary list", "Clear temporary list": only while the list is the active box.
+    void aRemoveFromTempExecute();
+    void aRemoveFromTempUpdate();
+    void aClearTempExecute();
+    void aClearTempUpdate();
+    // The summary under the list: count, size texts of the totals, number of discs.
+    void RefreshTempInfo();
+    // The list takes exactly thumbnails.
+    [[nodiscard]] static bool ScrollBox2DragOver(const QObject* source);
+    // A drop on the list: the dragged thumbnail, or all selected ones of its box when it has
+    // several, each picture once; the pictures table stays on its current record.
+    void ScrollBox2DragDrop(TNativeThumb* dragged);
+    // A thumbnail's drag started (past the platform's threshold): marks, drag image, the drag
+    // itself, and its end.
+    void ScrollBox2MouseMove(TNativeThumb* thumb, QPoint hotSpot);
+    // The drag image for the thumbnail, which is marked as dragging; null without an active box.
+    QPixmap ScrollBox2StartDrag(TNativeThumb* thumb);
+    // Whether or not anything was dropped: the thumbnail is no longer being dragged.
+    void ScrollBox2EndDrag(TNativeThumb* thumb);
+    // A drop on the section tree at `pos` (viewport coordinates): a node dragged within the
+    // Categories or Persons tree is moved; thumbnails are linked to the node unless the drop
+    // means nothing (no node, the root, Location or Date, no active box, or the shown node when
+    // the thumbnails come from the grid). Anything else is ignored.
+    void TreeViewDragDrop(QObject* source, QPoint pos);
+    // The FileIDs (decimal) of the active box's selected thumbnails, in box order, in place of
+    // what `list` held.
+    void ListSelectedImages(QStringList& list) const;
+    [[nodiscard]] TTempScrollBox* tempBox() const { return TempScroll; }
+    [[nodiscard]] bool tempListActive() const;
+    [[nodiscard]] int tempPanelHeight() const;
+
+    // Runs a thumbnail drag in place of QDrag::exec, whose nested loop tests cannot drive.
+    std::function<Qt::DropAction(QDrag&)> dragRunner;
+
+    QAction* aShowTempList = nullptr;
+    QAction* aInsertToTemp = nullptr;
+    QAction* aRemoveFromTemp = nullptr;
+    QAction* aClearTemp = nullptr;
+    QFrame* Panel6 = nullptr;  // the information-coloured panel inside Panel66
+    TTempScrollBox* TempScroll = nullptr;
+    QWidget* TempInfo = nullptr;
+    QLabel* lNum = nullptr;
+    QLabel* lNumVal = nullptr;
+    QLabel* lRealSize = nullptr;
+    QLabel* lRealSizeVal = nullptr;
+    QLabel* lSampleSize = nullptr;
+    QLabel* lSampleSizeVal = nullptr;
+    QLabel* lDrive = nullptr;
+    QLabel* lDriveVal = nullptr;
+
+    // Linking and moving in the category and person trees, called by the drops above.
+    // Links the selected thumbnails of the active box to the category or person of `target`.
+    void LinkImagesToNode(QTreeWidgetItem* target);
+    // Moves the category or person `node` (with its sub-entries) under `target`.
+    void MoveNode(QTreeWidgetItem* node, QTreeWidgetItem* target);
+    // What the stand-ins of the two above report until the linking work is merged.
+    std::function<void(QTreeWidgetItem* target)> linkImagesToNodeCalled;
+    std::function<void(QTreeWidgetItem* node, QTreeWidgetItem* target)> moveNodeCalled;
+    // ---- end of temporary list and drag and drop
+
     QAction* aScan;
     QAction* aDBSave;
     QAction* aExit;
@@ -283,6 +356,21 @@ private:
     bool mFirstSelection = true;
     bool mBuildingTabs = false;
     // ---- end of record selection and thumbnail grid, private
+
+    // ---- Temporary list and drag and drop, private (mainwindow_temp.cpp)
+    void createTempCommands();
+    void addTempMenus();
+    void addTempTools();
+    void createTempPanel();
+    void setUpTreeDrops();
+    void updateTempCommands();
+    void showTempList(bool shown);
+    // The thumbnail a drop event's source stands for: drags started here have the window as
+    // their source and the thumbnail in mDragThumb.
+    [[nodiscard]] QObject* dragSourceOf(QObject* source) const;
+    QPointer<TNativeThumb> mDragThumb;
+    QTimer* mTempUpdateTimer = nullptr;
+    // ---- end of temporary list and drag and drop, private
 
     Shell& mShell;
     Prompts& mPrompts;

@@ -144,14 +144,6 @@ void TForm1::readDisplaySettings() {
 // Selecting the stored section's tab opens its tree.
 void TForm1::selectSectionTab() { TreeTabChange(mSectionIndex); }
 
-void TForm1::createTempListGrid() {
-    // The temporary list's thumbnail box is created here on the first opening and kept after.
-}
-
-void TForm1::refreshTempListInfo() {
-    // The temporary list's summary line is refreshed here.
-}
-
 // Only on an album switch: the window is already showing the previous album.
 void TForm1::refreshView() {
     if (!isVisible()) return;

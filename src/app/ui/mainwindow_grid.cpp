@@ -24,6 +24,7 @@
 #include "browse/ui/keyscrollbox.h"
 #include "browse/ui/nativethumb.h"
 #include "browse/ui/pagetabset.h"
+#include "browse/ui/tempscrollbox.h"
 #include "browse/ui/treenodes.h"
 #include "catalog/store/imagestore.h"
 #include "catalog/store/thumbcache.h"
@@ -320,7 +321,7 @@ void TForm1::DisplayTabSetClick() {
     while (pictures.controlsDisabled()) pictures.enableControls();
     DisplayTabSet->setEnabled(true);
 
-    if (PageControl1->activePage() == TNavPane::ImageProperties && mGridBox) {
+    if (PageControl1->activePage() == TNavPane::ImageProperties && mGridBox && !tempListActive()) {
         mActiveBox = mGridBox;
         if (mGridBox->thumbCount() > 0 && mGridBox->selectedCount() == 0) IconPanelClick(mGridBox->thumbAt(0));
     }
@@ -345,6 +346,7 @@ void TForm1::ShowImageClick() {
     box->fitToScreen = mGrid.fitToScreen;
     box->popupMenu = IconMenu;
     box->onThumbClick = [this](TNativeThumb* t) { IconPanelClick(t); };
+    box->onDragStart = [this](TNativeThumb* t, QPoint hotSpot) { ScrollBox2MouseMove(t, hotSpot); };
     auto* layout = static_cast<QVBoxLayout*>(Panel1->layout());
     layout->insertWidget(0, box, 1);
     StartLogo->hide();
@@ -365,7 +367,8 @@ void TForm1::ShowImageClick() {
             pictures.findKey({Value(box->thumbAt(0)->fileId())});
         }
     }
-    if (isVisible() && box->isVisible() && box->thumbCount() > 0) box->setFocus();
+    if (isVisible() && box->isVisible() && box->thumbCount() > 0 && !(TempScroll && TempScroll->hasFocus()))
+        box->setFocus();
 }
 
 TNativeThumb* TForm1::makeThumb(TKeyScrollBox* box, int index, ImageStore& store) {

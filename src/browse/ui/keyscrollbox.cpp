@@ -199,6 +199,9 @@ void TKeyScrollBox::SetIconPosition(TNativeThumb* thumb, int index) {
             if (onPreview) onPreview(thumb);
         });
         connect(thumb, &TNativeThumb::rightButtonPressed, this, [this, thumb] { rightButtonOn(thumb); });
+        connect(thumb, &TNativeThumb::dragStarted, this, [this, thumb](QPoint hotSpot) {
+            if (onDragStart) onDragStart(thumb, hotSpot);
+        });
     }
     if (static_cast<size_t>(index) >= mThumbs.size()) mThumbs.resize(static_cast<size_t>(index) + 1, nullptr);
     mThumbs[static_cast<size_t>(index)] = thumb;
@@ -285,6 +288,37 @@ void TKeyScrollBox::click(TNativeThumb* thumb) {
         onThumbClick(thumb);
     else
         applyClick(thumb);
+}
+
+void TKeyScrollBox::removeThumbs(const std::vector<TNativeThumb*>& gone) {
+    if (gone.empty()) return;
+    TNativeThumb* current = currentThumb();
+    TNativeThumb* anchor = thumbAt(mAnchor);
+    std::vector<TNativeThumb*> kept;
+    kept.reserve(mThumbs.size());
+    for (TNativeThumb* t : mThumbs) {
+        if (!t) continue;
+        if (std::find(gone.begin(), gone.end(), t) == gone.end()) {
+            kept.push_back(t);
+            continue;
+        }
+        if (t == current) current = nullptr;
+        if (t == anchor) anchor = nullptr;
+        t->hide();
+        t->deleteLater();
+    }
+    mThumbs = std::move(kept);
+    mCurrent = -1;
+    mAnchor = 0;
+    // Already at their new indexes: placing them connects nothing again.
+    for (size_t i = 0; i < mThumbs.size(); ++i) {
+        TNativeThumb* t = mThumbs[i];
+        SetIconPosition(t, static_cast<int>(i));
+        if (t == current) mCurrent = static_cast<int>(i);
+        if (t == anchor) mAnchor = static_cast<int>(i);
+    }
+    fitCanvas();
+    mCanvas->update();
 }
 
 void TKeyScrollBox::selectAll() {

@@ -61,6 +61,9 @@ public:
     std::function<void(TNativeThumb*)> onPreview;
     // Shown on a right click (IconMenu); may be null.
     QMenu* popupMenu = nullptr;
+    // A thumbnail's dragStarted: the left button moved past the drag distance; hotSpot is the
+    // press point in the thumbnail.
+    std::function<void(TNativeThumb*, QPoint)> onDragStart;
 
     // Steps 3 to 6 of a click: the selection from the sampled Shift and Ctrl, the anchor, the
     // current thumbnail. False when the thumbnail is being dragged or is not on this page.
@@ -72,6 +75,10 @@ public:
     bool SelByRecNo(int recNo);
     // Runs the click as the user's would: onThumbClick, else applyClick.
     void click(TNativeThumb* thumb);
+    // Takes the thumbnails out of the box and deletes them (later: one may be delivering an
+    // event); the rest close up in their order and are placed again at their new indexes. The
+    // current thumbnail stays current unless it is removed: then there is none.
+    void removeThumbs(const std::vector<TNativeThumb*>& gone);
 
 protected:
     bool event(QEvent* e) override;

@@ -395,7 +395,7 @@ TEST(MainWindow, MenusHoldOnlyWorkingCommands) {
     EXPECT_EQ(w.ToolBar1->actions()[2], w.aDBSave);
     QStringList rest;
     for (QAction* a : w.ToolBar1->actions().mid(3)) rest << (a->isSeparator() ? "-" : a->objectName());
-    EXPECT_EQ(rest, QStringList({"-", "aPrivateFilter", "RateFilterList", "-", "aThumbSimple", "aThumbInfo"}));
+    EXPECT_EQ(rest, QStringList({"-", "aPrivateFilter", "RateFilterList", "-", "aShowTempList", "aThumbSimple", "aThumbInfo"}));
     EXPECT_EQ(w.StatusBar1->progressPanel()->width(), 100);
 }
 

@@ -1,0 +1,592 @@
+// The temporary list under the grid and the dragging of thumbnails: adding by drop and by
+// command, the summary line, removing and clearing, the list panel's splitter, the drag image,
+// and the drops on the section tree.
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QDrag>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QSplitter>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include "app/ui/navpane.h"
+#include "browse/sizetext.h"
+#include "browse/thumblayout.h"
+#include "browse/ui/dragimage.h"
+#include "browse/ui/keyscrollbox.h"
+#include "browse/ui/nativethumb.h"
+#include "browse/ui/pagetabset.h"
+#include "browse/ui/tempscrollbox.h"
+#include "catalog/store/imagestore.h"
+#include "import/imaging/imageops.h"
+#include "support/testsupport.h"
+#include "../../app/ui/windowfixture.h"
+
+namespace pelorin::test {
+namespace {
+
+// One picture of the test album: FileID 1000 + its number, all in one folder.
+struct Pic {
+    QString drive = QStringLiteral("1111");
+    long long realSize = 1000;
+    long long sampleSize = 100;
+};
+
+// Pictures with the given discs and sizes, one stored thumbnail of `cell` x cell * 3 / 4 that all
+// share, the categories "Family" (1) and "Trips" (2), and the first three pictures linked to
+// "Trips".
+void makeAlbum(const QString& folder, const std::vector<Pic>& pics, int cell = 100) {
+    QDir().mkpath(folder);
+    ImageStore store;
+    ASSERT_TRUE(store.open(folder, ImageStore::Mode::Create));
+    QImage picture(cell, cell * 3 / 4, QImage::Format_RGB888);
+    picture.fill(QColor(90, 140, 200));
+    const QByteArray thumb = encodeJpeg(picture, 60);
+    ASSERT_FALSE(thumb.isEmpty());
+    const int64_t pos = store.append(thumb);
+    store.close();
+
+    Catalog c;
+    c.openAlbum(folder);
+    Table& t = c.PicDataSet;
+    for (size_t i = 0; i < pics.size(); ++i) {
+        t.append();
+        t.setField(u"Drive", pics[i].drive);
+        t.setField(u"Path", "Photos");
+        t.setField(u"FileName", QStringLiteral("pic%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+        t.setField(u"FileID", 1000 + static_cast<int>(i));
+        t.setField(u"RealSize", Value(pics[i].realSize));
+        t.setField(u"Size", Value(pics[i].sampleSize));
+        t.setField(u"Year", 2020);
+        t.setField(u"Month", 5);
+        t.setField(u"Day", 1);
+        t.setField(u"IconMax", cell);
+        t.setField(u"IconType", 0);
+        t.setField(u"IconFullFill", false);
+        t.setField(u"IconPos", Value(static_cast<long long>(pos)));
+        t.setField(u"IconSize", Value(static_cast<long long>(thumb.size())));
+        t.post();
+    }
+    for (auto [name, id] : {std::pair{"Family", 1}, std::pair{"Trips", 2}}) {
+        c.CatDataSet.append();
+        c.CatDataSet.setField(u"Category", name);
+        c.CatDataSet.setField(u"CatID", id);
+        c.CatDataSet.post();
+    }
+    for (int i = 0; i < 3 && i < static_cast<int>(pics.size()); ++i) {
+        c.ConDataSet.append();
+        c.ConDataSet.setField(u"Type", 10);
+        c.ConDataSet.setField(u"Source", 1000 + i);
+        c.ConDataSet.setField(u"Dest", 2);
+        c.ConDataSet.post();
+    }
+    ASSERT_TRUE(c.saveAll().isEmpty());
+}
+
+void sendClick(TNativeThumb* t, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    const QPointF at(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, at, t->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, mods);
+    QApplication::sendEvent(t, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, t->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, mods);
+    QApplication::sendEvent(t, &release);
+}
+
+void sendKey(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods);
+    QApplication::sendEvent(w, &release);
+}
+
+std::vector<int> fileIds(const TKeyScrollBox* box) {
+    std::vector<int> out;
+    for (int i = 0; i < box->thumbCount(); ++i) out.push_back(box->thumbAt(i)->fileId());
+    return out;
+}
+
+class TempList : public ::testing::Test {
+protected:
+    // Pages of 30; the album opens on the root of the Location tree.
+    void openWith(const std::vector<Pic>& pics, int thumbSize = 100) {
+        makeAlbum(f.album("Main"), pics, thumbSize);
+        f.shell.settings().write(keys::FitToScreen, false);
+        f.shell.settings().write(keys::NumPerPage, 30);
+        f.shell.settings().write(keys::ThumbSize, thumbSize);
+        w = &f.open();
+        w->show();
+        ASSERT_TRUE(waitUntil([&] { return w->isVisible() && grid() && grid()->thumbCount() > 0; }));
+        ASSERT_NE(list(), nullptr);
+    }
+    void openWithCount(int count) { openWith(std::vector<Pic>(static_cast<size_t>(count))); }
+
+    TKeyScrollBox* grid() const { return w->gridBox(); }
+    TTempScrollBox* list() const { return w->tempBox(); }
+    int currentFileId() { return static_cast<int>(f.shell.catalog().PicDataSet.field(u"FileID").toInt()); }
+    QTreeWidgetItem* node(const QString& text) const {
+        QTreeWidgetItem* root = w->TreeView->topLevelItem(0);
+        for (int i = 0; root && i < root->childCount(); ++i)
+            if (root->child(i)->text(0) == text) return root->child(i);
+        return nullptr;
+    }
+    // The grid's thumbnail of a picture: the Location order puts discs before file names.
+    TNativeThumb* gridThumb(int fileId) const {
+        for (int i = 0; i < grid()->thumbCount(); ++i)
+            if (grid()->thumbAt(i)->fileId() == fileId) return grid()->thumbAt(i);
+        ADD_FAILURE() << "no thumbnail of " << fileId;
+        return nullptr;
+    }
+    QPoint pointOf(QTreeWidgetItem* item) const { return w->TreeView->visualItemRect(item).center(); }
+
+    WindowFixture f;
+    TForm1* w = nullptr;
+};
+
+TEST(SizeText, KilobytesUpTo1048575BytesThenMegabytes) {
+    const struct {
+        long long bytes;
+        const char* text;
+    } cases[] = {
+        {0, "0 KB"},          {1023, "0 KB"},       {1024, "1 KB"},
+        {1048575, "1023 KB"}, {1048576, "1 MB"},    {5 * 1048576LL + 1, "5 MB"},
+        {6 * 1048576LL - 1, "5 MB"}, {3LL << 30, "3072 MB"}, {-5, "0 KB"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sizeText(c.bytes), QLatin1String(c.text)) << c.bytes;
+}
+
+TEST_F(TempList, HiddenAtStartWithItsCommandsInPlace) {
+    openWithCount(4);
+    EXPECT_EQ(list()->objectName(), "TempScroll");
+    EXPECT_EQ(list()->pageTabs, nullptr);
+    EXPECT_EQ(w->tempPanelHeight(), 0);
+    EXPECT_FALSE(w->aShowTempList->isChecked());
+    EXPECT_EQ(w->lNum->text(), "No images selected");
+    EXPECT_FALSE(w->lNumVal->isVisibleTo(w->TempInfo));
+    EXPECT_EQ(w->aShowTempList->shortcut(), QKeySequence(Qt::Key_F3));
+    EXPECT_EQ(w->aInsertToTemp->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Insert));
+    EXPECT_EQ(w->aRemoveFromTemp->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    EXPECT_EQ(w->aRemoveFromTemp->toolTip(), "Remove selected images  from temporary list");
+    EXPECT_EQ(w->ViewMenu->actions().value(0), w->aShowTempList);
+    const QList<QAction*> tools = w->ToolBar1->actions();
+    EXPECT_EQ(tools.indexOf(w->aShowTempList) + 1, tools.indexOf(w->aThumbSimple));
+    const QList<QAction*> menu = w->IconMenu->actions();
+    ASSERT_GE(menu.size(), 3);
+    EXPECT_EQ(menu.at(1), w->aClearTemp);
+    EXPECT_EQ(menu.at(2), w->aRemoveFromTemp);
+    EXPECT_EQ(menu.last(), w->aInsertToTemp);
+    EXPECT_EQ(list()->popupMenu, w->IconMenu);
+}
+
+TEST_F(TempList, SplitterToTheBottomUnchecksAndF3ShowsItAt160) {
+    openWithCount(4);
+    w->aShowTempList->trigger();
+    EXPECT_TRUE(w->aShowTempList->isChecked());
+    EXPECT_EQ(w->tempPanelHeight(), 160);
+    EXPECT_EQ(w->Panel66->height(), 160);
+
+    // The user drags the handle below the splitter's bottom edge.
+    QSplitterHandle* handle = w->Splitter3->handle(1);
+    ASSERT_NE(handle, nullptr);
+    const QPointF at(handle->width() / 2.0, handle->height() / 2.0);
+    const QPointF below = handle->mapFromGlobal(w->Splitter3->mapToGlobal(QPointF(at.x(), w->Splitter3->height() + 50)));
+    QMouseEvent press(QEvent::MouseButtonPress, at, handle->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(handle, &press);
+    QMouseEvent move(QEvent::MouseMove, below, handle->mapToGlobal(below), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(handle, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, below, handle->mapToGlobal(below), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(handle, &release);
+    EXPECT_EQ(w->tempPanelHeight(), 0);
+    EXPECT_FALSE(w->aShowTempList->isChecked());
+
+    w->aShowTempList->trigger();
+    EXPECT_TRUE(w->aShowTempList->isChecked());
+    EXPECT_EQ(w->tempPanelHeight(), 160);
+    w->aShowTempListExecute();
+    EXPECT_FALSE(w->aShowTempList->isChecked());
+    EXPECT_EQ(w->tempPanelHeight(), 0);
+}
+
+// Nothing selected or one selected: the dragged thumbnail; two or more: the selected ones,
+// whichever was dragged. Each picture once, and the pictures table stays where it was.
+TEST_F(TempList, DropAddsTheDraggedOneOrTheSelectedOnes) {
+    openWithCount(40);
+    TKeyScrollBox* g = grid();
+    const int first = currentFileId();
+    w->ScrollBox2DragDrop(g->thumbAt(3));
+    EXPECT_EQ(fileIds(list()), std::vector<int>{1003});
+    EXPECT_EQ(currentFileId(), first);
+
+    sendClick(g->thumbAt(5));
+    w->ScrollBox2DragDrop(g->thumbAt(7));
+    EXPECT_EQ(fileIds(list()), (std::vector<int>{1003, 1007}));
+    EXPECT_EQ(currentFileId(), 1005);
+
+    sendClick(g->thumbAt(9), Qt::ControlModifier);
+    sendClick(g->thumbAt(3), Qt::ControlModifier);
+    w->ScrollBox2DragDrop(g->thumbAt(20));  // not selected itself
+    EXPECT_EQ(fileIds(list()), (std::vector<int>{1003, 1007, 1005, 1009}));
+    EXPECT_EQ(currentFileId(), 1003);
+    w->ScrollBox2DragDrop(g->thumbAt(5));  // all present already
+    EXPECT_EQ(list()->thumbCount(), 4);
+    EXPECT_EQ(w->lNumVal->text(), "4");
+
+    // The copies are the list's own and keep their places in it.
+    const TNativeThumb* copy = list()->thumbAt(2);
+    EXPECT_EQ(copy->recordNo(), 1005);
+    EXPECT_EQ(copy->info().caption, "pic005.jpg");
+    EXPECT_FALSE(copy->isSelected());
+    EXPECT_EQ(copy->pos(), thumbPlace(2, list()->columns(), copy->size()));
+
+    // The list survives page and node changes.
+    w->DisplayTabSet->setCurrentIndex(1);
+    w->TreeViewChange(w->TreeView->topLevelItem(0));
+    EXPECT_EQ(fileIds(list()), (std::vector<int>{1003, 1007, 1005, 1009}));
+}
+
+// Ctrl+A then "Add to temp list" takes the whole page; the commands follow the active box.
+TEST_F(TempList, CtrlAThenAddToTempListAddsThePage) {
+    openWithCount(40);
+    w->aInsertToTempUpdate();
+    EXPECT_FALSE(w->aInsertToTemp->isEnabled());  // no active box yet
+    sendClick(grid()->thumbAt(1));
+    sendKey(grid(), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(grid()->selectedCount(), 30);
+    w->aInsertToTempUpdate();
+    EXPECT_TRUE(w->aInsertToTemp->isEnabled());
+    w->aInsertToTemp->trigger();
+    EXPECT_EQ(list()->thumbCount(), 30);
+    EXPECT_EQ(w->lNumVal->text(), "30");
+    EXPECT_EQ(list()->thumbAt(29)->fileId(), 1029);
+    QStringList ids{QStringLiteral("left over")};
+    w->ListSelectedImages(ids);
+    ASSERT_EQ(ids.size(), 30);
+    EXPECT_EQ(ids.first(), "1000");
+    EXPECT_EQ(ids.last(), "1029");
+
+    w->aRemoveFromTempUpdate();
+    w->aClearTempUpdate();
+    EXPECT_FALSE(w->aRemoveFromTemp->isVisible());
+    EXPECT_FALSE(w->aClearTemp->isVisible());
+    w->aClearTempExecute();  // the grid is the active box: nothing
+    EXPECT_EQ(list()->thumbCount(), 30);
+
+    sendClick(list()->thumbAt(4));
+    EXPECT_EQ(w->activeBox(), list());
+    EXPECT_EQ(currentFileId(), 1004);
+    w->aInsertToTempUpdate();
+    w->aRemoveFromTempUpdate();
+    EXPECT_FALSE(w->aInsertToTemp->isEnabled());
+    EXPECT_TRUE(w->aRemoveFromTemp->isVisible());
+    w->aInsertToTempExecute();  // not from the list onto itself
+    EXPECT_EQ(list()->thumbCount(), 30);
+
+    sendClick(grid()->thumbAt(0));
+    EXPECT_EQ(w->activeBox(), grid());
+}
+
+// Discs, sizes, removing the current thumbnail and clearing.
+TEST_F(TempList, SummaryFollowsRemovalAndClearing) {
+    std::vector<Pic> pics(5);
+    pics[0] = {QStringLiteral("1111"), 1048575, 2048};
+    pics[1] = {QStringLiteral("1111"), 4 * 1048576LL + 2, 4096};
+    pics[2] = {QStringLiteral("2222"), 3 * 1048576LL, 1024000};
+    openWith(pics);
+    w->ScrollBox2DragDrop(gridThumb(1000));
+    EXPECT_EQ(w->lRealSizeVal->text(), "1023 KB");
+    EXPECT_EQ(w->lSampleSizeVal->text(), "2 KB");
+    EXPECT_EQ(w->lDriveVal->text(), "1");
+    w->ScrollBox2DragDrop(gridThumb(1001));
+    EXPECT_EQ(w->lRealSizeVal->text(), "5 MB");
+    w->ScrollBox2DragDrop(gridThumb(1002));
+    EXPECT_EQ(w->lNum->text(), "Quantity:");
+    EXPECT_EQ(w->lNumVal->text(), "3");
+    EXPECT_EQ(w->lDriveVal->text(), "2");
+    EXPECT_EQ(w->lSampleSizeVal->text(), "1006 KB");
+    // The labels follow each other left to right.
+    EXPECT_EQ(w->lRealSize->x(), w->lNumVal->x() + w->lNumVal->width() + 10);
+    EXPECT_EQ(w->lRealSizeVal->x(), w->lRealSize->x() + w->lRealSize->width() + 5);
+    EXPECT_EQ(w->lDrive->x(), w->lSampleSizeVal->x() + w->lSampleSizeVal->width() + 10);
+
+    w->aRemoveFromTempExecute();  // the grid is active: nothing
+    EXPECT_EQ(list()->thumbCount(), 3);
+
+    sendClick(list()->thumbAt(2));
+    w->aRemoveFromTemp->trigger();
+    EXPECT_EQ(fileIds(list()), (std::vector<int>{1000, 1001}));
+    EXPECT_EQ(w->lDriveVal->text(), "1");
+    EXPECT_EQ(w->lRealSizeVal->text(), "5 MB");
+    EXPECT_EQ(w->lSampleSizeVal->text(), "6 KB");
+    EXPECT_EQ(list()->currentThumb(), nullptr);
+    // The next click makes another current.
+    sendClick(list()->thumbAt(1));
+    EXPECT_EQ(list()->currentThumb(), list()->thumbAt(1));
+    EXPECT_EQ(list()->selectedCount(), 1);
+
+    // Several selected, the current one among them; the rest close up.
+    w->ScrollBox2DragDrop(gridThumb(1003));
+    w->ScrollBox2DragDrop(gridThumb(1004));
+    sendClick(list()->thumbAt(3), Qt::ControlModifier);
+    w->aRemoveFromTempExecute();
+    EXPECT_EQ(fileIds(list()), (std::vector<int>{1000, 1003}));
+    EXPECT_EQ(list()->thumbAt(1)->index(), 1);
+    EXPECT_EQ(list()->thumbAt(1)->pos(), thumbPlace(1, list()->columns(), list()->thumbAt(1)->size()));
+
+    w->aClearTemp->trigger();
+    EXPECT_EQ(list()->thumbCount(), 0);
+    EXPECT_EQ(list()->selectedCount(), 0);
+    EXPECT_EQ(list()->currentThumb(), nullptr);
+    EXPECT_EQ(w->lNum->text(), "No images selected");
+    EXPECT_FALSE(w->lDriveVal->isVisibleTo(w->TempInfo));
+}
+
+TEST_F(TempList, ListKeepsCellSize100WhenTheGridShows150) {
+    openWith({Pic{}, Pic{}}, 150);
+    TNativeThumb* source = grid()->thumbAt(1);
+    EXPECT_EQ(source->cellSize(), 150);
+    EXPECT_EQ(source->image().size(), QSize(150, 112));
+    w->ScrollBox2DragDrop(source);
+    ASSERT_EQ(list()->thumbCount(), 1);
+    const TNativeThumb* copy = list()->thumbAt(0);
+    EXPECT_EQ(copy->cellSize(), 100);
+    EXPECT_EQ(copy->size(), QSize(106, 134));
+    EXPECT_EQ(copy->image().size(), QSize(100, 75));
+}
+
+// A picture whose record went after its page was shown is still added, without sizes or disc.
+TEST_F(TempList, PictureWithoutRecordIsAddedWithoutSizes) {
+    std::vector<Pic> pics(4, Pic{QStringLiteral("1111"), 3000, 2000});
+    openWith(pics);
+    Table& pictures = f.shell.catalog().PicDataSet;
+    pictures.setIndex(u"ByID");
+    ASSERT_TRUE(pictures.findKey({Value(1002)}));
+    pictures.remove();
+    w->ScrollBox2DragDrop(grid()->thumbAt(2));
+    ASSERT_EQ(fileIds(list()), std::vector<int>{1002});
+    EXPECT_EQ(w->lRealSizeVal->text(), "0 KB");
+    EXPECT_EQ(w->lDriveVal->text(), "0");
+    w->ScrollBox2DragDrop(grid()->thumbAt(0));
+    EXPECT_EQ(fileIds(list()), (std::vector<int>{1002, 1000}));
+    EXPECT_EQ(w->lRealSizeVal->text(), "2 KB");
+    EXPECT_EQ(w->lDriveVal->text(), "1");
+}
+
+// Which drops on the tree reach the linking, and with which node.
+TEST_F(TempList, TreeDropsLinkOnlyWhereTheyMeanSomething) {
+    openWithCount(6);
+    std::vector<QTreeWidgetItem*> linked;
+    std::vector<std::pair<QTreeWidgetItem*, QTreeWidgetItem*>> moved;
+    w->linkImagesToNodeCalled = [&](QTreeWidgetItem* n) { linked.push_back(n); };
+    w->moveNodeCalled = [&](QTreeWidgetItem* a, QTreeWidgetItem* b) { moved.emplace_back(a, b); };
+    w->ScrollBox2DragDrop(grid()->thumbAt(4));
+
+    w->TreeTabChange(2);  // Categories
+    ASSERT_NE(node("Trips"), nullptr);
+    w->TreeViewDragDrop(list()->thumbAt(0), pointOf(node("Family")));
+    EXPECT_TRUE(linked.empty()) << "no active box yet";
+
+    w->TreeView->setCurrentItem(node("Trips"));
+    ASSERT_EQ(grid()->thumbCount(), 3);
+    sendClick(grid()->thumbAt(0));
+    QTreeWidgetItem* root = w->TreeView->topLevelItem(0);
+    const QPoint belowAll(5, w->TreeView->viewport()->height() - 2);
+    ASSERT_EQ(w->TreeView->itemAt(belowAll), nullptr);
+    QLabel notAThumb;
+    for (QPoint p : {pointOf(root), belowAll, pointOf(node("Trips"))}) w->TreeViewDragDrop(grid()->thumbAt(0), p);
+    w->TreeViewDragDrop(&notAThumb, pointOf(node("Family")));
+    EXPECT_TRUE(linked.empty()) << "root, no node, the shown node from the grid, no thumbnail";
+    w->TreeViewDragDrop(grid()->thumbAt(0), pointOf(node("Family")));
+    ASSERT_EQ(linked.size(), 1u);
+    EXPECT_EQ(linked.back(), node("Family"));
+
+    // From the list, the shown node takes its pictures.
+    EXPECT_EQ(list()->thumbCount(), 1);
+    sendClick(list()->thumbAt(0));
+    w->TreeViewDragDrop(list()->thumbAt(0), pointOf(node("Trips")));
+    ASSERT_EQ(linked.size(), 2u);
+    EXPECT_EQ(linked.back(), node("Trips"));
+
+    // A node dragged within the tree is moved under the node it was dropped on.
+    w->TreeViewDragDrop(w->TreeView, pointOf(node("Family")));
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved.back().first, node("Trips"));
+    EXPECT_EQ(moved.back().second, node("Family"));
+
+    // Location and Date nodes neither link nor move.
+    for (int section : {1, 0}) {
+        w->TreeTabChange(section);
+        QTreeWidgetItem* first = w->TreeView->topLevelItem(0)->child(0);
+        ASSERT_NE(first, nullptr);
+        sendClick(list()->thumbAt(0));
+        w->TreeViewDragDrop(list()->thumbAt(0), pointOf(first));
+        w->TreeView->setCurrentItem(first);
+        w->TreeViewDragDrop(w->TreeView, pointOf(w->TreeView->topLevelItem(0)));
+    }
+    EXPECT_EQ(linked.size(), 2u);
+    EXPECT_EQ(moved.size(), 1u);
+}
+
+// The tree takes whatever is dragged over it and decides at the drop; the view itself never
+// inserts or removes rows for a drop, not even for its own rows offered as a move.
+TEST_F(TempList, TreeViewNeverHandlesADropItself) {
+    openWithCount(4);
+    w->TreeTabChange(2);
+    ASSERT_NE(node("Trips"), nullptr);
+    QWidget* viewport = w->TreeView->viewport();
+    auto countItems = [&] {
+        int n = 0;
+        for (QTreeWidgetItemIterator it(w->TreeView); *it; ++it) ++n;
+        return n;
+    };
+    const int before = countItems();
+    const QModelIndex trips = w->TreeView->indexFromItem(node("Trips"));
+    std::unique_ptr<QMimeData> rows(w->TreeView->model()->mimeData({trips}));
+    ASSERT_NE(rows, nullptr);
+    const QPointF at = pointOf(node("Family"));
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::MoveAction, rows.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, rows.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    EXPECT_EQ(countItems(), before);
+}
+
+// While the image properties are shown a new page makes the grid active, unless the list is.
+TEST_F(TempList, NewPageKeepsTheListActive) {
+    openWithCount(40);
+    w->ScrollBox2DragDrop(grid()->thumbAt(0));
+    w->PageControl1->setActivePage(TNavPane::ImageProperties);
+    sendClick(list()->thumbAt(0));
+    w->DisplayTabSet->setCurrentIndex(1);
+    EXPECT_EQ(w->activeBox(), list());
+    EXPECT_EQ(grid()->selectedCount(), 0);
+
+    sendClick(grid()->thumbAt(2));
+    w->DisplayTabSet->setCurrentIndex(0);
+    EXPECT_EQ(w->activeBox(), grid());
+    EXPECT_EQ(grid()->selectedCount(), 1);
+}
+
+// A drag from the grid: past the threshold the drag runs with its image and hot spot, the
+// thumbnail is marked while it runs, the drop on the list takes the selection, the mark goes.
+TEST_F(TempList, DragFromTheGridDropsTheSelectionOnTheList) {
+    openWithCount(10);
+    sendClick(grid()->thumbAt(1));
+    sendClick(grid()->thumbAt(3), Qt::ShiftModifier);
+    TNativeThumb* dragged = grid()->thumbAt(2);
+    bool markedWhileDragging = false;
+    QSize imageSize;
+    QPoint hotSpot;
+    int runs = 0;
+    w->dragRunner = [&](QDrag& drag) {
+        ++runs;
+        markedWhileDragging = dragged->isDragging();
+        imageSize = drag.pixmap().size();
+        hotSpot = drag.hotSpot();
+        // The drop arrives with the window as the drag's source.
+        EXPECT_TRUE(list()->acceptsDrop(w));
+        list()->onDrop(w);
+        return Qt::CopyAction;
+    };
+    const QPointF press(12, 14), far(40, 50);
+    QMouseEvent down(QEvent::MouseButtonPress, press, dragged->mapToGlobal(press), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(dragged, &down);
+    QMouseEvent move(QEvent::MouseMove, far, dragged->mapToGlobal(far), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dragged, &move);
+    QMouseEvent up(QEvent::MouseButtonRelease, far, dragged->mapToGlobal(far), Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
+    QApplication::sendEvent(dragged, &up);
+
+    ASSERT_EQ(runs, 1);
+    EXPECT_TRUE(markedWhileDragging);
+    EXPECT_FALSE(dragged->isDragging());
+    EXPECT_EQ(imageSize, QSize(106, 134));
+    EXPECT_EQ(hotSpot, QPoint(12, 14));
+    EXPECT_EQ(fileIds(list()), (std::vector<int>{1001, 1002, 1003}));
+    EXPECT_EQ(grid()->selectedCount(), 3);  // the gesture changed no selection
+    EXPECT_FALSE(w->ScrollBox2DragOver(w->lNum));
+    EXPECT_FALSE(list()->acceptsDrop(nullptr));
+}
+
+// The drag image: picture, frame, count and caption where they belong; nothing elsewhere.
+TEST(DragImage, OneSelectedShowsTheCaptionSeveralTheCount) {
+    TNativeThumb t;
+    t.setCellSize(100);
+    QImage picture(60, 40, QImage::Format_RGB32);
+    const QColor red(220, 20, 20);
+    picture.fill(red);
+    t.setImage(picture);
+    ThumbInfo info;
+    info.caption = QStringLiteral("a.jpg");
+    t.setInfo(info);
+    const QColor highlight = t.palette().color(QPalette::Highlight);
+    const QFontMetrics fm(t.font());
+    const auto widthOf = [&fm](const QString& s) { return fm.horizontalAdvance(s); };
+
+    // The left and right ends of what is drawn in a row; (-1, -1) when nothing is.
+    auto drawnSpan = [](const QImage& img, int y) {
+        int left = -1, right = -1;
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(img.pixel(x, y)) != 0) {
+                if (left < 0) left = x;
+                right = x;
+            }
+        return std::pair{left, right};
+    };
+
+    const struct {
+        int selected;
+        QString caption;
+        bool count;
+    } cases[] = {{1, QStringLiteral("a.jpg"), false},
+                 {3, shortenToWidth(QStringLiteral("Selected images"), 106, widthOf), true},
+                 {0, shortenToWidth(QStringLiteral("Selected images"), 106, widthOf), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selected);
+        const QImage img = drawDragImage(t, c.selected);
+        ASSERT_EQ(img.size(), QSize(106, 134));
+        // The picture: left round(40 / 2) + 3, top round(60 / 2), without the thumbnail's 3 below.
+        EXPECT_EQ(img.pixelColor(23, 30), red);
+        EXPECT_EQ(img.pixelColor(82, 69), red);
+        EXPECT_EQ(qAlpha(img.pixel(22, 50)), 0);
+        EXPECT_EQ(qAlpha(img.pixel(50, 29)), 0);
+        EXPECT_EQ(qAlpha(img.pixel(50, 70)), 0);
+        // The wide frame of a selected thumbnail, from 0 to S + 5.
+        for (QPoint p : {QPoint(0, 50), QPoint(2, 50), QPoint(105, 50), QPoint(50, 0), QPoint(50, 105)})
+            EXPECT_EQ(img.pixelColor(p), highlight) << p.x() << "," << p.y();
+        EXPECT_EQ(qAlpha(img.pixel(3, 50)), 0);
+        EXPECT_EQ(qAlpha(img.pixel(50, 107)), 0);
+        // The count on the highlight colour at the cell's bottom left, its blanks first.
+        const QPoint countAt(4, 100 - fm.height() + 5);
+        if (c.count)
+            EXPECT_EQ(img.pixelColor(countAt), highlight);
+        else
+            EXPECT_EQ(qAlpha(img.pixel(countAt)), 0);
+        // The caption's highlight band, centred below the cell.
+        const int tw = fm.horizontalAdvance(c.caption);
+        const int left = centredLeft(106, tw);
+        EXPECT_EQ(drawnSpan(img, 111), std::pair(left, left + tw - 1));
+    }
+}
+
+TEST_F(TempList, AlbumSwitchEmptiesAndHidesTheList) {
+    openWithCount(3);
+    w->aShowTempList->trigger();
+    w->ScrollBox2DragDrop(grid()->thumbAt(0));
+    TTempScrollBox* before = list();
+    w->switchAlbum(QStringLiteral("Other"));
+    EXPECT_EQ(list(), before);  // made once, kept
+    EXPECT_EQ(list()->thumbCount(), 0);
+    EXPECT_EQ(w->lNum->text(), "No images selected");
+    EXPECT_EQ(w->tempPanelHeight(), 0);
+    EXPECT_FALSE(w->aShowTempList->isChecked());
+}
+
+}  // namespace
+}  // namespace pelorin::test
