@@ -173,6 +173,33 @@ public:
     QComboBox* dxBarCombo2 = nullptr;
     // ---- end of record selection and thumbnail grid
 
+    // ---- Categories and persons (mainwindow_names.cpp)
+    // Links the selected thumbnails of the active box to the category or person of `target`.
+    void LinkImagesToNode(QTreeWidgetItem* target);
+    // Moves the category or person `node` (with its sub-entries) under `target`.
+    void MoveNode(QTreeWidgetItem* node, QTreeWidgetItem* target);
+    // "New node" under the selected node of the Categories or Persons tree, opened for naming.
+    void aNewCategoryExecute();
+    // "Edit": the selected node in the tree's item editor, when it may be renamed.
+    void aEditNodeExecute();
+    // "Delete" on the tree: the selected node with what it stands for, after a confirmation.
+    void aDeleteNodeExecute();
+    // "Delete" on the thumbnails: the selected pictures, after a confirmation.
+    void aDeleteExecute();
+    // Whether the node may be renamed in place.
+    [[nodiscard]] bool TreeViewEditing(const QTreeWidgetItem* node) const;
+    // The end of an in-place edit with the typed text: renames what the node stands for and
+    // returns the text the node now shows (its old text when the edit is refused).
+    QString TreeViewEdited(QTreeWidgetItem* node, const QString& typed);
+    // The enabling rules of the commands below.
+    void updateNamesCommands();
+
+    QAction* aNewCategory = nullptr;
+    QAction* aEditNode = nullptr;
+    QAction* aDeleteNode = nullptr;
+    QAction* aDelete = nullptr;
+    // ---- end of categories and persons
+
     QAction* aScan;
     QAction* aDBSave;
     QAction* aExit;
@@ -283,6 +310,12 @@ private:
     bool mFirstSelection = true;
     bool mBuildingTabs = false;
     // ---- end of record selection and thumbnail grid, private
+
+    // ---- Categories and persons, private (mainwindow_names.cpp)
+    void createNamesCommands();
+    // The tree's cache files, unless a view filter hides pictures of deleted nodes.
+    void saveTreeAfterDelete();
+    // ---- end of categories and persons, private
 
     Shell& mShell;
     Prompts& mPrompts;

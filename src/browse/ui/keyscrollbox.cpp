@@ -262,6 +262,31 @@ int TKeyScrollBox::selectedCount() const {
                                           [](const TNativeThumb* t) { return t && t->isSelected(); }));
 }
 
+int TKeyScrollBox::FreeThumbs(const std::function<bool(const TNativeThumb*)>& gone) {
+    clearCurrentThumb();
+    std::vector<TNativeThumb*> kept;
+    int freed = 0;
+    for (TNativeThumb* t : mThumbs) {
+        if (!t) continue;
+        if (gone(t)) {
+            delete t;
+            ++freed;
+        } else {
+            kept.push_back(t);
+        }
+    }
+    // Already connected: placed here rather than through SetIconPosition.
+    mThumbs = std::move(kept);
+    mAnchor = 0;
+    for (size_t i = 0; i < mThumbs.size(); ++i) {
+        mThumbs[i]->setIndex(static_cast<int>(i));
+        mThumbs[i]->move(thumbPlace(static_cast<int>(i), mColumns, mThumbs[i]->size()));
+    }
+    fitCanvas();
+    mCanvas->update();
+    return freed;
+}
+
 bool TKeyScrollBox::applyClick(TNativeThumb* thumb) {
     if (!thumb || thumb->isDragging() || thumbAt(thumb->index()) != thumb) return false;
     // The thumbnails hold the selected state; other parts may have changed it since the last click.

@@ -42,6 +42,9 @@ public:
     void clearCurrentThumb();
     [[nodiscard]] int selectedCount() const;
     [[nodiscard]] int columns() const { return mColumns; }
+    // Frees the thumbnails for which `gone` holds; the others get the indexes 0, 1, 2, ... in
+    // their order and their places. No thumbnail is current afterwards. Returns how many went.
+    int FreeThumbs(const std::function<bool(const TNativeThumb*)>& gone);
 
     // The whole selection's size, the tab set the page keys move (none for the temporary list),
     // set when a page key changed the page (read by the next box), and "Fit to screen".
