@@ -281,5 +281,45 @@ TEST_F(NamesWindow, MovingANodeRenamesItsBranchAndLinkingToAGroupingNodeGivesItA
     EXPECT_TRUE(categoriesIn(f.album("Main")).contains("Trips"));
 }
 
+TEST_F(NamesWindow, DeletingACategoryDropsTheShownBadgesAndTheRootDeletesEveryPicture) {
+    Catalog& c = f.shell.catalog();
+    for (const auto& [name, id] : {std::pair{"Nature", 1}, std::pair{"Nature\\Flowers", 2}}) {
+        c.CatDataSet.append();
+        c.CatDataSet.setField(u"Category", name);
+        c.CatDataSet.setField(u"CatID", id);
+        c.CatDataSet.post();
+    }
+    showSection(2);
+    w->InitTreeView();
+    QTreeWidgetItem* nature = child(root(), "Nature");
+    ASSERT_TRUE(nature);
+    select(root());
+    ASSERT_TRUE(waitUntil([&] { return box() && box()->thumbCount() == kPictures; }));
+    sendClick(box()->thumbAt(0));
+    w->LinkImagesToNode(child(nature, "Flowers"));
+    ASSERT_EQ(box()->thumbAt(0)->info().catNum, 1);
+
+    select(nature);
+    f.prompts.answers.push_back(Prompts::Yes);
+    w->aDeleteNodeExecute();
+    EXPECT_EQ(f.prompts.texts().back(), "Do you really want delete information about 'Nature'?");
+    EXPECT_EQ(root()->childCount(), 0);
+    EXPECT_EQ(w->TreeView->currentItem(), root());
+    ASSERT_TRUE(waitUntil([&] { return box() && box()->thumbCount() == kPictures; }));
+    EXPECT_EQ(box()->thumbAt(0)->info().catNum, 0);
+    EXPECT_TRUE(categoriesIn(f.album("Main")).isEmpty());
+
+    f.prompts.answers.push_back(Prompts::Yes);
+    w->aDeleteNodeExecute();
+    EXPECT_EQ(f.prompts.texts().back(), "Do you really want delete all images from Pelorin?");
+    EXPECT_EQ(w->TreeView->topLevelItemCount(), 0);
+    EXPECT_FALSE(box());
+    Catalog disk;
+    disk.openAlbum(f.album("Main"));
+    EXPECT_EQ(disk.PicDataSet.recordCount(), 0);
+    EXPECT_EQ(disk.ConDataSet.recordCount(), 0);
+    EXPECT_FALSE(QFile::exists(f.album("Main", "ByPath.tre")));
+}
+
 }  // namespace
 }  // namespace pelorin::test
