@@ -75,7 +75,7 @@ int run(const QString& album) {
         return 1;
     }
     // The links' BySource index is sorted on first use, as any earlier deletion would have done.
-    c.ConDataSet.containsKey(u"BySource", {Value(0)});
+    (void)c.ConDataSet.containsKey(u"BySource", {Value(0)});
     const auto t0 = bench::Clock::now();
     const std::vector<NodeRange> ranges = nodeDeletionRanges(*disc, Section::Location);
     QStringList errors;
