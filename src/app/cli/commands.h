@@ -15,4 +15,6 @@ int drives(Shell& shell, QStringList& args);
 int blob(Shell& shell, QStringList& args);
 int tree(Shell& shell, QStringList& args);
 int select(Shell& shell, QStringList& args);
+int link(Shell& shell, QStringList& args);
+int unlink(Shell& shell, QStringList& args);
 }  // namespace pelorin::cli

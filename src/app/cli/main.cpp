@@ -60,7 +60,11 @@ int usage() {
                  "  tree location|date|categories|persons\n"
                  "          the section's tree as its .tre cache file reads (made when missing)\n"
                  "  select location|date|categories|persons PATH [--private-filter] [--rate N]\n"
-                 "          the FileIDs of the node's pictures (node texts joined by /, \"\" for the root)\n");
+                 "          the FileIDs of the node's pictures (node texts joined by /, \"\" for the root)\n"
+                 "  link FILEID category|person NAME\n"
+                 "          links the picture to the full NAME (parts joined by \\), made when missing\n"
+                 "  unlink FILEID category|person NAME\n"
+                 "          removes that link\n");
     return 2;
 }
 
@@ -83,6 +87,7 @@ int main(int argc, char** argv) {
         {"info", pelorin::cli::info}, {"add", pelorin::cli::add},     {"list", pelorin::cli::list},
         {"drives", pelorin::cli::drives}, {"blob", pelorin::cli::blob},
         {"select", pelorin::cli::select}, {"tree", pelorin::cli::tree},
+        {"link", pelorin::cli::link},     {"unlink", pelorin::cli::unlink},
     };
     Command run = nullptr;
     for (const auto& [name, fn] : commands)

@@ -89,6 +89,7 @@ TForm1::TForm1(Shell& shell, Prompts& prompts, QWidget* parent)
     createMenus();
     createToolBar();
     createContent();
+    createNamesCommands();
     StatusBar1 = new TStatusBar(this);
     setStatusBar(StatusBar1);
     restoreBarLayout();

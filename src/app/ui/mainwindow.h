@@ -235,16 +235,34 @@ public:
     QLabel* lSampleSizeVal = nullptr;
     QLabel* lDrive = nullptr;
     QLabel* lDriveVal = nullptr;
+    // ---- end of temporary list and drag and drop
 
-    // Linking and moving in the category and person trees, called by the drops above.
+    // ---- Categories and persons (mainwindow_names.cpp)
     // Links the selected thumbnails of the active box to the category or person of `target`.
     void LinkImagesToNode(QTreeWidgetItem* target);
     // Moves the category or person `node` (with its sub-entries) under `target`.
     void MoveNode(QTreeWidgetItem* node, QTreeWidgetItem* target);
-    // What the stand-ins of the two above report until the linking work is merged.
-    std::function<void(QTreeWidgetItem* target)> linkImagesToNodeCalled;
-    std::function<void(QTreeWidgetItem* node, QTreeWidgetItem* target)> moveNodeCalled;
-    // ---- end of temporary list and drag and drop
+    // "New node" under the selected node of the Categories or Persons tree, opened for naming.
+    void aNewCategoryExecute();
+    // "Edit": the selected node in the tree's item editor, when it may be renamed.
+    void aEditNodeExecute();
+    // "Delete" on the tree: the selected node with what it stands for, after a confirmation.
+    void aDeleteNodeExecute();
+    // "Delete" on the thumbnails: the selected pictures, after a confirmation.
+    void aDeleteExecute();
+    // Whether the node may be renamed in place.
+    [[nodiscard]] bool TreeViewEditing(const QTreeWidgetItem* node) const;
+    // The end of an in-place edit with the typed text: renames what the node stands for and
+    // returns the text the node now shows (its old text when the edit is refused).
+    QString TreeViewEdited(QTreeWidgetItem* node, const QString& typed);
+    // The enabling rules of the commands below.
+    void updateNamesCommands();
+
+    QAction* aNewCategory = nullptr;
+    QAction* aEditNode = nullptr;
+    QAction* aDeleteNode = nullptr;
+    QAction* aDelete = nullptr;
+    // ---- end of categories and persons
 
     QAction* aScan;
     QAction* aDBSave;
@@ -371,6 +389,12 @@ private:
     QPointer<TNativeThumb> mDragThumb;
     QTimer* mTempUpdateTimer = nullptr;
     // ---- end of temporary list and drag and drop, private
+
+    // ---- Categories and persons, private (mainwindow_names.cpp)
+    void createNamesCommands();
+    // The tree's cache files, unless a view filter hides pictures of deleted nodes.
+    void saveTreeAfterDelete();
+    // ---- end of categories and persons, private
 
     Shell& mShell;
     Prompts& mPrompts;

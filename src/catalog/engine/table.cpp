@@ -690,6 +690,35 @@ void Table::remove() {
     if (current()) scrolled();
 }
 
+int Table::removeBookmarks(const std::vector<Bookmark>& marks) {
+    cancel();
+    std::vector<uint8_t> gone(mRecords.size(), 0);
+    int n = 0;
+    for (const Bookmark b : marks) {
+        if (b < 0 || b >= static_cast<Bookmark>(mRecords.size())) continue;
+        const auto id = static_cast<uint32_t>(b);
+        if (!mRecords[id] || gone[id]) continue;
+        gone[id] = 1;
+        ++n;
+    }
+    if (n == 0) return 0;
+    for (auto& ix : mIndexes)
+        if (ix->built) std::erase_if(ix->order, [&](uint32_t id) { return gone[id] != 0; });
+    for (uint32_t id = 0; id < gone.size(); ++id) {
+        if (!gone[id]) continue;
+        mDeletedRows.push_back(RecordLayout::rowId(mRecords[id].get()));
+        mDirty.erase(id);
+        mRecords[id].reset();
+        --mLive;
+    }
+    if (mCurId != kNone && gone[mCurId]) mCurId = kNone;
+    invalidateView();
+    if (mEvents.afterDelete) mEvents.afterDelete(*this);
+    changed();
+    if (current()) scrolled();
+    return n;
+}
+
 void Table::empty() {
     cancel();
     mRecords.clear();

@@ -81,6 +81,10 @@ public:
     void post();
     void cancel();
     void remove();  // deletes the current record; the next one becomes current
+    // Deletes the records of these bookmarks at once, visible or not: each index is compacted in
+    // one pass, so many deletions cost one pass per index instead of one per record. Unknown and
+    // repeated bookmarks are skipped; afterDelete runs once. Returns how many were deleted.
+    int removeBookmarks(const std::vector<Bookmark>& marks);
     void empty();   // deletes every record, keeping the structure
 
     // Indexes. The names are those of the schema; an unknown name leaves the order unchanged.

@@ -389,12 +389,14 @@ TEST(MainWindow, MenusHoldOnlyWorkingCommands) {
     EXPECT_EQ(w.aScan->toolTip(), "Add new images");
     EXPECT_EQ(w.aDBSave->toolTip(), "Save databases to hard disk");
     EXPECT_EQ(w.aFullScreen->shortcut(), QKeySequence(Qt::Key_F11));
-    ASSERT_GE(w.ToolBar1->actions().size(), 3);
+    ASSERT_GE(w.ToolBar1->actions().size(), 5);
     EXPECT_EQ(w.ToolBar1->actions()[0], w.aScan);
     EXPECT_TRUE(w.ToolBar1->actions()[1]->isSeparator());
-    EXPECT_EQ(w.ToolBar1->actions()[2], w.aDBSave);
+    EXPECT_EQ(w.ToolBar1->actions()[2], w.aDelete);
+    EXPECT_TRUE(w.ToolBar1->actions()[3]->isSeparator());
+    EXPECT_EQ(w.ToolBar1->actions()[4], w.aDBSave);
     QStringList rest;
-    for (QAction* a : w.ToolBar1->actions().mid(3)) rest << (a->isSeparator() ? "-" : a->objectName());
+    for (QAction* a : w.ToolBar1->actions().mid(5)) rest << (a->isSeparator() ? "-" : a->objectName());
     EXPECT_EQ(rest, QStringList({"-", "aPrivateFilter", "RateFilterList", "-", "aShowTempList", "aThumbSimple", "aThumbInfo"}));
     EXPECT_EQ(w.StatusBar1->progressPanel()->width(), 100);
 }

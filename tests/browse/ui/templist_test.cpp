@@ -374,19 +374,32 @@ TEST_F(TempList, PictureWithoutRecordIsAddedWithoutSizes) {
     EXPECT_EQ(w->lDriveVal->text(), "1");
 }
 
-// Which drops on the tree reach the linking, and with which node.
+// Which drops on the tree link or move, and to which node.
 TEST_F(TempList, TreeDropsLinkOnlyWhereTheyMeanSomething) {
     openWithCount(6);
-    std::vector<QTreeWidgetItem*> linked;
-    std::vector<std::pair<QTreeWidgetItem*, QTreeWidgetItem*>> moved;
-    w->linkImagesToNodeCalled = [&](QTreeWidgetItem* n) { linked.push_back(n); };
-    w->moveNodeCalled = [&](QTreeWidgetItem* a, QTreeWidgetItem* b) { moved.emplace_back(a, b); };
+    Catalog& c = f.shell.catalog();
+    // Links to the category with that ID, and the category names, read from the tables.
+    auto linksTo = [&](int32_t catId) {
+        int n = 0;
+        Table& links = c.ConDataSet;
+        for (links.first(); !links.eof(); links.next())
+            if (links.field(u"Type").toInt() == 10 && links.field(u"Dest").toInt() == catId) ++n;
+        return n;
+    };
+    auto catNames = [&] {
+        QStringList names;
+        Table& cats = c.CatDataSet;
+        for (cats.first(); !cats.eof(); cats.next()) names << cats.field(u"Category").toText();
+        names.sort();
+        return names;
+    };
+    constexpr int32_t kFamily = 1, kTrips = 2;
     w->ScrollBox2DragDrop(grid()->thumbAt(4));
 
     w->TreeTabChange(2);  // Categories
     ASSERT_NE(node("Trips"), nullptr);
     w->TreeViewDragDrop(list()->thumbAt(0), pointOf(node("Family")));
-    EXPECT_TRUE(linked.empty()) << "no active box yet";
+    EXPECT_EQ(linksTo(kFamily), 0) << "no active box yet";
 
     w->TreeView->setCurrentItem(node("Trips"));
     ASSERT_EQ(grid()->thumbCount(), 3);
@@ -397,23 +410,21 @@ TEST_F(TempList, TreeDropsLinkOnlyWhereTheyMeanSomething) {
     QLabel notAThumb;
     for (QPoint p : {pointOf(root), belowAll, pointOf(node("Trips"))}) w->TreeViewDragDrop(grid()->thumbAt(0), p);
     w->TreeViewDragDrop(&notAThumb, pointOf(node("Family")));
-    EXPECT_TRUE(linked.empty()) << "root, no node, the shown node from the grid, no thumbnail";
+    EXPECT_EQ(linksTo(kFamily), 0) << "root, no node, the shown node from the grid, no thumbnail";
+    EXPECT_EQ(linksTo(kTrips), 3);
     w->TreeViewDragDrop(grid()->thumbAt(0), pointOf(node("Family")));
-    ASSERT_EQ(linked.size(), 1u);
-    EXPECT_EQ(linked.back(), node("Family"));
+    EXPECT_EQ(linksTo(kFamily), 1);
 
     // From the list, the shown node takes its pictures.
     EXPECT_EQ(list()->thumbCount(), 1);
     sendClick(list()->thumbAt(0));
     w->TreeViewDragDrop(list()->thumbAt(0), pointOf(node("Trips")));
-    ASSERT_EQ(linked.size(), 2u);
-    EXPECT_EQ(linked.back(), node("Trips"));
+    EXPECT_EQ(linksTo(kTrips), 4);
 
     // A node dragged within the tree is moved under the node it was dropped on.
+    w->TreeView->setCurrentItem(node("Trips"));
     w->TreeViewDragDrop(w->TreeView, pointOf(node("Family")));
-    ASSERT_EQ(moved.size(), 1u);
-    EXPECT_EQ(moved.back().first, node("Trips"));
-    EXPECT_EQ(moved.back().second, node("Family"));
+    EXPECT_EQ(catNames(), (QStringList{"Family", "Family\\Trips"}));
 
     // Location and Date nodes neither link nor move.
     for (int section : {1, 0}) {
@@ -425,8 +436,9 @@ TEST_F(TempList, TreeDropsLinkOnlyWhereTheyMeanSomething) {
         w->TreeView->setCurrentItem(first);
         w->TreeViewDragDrop(w->TreeView, pointOf(w->TreeView->topLevelItem(0)));
     }
-    EXPECT_EQ(linked.size(), 2u);
-    EXPECT_EQ(moved.size(), 1u);
+    EXPECT_EQ(linksTo(kFamily), 1);
+    EXPECT_EQ(linksTo(kTrips), 4);
+    EXPECT_EQ(catNames(), (QStringList{"Family", "Family\\Trips"}));
 }
 
 // The tree takes whatever is dragged over it and decides at the drop; the view itself never

@@ -1,0 +1,163 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "browse/sectionnode.h"
+#include "browse/sectiontree.h"
+
+namespace pelorin {
+
+class Catalog;
+
+// Editing the section trees' data: categories and persons (new, rename, move, delete), volume
+// names, day events, deleting pictures, and the links between pictures and categories or
+// persons with the counters CatNum and PersNum. These work on the tables only; the caller keeps
+// its tree in step with what they return. Every operation that changes a table writes the
+// changed tables before it returns, so a crash right after loses nothing. UI thread only.
+
+// The longest full name of a category or person: a node key holds at most 255 characters.
+inline constexpr int kMaxFullName = 255;
+
+// What a completed operation reports: whether it did anything, and the table files that could
+// not be written (the change is then only in memory until the next save).
+struct NamesResult {
+    bool done = false;
+    QStringList errors;
+};
+
+// The first of `wanted` (trimmed), "wanted 2", "wanted 3", ... that no sibling text equals
+// exactly (case included).
+QString uniqueChildName(const QStringList& siblingTexts, const QString& wanted);
+
+// Whether `typed` may become the text of a category or person node whose siblings (the node's
+// own text included) are `siblingTexts`: not blank, no "\" (which would nest the name silently),
+// no surrounding blanks, and taken by no sibling (its own unchanged text included).
+bool acceptNodeText(const QStringList& siblingTexts, const QString& typed);
+
+// The full name of a child node: the text alone below the root (empty parent), else
+// parent + "\" + text.
+QString childFullName(const QString& parentFullName, const QString& text);
+
+// ---- Categories and persons (Section::Categories or Section::Persons)
+
+struct NewNamedNode {
+    QString text;           // "New category", "New category 2", ...
+    TSectionNodeData data;  // level 1, key = full name, split, the new ID; single person for persons
+    QStringList errors;
+};
+// "New node": appends a category or person record named under the parent (empty for the root)
+// with a text unique among `siblingTexts` and a new ID (drawn again while in use). Nothing when
+// the full name would be too long.
+std::optional<NewNamedNode> addNamedNode(Catalog& catalog, Section section, const QString& parentFullName,
+                                         const QStringList& siblingTexts);
+
+// The ID of the record named exactly `fullName` (the first in name order); when there is none,
+// a record is made for it with a new ID. Nothing for a blank, malformed or too long name.
+struct NamedId {
+    int32_t id = 0;
+    bool created = false;
+    QStringList errors;
+};
+std::optional<NamedId> ensureNamedRecord(Catalog& catalog, Section section, const QString& fullName);
+// The ID of the record named exactly `fullName` (the first in name order); nothing when none.
+std::optional<int32_t> findNamedRecord(Catalog& catalog, Section section, const QString& fullName);
+
+// Whether `fullName` is a well-formed full name: components neither blank nor with surrounding
+// blanks, at most kMaxFullName characters.
+bool validFullName(const QString& fullName);
+
+// Renames `oldFullName` and every name below it ("old\...") to `newFullName` + the rest, and
+// writes the table. Refused (done false) when a name would grow past kMaxFullName, when the new
+// name or a name below it is already taken, or when the new name lies below the old one.
+NamesResult renameNamed(Catalog& catalog, Section section, const QString& oldFullName, const QString& newFullName);
+
+// Deletes the records named `fullName` or below it, their links of the section's type, and
+// recounts the counters of every picture that lost a link; writes all tables and drops the
+// Location and Date tree caches.
+NamesResult deleteNamedNode(Catalog& catalog, Section section, const QString& fullName, const QString& albumFolder);
+
+// ---- Volumes and day events
+
+enum class VolumeRename { Renamed, NoRecord, Refused };
+// Sets VolumeName of the drive with this serial to `typed` (cut to the field's width, which
+// `stored` receives) and writes the drives table. Refused for a blank text.
+VolumeRename renameVolume(Catalog& catalog, const QString& serial, const QString& typed, QString* stored,
+                          QStringList* errors = nullptr);
+
+// The event name in the text typed over a day node with key `dayKey`: the text after the day
+// number and one more character when the number occurs, else the whole text; trimmed, a leading
+// "." removed, trimmed again.
+QString dayEventName(const QString& dayKey, const QString& typed);
+// Stores the day event typed over the day node of year, month and day (keys as in the Date
+// tree), or deletes the day's record when the name is blank; writes the day-events table and
+// returns the node's new text: day + ". " + name, or the bare day.
+QString renameDayEvent(Catalog& catalog, const QString& yearKey, const QString& monthKey, const QString& dayKey,
+                       const QString& typed, QStringList* errors = nullptr);
+
+// ---- Deleting pictures
+
+// The cache files every picture deletion drops: "ByPath.tre", "ByPath.nds", "ByDate.tre",
+// "ByDate.nds".
+void dropPictureTreeCaches(const QString& albumFolder);
+
+// The root of any section: empties the pictures and links tables (categories, persons and day
+// events stay), writes them and drops the Location and Date caches.
+NamesResult deleteAllPictures(Catalog& catalog, const QString& albumFolder);
+
+// One node whose own selection is deleted: its path for the status bar and its range keys.
+struct NodeRange {
+    QString path;
+    QStringList keys;
+};
+// The ranges a Location or Date node's deletion visits, from a built tree: for Location each
+// sub-node depth first, then the node; for Date the node alone (its range covers all below).
+std::vector<NodeRange> nodeDeletionRanges(const TreeNode& node, Section section);
+// The node path of the deletion messages: the texts below the root down to the node, joined by "\".
+QString nodePath(const TreeNode& node);
+
+// Deletes the pictures of each range in turn (as the view filters show them) with every link
+// whose Source is one of them, found through the links' BySource index. `progress` gets
+// "Delete " + path + "..." and the records done out of the range's count, then empty text and
+// bar. Writes all tables and drops the Location and Date caches. Returns the pictures deleted.
+int deleteNodePictures(Catalog& catalog, Section section, const std::vector<NodeRange>& ranges,
+                       const QString& albumFolder, const TreeProgress& progress = {},
+                       QStringList* errors = nullptr);
+
+// Deletes the pictures with these FileIDs (those found); their links stay, as everything that
+// resolves links skips a missing picture. Writes the pictures table and drops the Location and
+// Date caches. Returns the FileIDs deleted.
+std::vector<int32_t> deletePictures(Catalog& catalog, const std::vector<int32_t>& fileIds,
+                                    const QString& albumFolder, QStringList* errors = nullptr);
+
+// ---- Links
+
+// The link type of a section: 10 for Categories, 20 for Persons, 0 otherwise.
+int linkTypeOf(Section section);
+
+// What linking did to one picture: its counters after the pass.
+struct LinkedPicture {
+    int32_t fileId = 0;
+    int catNum = 0;
+    int persNum = 0;
+};
+// Links each picture found by FileID to `dest` with `type` (10 or 20) unless that link exists,
+// with Sort = the picture's DateTime, and recounts the picture's counter of that type. Pictures
+// without a record are skipped. Table states (filters, orders, current records) are restored;
+// the changed tables are written. `linked` is told each picture found, in order.
+NamesResult linkPictures(Catalog& catalog, int type, int32_t dest, const std::vector<int32_t>& fileIds,
+                         const std::function<void(const LinkedPicture&)>& linked = {});
+// Deletes the links (type, FileID, dest) of these pictures and recounts them; writes the tables.
+NamesResult unlinkPictures(Catalog& catalog, int type, int32_t dest, const std::vector<int32_t>& fileIds);
+
+// The number of links of `type` whose Source is the picture.
+int countLinks(Catalog& catalog, int type, int32_t fileId);
+// Recounts CatNum and PersNum of the picture from the links table and posts it when they
+// changed. False when the picture has no record. Writes nothing.
+bool recountPicture(Catalog& catalog, int32_t fileId, LinkedPicture* counts = nullptr);
+
+}  // namespace pelorin
