@@ -15,4 +15,5 @@ int drives(Shell& shell, QStringList& args);
 int blob(Shell& shell, QStringList& args);
 int tree(Shell& shell, QStringList& args);
 int select(Shell& shell, QStringList& args);
+int set(Shell& shell, QStringList& args);
 }  // namespace pelorin::cli

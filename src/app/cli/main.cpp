@@ -60,7 +60,9 @@ int usage() {
                  "  tree location|date|categories|persons\n"
                  "          the section's tree as its .tre cache file reads (made when missing)\n"
                  "  select location|date|categories|persons PATH [--private-filter] [--rate N]\n"
-                 "          the FileIDs of the node's pictures (node texts joined by /, \"\" for the root)\n");
+                 "          the FileIDs of the node's pictures (node texts joined by /, \"\" for the root)\n"
+                 "  set FILEID [--subject S] [--comment C] [--date ISO] [--rate 0-5] [--private 0|1]\n"
+                 "          saves the named fields of one picture as the properties panel does\n");
     return 2;
 }
 
@@ -83,6 +85,7 @@ int main(int argc, char** argv) {
         {"info", pelorin::cli::info}, {"add", pelorin::cli::add},     {"list", pelorin::cli::list},
         {"drives", pelorin::cli::drives}, {"blob", pelorin::cli::blob},
         {"select", pelorin::cli::select}, {"tree", pelorin::cli::tree},
+        {"set", pelorin::cli::set},
     };
     Command run = nullptr;
     for (const auto& [name, fn] : commands)
