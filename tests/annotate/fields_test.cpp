@@ -21,7 +21,10 @@ namespace {
 using test::Sandbox;
 using test::writeAll;
 
-const double kJune2005 = toCatalogDate(QDateTime(QDate(2005, 6, 12), QTime(10, 30)));
+// Not a global: the conversion's origin date is itself a global of another unit.
+double june2005() {
+    return toCatalogDate(QDateTime(QDate(2005, 6, 12), QTime(10, 30)));
+}
 
 // Pictures 101, 102 and 103 with distinct values in every panel field; 101 has two category links
 // and a person link, 102 one category link.
@@ -40,7 +43,7 @@ void fillAlbum(Catalog& c) {
         t.setField(u"FileName", QStringLiteral("img%1.jpg").arg(p.id));
         t.setField(u"Subject", QString::fromLatin1(p.subject));
         t.setField(u"Comment", QStringLiteral("comment %1").arg(p.id));
-        t.setField(u"DateTime", Value::dateTime(kJune2005 + p.id - 100));
+        t.setField(u"DateTime", Value::dateTime(june2005() + p.id - 100));
         if (p.rate) t.setField(u"Rate", p.rate);
         t.setField(u"Private", p.priv);
         t.setField(u"IconType", p.iconType);
@@ -52,7 +55,7 @@ void fillAlbum(Catalog& c) {
         c.ConDataSet.setField(u"Type", l[0]);
         c.ConDataSet.setField(u"Source", l[1]);
         c.ConDataSet.setField(u"Dest", l[2]);
-        c.ConDataSet.setField(u"Sort", Value::dateTime(kJune2005 + l[1] - 100));
+        c.ConDataSet.setField(u"Sort", Value::dateTime(june2005() + l[1] - 100));
         c.ConDataSet.post();
     }
 }
@@ -162,7 +165,7 @@ TEST(Fields, MarkedSaveWritesOnlyTheMarkedFields) {
         EXPECT_EQ(f.rateIndex, e.rateIndex) << e.id;
         EXPECT_EQ(f.isPrivate, e.priv) << e.id;
         EXPECT_EQ(f.iconType, e.iconType) << e.id;
-        EXPECT_DOUBLE_EQ(back->PicDataSet.field(u"DateTime").toDateTime(), kJune2005 + e.id - 100) << e.id;
+        EXPECT_DOUBLE_EQ(back->PicDataSet.field(u"DateTime").toDateTime(), june2005() + e.id - 100) << e.id;
     }
 }
 
@@ -195,7 +198,7 @@ TEST(Fields, ChangedDateRedatesTheLinksAndDropsTheDateTreeCache) {
     auto back = a.reopen();
     const double want = panelDateTime(QDate(2010, 3, 4), QTime(5, 6, 7));
     EXPECT_EQ(linkDates(*back, 101), (std::vector<double>{want, want, want}));
-    EXPECT_EQ(linkDates(*back, 102), (std::vector<double>{kJune2005 + 2}));  // another picture's link
+    EXPECT_EQ(linkDates(*back, 102), (std::vector<double>{june2005() + 2}));  // another picture's link
 }
 
 TEST(Fields, UnchangedDateTouchesNeitherLinksNorCache) {

@@ -262,6 +262,20 @@ int TKeyScrollBox::selectedCount() const {
                                           [](const TNativeThumb* t) { return t && t->isSelected(); }));
 }
 
+void TKeyScrollBox::removeThumb(TNativeThumb* thumb) {
+    if (!thumb || thumbAt(thumb->index()) != thumb) return;
+    const int index = thumb->index();
+    if (mCurrent == index) mCurrent = -1;
+    else if (mCurrent > index) --mCurrent;
+    if (mAnchor > index) --mAnchor;
+    mThumbs.erase(mThumbs.begin() + index);
+    mCanvas->update(thumb->geometry());
+    delete thumb;
+    for (size_t i = static_cast<size_t>(index); i < mThumbs.size(); ++i)
+        if (mThumbs[i]) SetIconPosition(mThumbs[i], static_cast<int>(i));
+    fitCanvas();
+}
+
 bool TKeyScrollBox::applyClick(TNativeThumb* thumb) {
     if (!thumb || thumb->isDragging() || thumbAt(thumb->index()) != thumb) return false;
     // The thumbnails hold the selected state; other parts may have changed it since the last click.

@@ -41,6 +41,9 @@ public:
     [[nodiscard]] TNativeThumb* currentThumb() const;
     void clearCurrentThumb();
     [[nodiscard]] int selectedCount() const;
+    // Frees the thumbnail and closes the gap: the ones after it move up by one place. No current
+    // thumbnail remains when it was the current one.
+    void removeThumb(TNativeThumb* thumb);
     [[nodiscard]] int columns() const { return mColumns; }
 
     // The whole selection's size, the tab set the page keys move (none for the temporary list),
