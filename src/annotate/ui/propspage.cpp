@@ -71,7 +71,10 @@ TPropsPage::TPropsPage(QWidget* parent) : QWidget(parent) {
 
 QWidget* TPropsPage::makeFieldsTab() {
     auto* tab = new QWidget(this);
-    auto* grid = new QGridLayout(tab);
+    // Captions above their controls: the control panel is narrow.
+    auto* column = new QVBoxLayout(tab);
+    column->setContentsMargins(4, 4, 4, 4);
+    column->setSpacing(2);
     lDate = label(QStringLiteral("Date:"), tab, "lDate");
     dtpDate = new QDateEdit(tab);
     dtpDate->setObjectName(QStringLiteral("dtpDate"));
@@ -86,18 +89,18 @@ QWidget* TPropsPage::makeFieldsTab() {
     dtpTime->setObjectName(QStringLiteral("dtpTime"));
     dtpTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     auto* dateRow = new QHBoxLayout;
-    dateRow->addWidget(dtpDate, 1);
-    dateRow->addWidget(dtpTime);
-    grid->addWidget(lDate, 0, 0);
-    grid->addLayout(dateRow, 0, 1);
+    dateRow->addWidget(dtpDate, 3);
+    dateRow->addWidget(dtpTime, 2);
+    column->addWidget(lDate);
+    column->addLayout(dateRow);
 
     lSubject = label(QStringLiteral("Subject:"), tab, "lSubject");
     eSubject = new QLineEdit(tab);
     eSubject->setObjectName(QStringLiteral("eSubject"));
     eSubject->setMaxLength(kSubjectMaxChars);
     connect(eSubject, &QLineEdit::returnPressed, this, &TPropsPage::defaultButtonPressed);
-    grid->addWidget(lSubject, 1, 0);
-    grid->addWidget(eSubject, 1, 1);
+    column->addWidget(lSubject);
+    column->addWidget(eSubject);
 
     lComment = label(QStringLiteral("Comment:"), tab, "lComment");
     mComment = new QPlainTextEdit(tab);
@@ -108,26 +111,26 @@ QWidget* TPropsPage::makeFieldsTab() {
         const QString t = mComment->toPlainText();
         if (t.size() > kCommentMaxChars) mComment->setPlainText(t.left(kCommentMaxChars));
     });
-    grid->addWidget(lComment, 2, 0, Qt::AlignTop);
-    grid->addWidget(mComment, 2, 1);
+    column->addWidget(lComment);
+    column->addWidget(mComment, 1);
 
     cbPrivate = new QCheckBox(QStringLiteral("Private"), tab);
     cbPrivate->setObjectName(QStringLiteral("cbPrivate"));
-    grid->addWidget(cbPrivate, 3, 1);
+    column->addWidget(cbPrivate);
 
     lRate = label(QStringLiteral("Rate:"), tab, "lRate");
     cbRate = new QComboBox(tab);
     cbRate->setObjectName(QStringLiteral("cbRate"));
     cbRate->addItems({QString(), "1", "2", "3", "4", "5"});
-    grid->addWidget(lRate, 4, 0);
-    grid->addWidget(cbRate, 4, 1);
+    column->addWidget(lRate);
+    column->addWidget(cbRate);
 
     lIconType = label(QStringLiteral("Thumbnail kind:"), tab, "lIconType");
     cbIconType = new QComboBox(tab);
     cbIconType->setObjectName(QStringLiteral("cbIconType"));
     cbIconType->addItems({"Default", "Fit whole image", "Full filled"});
-    grid->addWidget(lIconType, 5, 0);
-    grid->addWidget(cbIconType, 5, 1);
+    column->addWidget(lIconType);
+    column->addWidget(cbIconType);
 
     PostButton = new QPushButton(QStringLiteral("Save"), tab);
     PostButton->setObjectName(QStringLiteral("PostButton"));
@@ -142,22 +145,24 @@ QWidget* TPropsPage::makeFieldsTab() {
     Button3->hide();
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Button2);
-    buttons->addStretch(1);
     buttons->addWidget(PostButton);
     buttons->addWidget(CancelButton);
     buttons->addWidget(Button3);
-    grid->addLayout(buttons, 6, 0, 1, 2);
-    grid->setRowStretch(2, 1);
+    column->addSpacing(4);
+    column->addLayout(buttons);
     return tab;
 }
 
 QWidget* TPropsPage::makePropertiesTab() {
     auto* tab = new QWidget(this);
     auto* column = new QVBoxLayout(tab);
+    column->setContentsMargins(2, 2, 2, 2);
     const Qt::Alignment right = Qt::AlignRight;
 
     auto* location = new QGroupBox(QStringLiteral(" Location "), tab);
     auto* lg = new QGridLayout(location);
+    lg->setContentsMargins(4, 4, 4, 4);
+    lg->setHorizontalSpacing(4);
     DriveImage = new QLabel(location);
     DriveImage->setObjectName(QStringLiteral("DriveImage"));
     DriveImage->setFixedSize(16, 16);
@@ -176,6 +181,8 @@ QWidget* TPropsPage::makePropertiesTab() {
 
     auto* dims = new QGroupBox(QStringLiteral(" Dimensions "), tab);
     auto* dg = new QGridLayout(dims);
+    dg->setContentsMargins(4, 4, 4, 4);
+    dg->setHorizontalSpacing(4);
     dg->addWidget(label(QStringLiteral("Width (px):"), dims), 0, 1, right);
     dg->addWidget(label(QStringLiteral("Height (px):"), dims), 0, 2, right);
     SampleWidth = boldValue(dims, "SampleWidth", right);
@@ -192,6 +199,8 @@ QWidget* TPropsPage::makePropertiesTab() {
 
     auto* sizes = new QGroupBox(QStringLiteral(" Size (B) "), tab);
     auto* sg = new QGridLayout(sizes);
+    sg->setContentsMargins(4, 4, 4, 4);
+    sg->setHorizontalSpacing(4);
     Size = boldValue(sizes, "Size", right);
     RealSize = boldValue(sizes, "RealSize", right);
     sg->addWidget(label(QStringLiteral("Sample:"), sizes), 0, 0);

@@ -2,6 +2,7 @@
 // one and several thumbnails, Cancel, the view filters and the page-turning buttons.
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -286,6 +287,17 @@ TEST_F(Props, SeveralSelectedShowClearedFieldsAndSaveOnlyTheMarkedOnes) {
         EXPECT_EQ(thumbOf(id)->info().caption, QStringLiteral("subject %1").arg(id - 500));
     }
     EXPECT_EQ(onDisk(503).comment, "comment 3") << "an unselected picture";
+
+    // Ctrl+A after a single click clears the fields again.
+    sendClick(box()->thumbAt(6));
+    EXPECT_EQ(p->eSubject->text(), "subject 6");
+    QKeyEvent ctrlA(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+    QApplication::sendEvent(box(), &ctrlA);
+    ASSERT_EQ(box()->selectedCount(), 12);
+    EXPECT_EQ(p->eSubject->text(), "");
+    EXPECT_EQ(p->dtpTime->time(), QTime(0, 0));
+    EXPECT_EQ(p->marks(), 0u);
+    EXPECT_FALSE(p->PostButton->isEnabled());
 }
 
 TEST_F(Props, CancelPutsTheStoredValuesBack) {
