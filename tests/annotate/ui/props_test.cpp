@@ -34,7 +34,7 @@ double baseDate() {
 }
 
 // Picture i (from 0) has FileID 500 + i, subject "subject i" (none for i = 3), rate i mod 6
-// (null for 0), never private, its own date; all on drive "77" ("Holiday disc", letter D, a
+// (null for 0), never private, its own date, and picture 0 two links; all on drive "77" ("Holiday disc", letter D, a
 // CD-ROM) in folder "Photos". Picture 1 has EXIF data without a photo date. Every picture has
 // the same 120 x 90 sample and a stored thumbnail in step with size 100.
 void makeAlbum(const QString& folder, int count) {
@@ -85,6 +85,15 @@ void makeAlbum(const QString& folder, int count) {
             t.setField(u"EXIF_Flash", true);
         }
         t.post();
+    }
+    // Picture 0 is in category 9 and shows person 8.
+    for (int type : {kLinkCategory, kLinkPerson}) {
+        c.ConDataSet.append();
+        c.ConDataSet.setField(u"Type", type);
+        c.ConDataSet.setField(u"Source", 500);
+        c.ConDataSet.setField(u"Dest", type == kLinkCategory ? 9 : 8);
+        c.ConDataSet.setField(u"Sort", Value::dateTime(baseDate()));
+        c.ConDataSet.post();
     }
     c.DriveDataSet.append();
     c.DriveDataSet.setField(u"Serial", "77");
@@ -201,6 +210,30 @@ TEST_F(Props, TypedSubjectShowsAtOnceAndSaveWritesTheFiles) {
     p->PostButton->click();
     EXPECT_EQ(t->info().caption, "pic004.jpg");
     EXPECT_EQ(onDisk(504).subject, "");
+}
+
+TEST_F(Props, ChangedDateRedatesTheLinksAndDropsTheDateTreeCache) {
+    openWith();
+    for (const char* file : {"ByDate.tre", "ByDate.nds"}) {
+        QFile cache(f.album("Main", QLatin1String(file)));
+        ASSERT_TRUE(cache.open(QIODevice::WriteOnly));
+    }
+    sendClick(box()->thumbAt(0));
+    p->dtpDate->setDate(QDate(2001, 2, 3));
+    p->dtpTime->setTime(QTime(4, 5, 6));
+    EXPECT_TRUE(isBold(p->lDate));
+    p->PostButton->click();
+    const FieldValues v = onDisk(500);
+    EXPECT_EQ(v.date, QDate(2001, 2, 3));
+    EXPECT_EQ(v.time, QTime(4, 5, 6));
+    EXPECT_FALSE(QFile::exists(f.album("Main", "ByDate.tre")));
+    EXPECT_FALSE(QFile::exists(f.album("Main", "ByDate.nds")));
+    Catalog c;
+    ASSERT_TRUE(c.openAlbum(f.album("Main")).isEmpty());
+    int redated = 0;
+    for (c.ConDataSet.first(); !c.ConDataSet.eof(); c.ConDataSet.next())
+        redated += c.ConDataSet.field(u"Sort").toDateTime() == panelDateTime(QDate(2001, 2, 3), QTime(4, 5, 6));
+    EXPECT_EQ(redated, 2);
 }
 
 TEST_F(Props, RateShowsOnTheThumbnailAndIndexZeroSavesNull) {
