@@ -314,7 +314,7 @@ void TForm1::DisplayTabSetClick() {
     DisplayTabSet->setEnabled(false);
     Table& pictures = mShell.catalog().PicDataSet;
     // The properties panel follows the page's first picture once, not every record on the way.
-    const bool tracking = recordTracking;
+    const bool tracking = recordTracking, suppressed = panelPictureSuppressed;
     recordTracking = false;
     panelPictureSuppressed = true;
     {
@@ -322,7 +322,7 @@ void TForm1::DisplayTabSetClick() {
         ShowImageClick();
     }
     recordTracking = tracking;
-    panelPictureSuppressed = false;
+    panelPictureSuppressed = suppressed;  // a shown preview keeps it on
     PicDataSetAfterScroll();
     while (pictures.controlsDisabled()) pictures.enableControls();
     DisplayTabSet->setEnabled(true);
