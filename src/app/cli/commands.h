@@ -17,4 +17,5 @@ int tree(Shell& shell, QStringList& args);
 int select(Shell& shell, QStringList& args);
 int link(Shell& shell, QStringList& args);
 int unlink(Shell& shell, QStringList& args);
+int set(Shell& shell, QStringList& args);
 }  // namespace pelorin::cli

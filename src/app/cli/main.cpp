@@ -64,7 +64,9 @@ int usage() {
                  "  link FILEID category|person NAME\n"
                  "          links the picture to the full NAME (parts joined by \\), made when missing\n"
                  "  unlink FILEID category|person NAME\n"
-                 "          removes that link\n");
+                 "          removes that link\n"
+                 "  set FILEID [--subject S] [--comment C] [--date ISO] [--rate 0-5] [--private 0|1]\n"
+                 "          saves the named fields of one picture as the properties panel does\n");
     return 2;
 }
 
@@ -88,6 +90,7 @@ int main(int argc, char** argv) {
         {"drives", pelorin::cli::drives}, {"blob", pelorin::cli::blob},
         {"select", pelorin::cli::select}, {"tree", pelorin::cli::tree},
         {"link", pelorin::cli::link},     {"unlink", pelorin::cli::unlink},
+        {"set", pelorin::cli::set},
     };
     Command run = nullptr;
     for (const auto& [name, fn] : commands)

@@ -290,6 +290,7 @@ QFrame* TForm1::createControlPanel() {
     TreeView->setHeaderHidden(true);
     selection->addWidget(TreeView);
     createTreeControls();
+    createPropsPage();
     // The section tabs go under the tree; the "Image properties" and "Search" pages get their
     // controls in their own pages.
 

@@ -41,6 +41,8 @@ class TPageTabSet;
 class TTempScrollBox;
 class RecordSelection;
 class ImageStore;
+class Table;
+class TPropsPage;
 
 // The offset that centres `size` in `available`, halves rounded to the even neighbour.
 int centredOffset(int available, int size);
@@ -264,6 +266,33 @@ public:
     QAction* aDelete = nullptr;
     // ---- end of categories and persons
 
+    // ---- Properties panel (mainwindow_props.cpp)
+    enum class FieldsMode { Record, Cleared };
+    // Show current record: the pictures table's record-change event; also run when the
+    // "Image properties" page becomes active.
+    void PicDataSetAfterScroll();
+    // Fills the "Fields" tab from the current record, or cleared (several thumbnails selected).
+    void LoadFields(FieldsMode mode);
+    void dtpDateChange();
+    void eSubjectChange();
+    void mCommentChange();
+    void cbPrivateClick();
+    void cbRateChange();
+    void cbIconTypeChange();
+    void PostButtonClick();
+    void CancelButtonClick();
+    void Button2Click();  // "<": the previous thumbnail, across pages of the grid
+    void Button3Click();  // ">": the next thumbnail, across pages of the grid
+
+    // Program-wide flags. While recordTracking is off, a change of the current picture record
+    // refreshes nothing (batch work that moves the cursor turns it off and back on). While
+    // panelPictureSuppressed is on, the panel does not load the sample (building a grid page,
+    // applying the Set category window, linking dropped images, a shown preview).
+    bool recordTracking = true;
+    bool panelPictureSuppressed = false;
+    TPropsPage* PropsPage = nullptr;
+    // ---- end of properties panel
+
     QAction* aScan;
     QAction* aDBSave;
     QAction* aExit;
@@ -347,6 +376,18 @@ private:
     TreeProgress treeProgress();
     bool mTreeTabChanging = false;
     // ---- end of section trees, private
+
+    // ---- Properties panel, private (mainwindow_props.cpp)
+    void createPropsPage();
+    [[nodiscard]] bool propsPageActive() const;
+    void fieldChanged(unsigned mark);
+    void showDriveAndExif(Table& pictures);
+    void showPanelSample(Table& pictures);
+    // Makes the thumbnail anew for the current record after a kind change (store open for writing).
+    void rebuildThumbPicture(TNativeThumb* thumb, ImageStore& store);
+    void showSavedValues(TNativeThumb* thumb, Table& pictures);
+    void removeHiddenThumb(TKeyScrollBox* box, TNativeThumb* thumb);
+    // ---- end of properties panel, private
 
     // ---- Record selection and thumbnail grid, private (mainwindow_grid.cpp)
     void createGridCommands();

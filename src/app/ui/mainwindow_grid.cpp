@@ -314,10 +314,17 @@ void TForm1::DisplayTabSetClick() {
     DisplayTabSet->repaint();
     DisplayTabSet->setEnabled(false);
     Table& pictures = mShell.catalog().PicDataSet;
+    // The properties panel follows the page's first picture once, not every record on the way.
+    const bool tracking = recordTracking, suppressed = panelPictureSuppressed;
+    recordTracking = false;
+    panelPictureSuppressed = true;
     {
         const ControlsOff quiet(pictures);
         ShowImageClick();
     }
+    recordTracking = tracking;
+    panelPictureSuppressed = suppressed;  // a shown preview keeps it on
+    PicDataSetAfterScroll();
     while (pictures.controlsDisabled()) pictures.enableControls();
     DisplayTabSet->setEnabled(true);
 
@@ -347,6 +354,9 @@ void TForm1::ShowImageClick() {
     box->popupMenu = IconMenu;
     box->onThumbClick = [this](TNativeThumb* t) { IconPanelClick(t); };
     box->onDragStart = [this](TNativeThumb* t, QPoint hotSpot) { ScrollBox2MouseMove(t, hotSpot); };
+    box->onMultiSelect = [this] {
+        if (PageControl1->activePage() == TNavPane::ImageProperties) LoadFields(FieldsMode::Cleared);
+    };
     auto* layout = static_cast<QVBoxLayout*>(Panel1->layout());
     layout->insertWidget(0, box, 1);
     StartLogo->hide();
@@ -459,8 +469,14 @@ void TForm1::IconPanelClick(TNativeThumb* thumb) {
     mThumbClicked = true;
     mActiveBox = box;
     if (!box->applyClick(thumb)) return;
+    const bool tracking = recordTracking;
+    recordTracking = false;
     selection().setPicIndex(QStringLiteral("ByID"));
     mShell.catalog().PicDataSet.findKey({Value(thumb->fileId())});
+    recordTracking = tracking;
+    PicDataSetAfterScroll();
+    if (box->selectedCount() > 1 && PageControl1->activePage() == TNavPane::ImageProperties)
+        LoadFields(FieldsMode::Cleared);
     if (!box->hasFocus()) box->setFocus();
 }
 

@@ -1,0 +1,406 @@
+// The "Image properties" page of the main window: showing the current picture, the change marks,
+// Save and Cancel for one or several thumbnails, and the page-turning "<" and ">" buttons.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDebug>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include "annotate/fields.h"
+#include "annotate/ui/propspage.h"
+#include "app/shell.h"
+#include "app/ui/mainwindow.h"
+#include "app/ui/navpane.h"
+#include "browse/selection.h"
+#include "browse/ui/keyscrollbox.h"
+#include "browse/ui/nativethumb.h"
+#include "browse/ui/pagetabset.h"
+#include "browse/ui/treenodes.h"
+#include "catalog/store/imagestore.h"
+#include "catalog/store/pieces.h"
+#include "catalog/store/thumbcache.h"
+#include "common/datetime.h"
+
+namespace pelorin {
+
+namespace {
+// The tree image of a drive type: 2 removable, 3 fixed, 4 network, 5 CD-ROM, 6 RAM disk.
+int driveImage(int64_t driveType) {
+    switch (driveType) {
+        case 2: return 4;
+        case 3: return 5;
+        case 4: return 6;
+        case 5: return 3;
+        case 6: return 5;
+        default: return -1;
+    }
+}
+
+QString dateAndTimeText(double days) {
+    return QLocale().toString(fromCatalogDate(days), QLocale::ShortFormat);
+}
+}  // namespace
+
+void TForm1::createPropsPage() {
+    QWidget* area = PageControl1->page(TNavPane::ImageProperties);
+    auto* layout = new QVBoxLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
+    PropsPage = new TPropsPage(area);
+    layout->addWidget(PropsPage);
+    TPropsPage* p = PropsPage;
+    connect(p->dtpDate, &QDateEdit::dateChanged, this, &TForm1::dtpDateChange);
+    connect(p->dtpTime, &QTimeEdit::timeChanged, this, &TForm1::dtpDateChange);
+    connect(p->eSubject, &QLineEdit::textChanged, this, &TForm1::eSubjectChange);
+    connect(p->mComment, &QPlainTextEdit::textChanged, this, &TForm1::mCommentChange);
+    connect(p->cbPrivate, &QCheckBox::toggled, this, &TForm1::cbPrivateClick);
+    connect(p->cbRate, &QComboBox::currentIndexChanged, this, &TForm1::cbRateChange);
+    connect(p->cbIconType, &QComboBox::currentIndexChanged, this, &TForm1::cbIconTypeChange);
+    connect(p->PostButton, &QPushButton::clicked, this, &TForm1::PostButtonClick);
+    connect(p, &TPropsPage::defaultButtonPressed, this, [this] {
+        if (PropsPage->PostButton->isEnabled()) PostButtonClick();
+    });
+    connect(p->CancelButton, &QPushButton::clicked, this, &TForm1::CancelButtonClick);
+    connect(p->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(p->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(PageControl1, &TNavPane::activePageChanged, this, [this](TNavPane::Page page) {
+        if (page == TNavPane::ImageProperties) PicDataSetAfterScroll();
+    });
+    // The tables outlive the window: the handler must not reach a window that is gone.
+    QPointer<TForm1> self(this);
+    mShell.catalog().PicDataSet.events().afterScroll = [self](Table&) {
+        if (self) self->PicDataSetAfterScroll();
+    };
+}
+
+bool TForm1::propsPageActive() const {
+    return PropsPage && PageControl1->activePage() == TNavPane::ImageProperties;
+}
+
+// ---- Showing the current record
+
+void TForm1::PicDataSetAfterScroll() {
+    if (!recordTracking || !PropsPage || mTerminating) return;
+    // The page's values are only seen on the page: it is filled when it becomes active, so a
+    // long pass that moves the cursor with the page hidden reads no samples.
+    if (!propsPageActive()) return;
+    Table& pictures = mShell.catalog().PicDataSet;
+    // The panel never leaves the record in edit mode, so there is no pending edit to cancel.
+    LoadFields(FieldsMode::Record);
+    showDriveAndExif(pictures);
+    if (!panelPictureSuppressed) showPanelSample(pictures);
+}
+
+void TForm1::showDriveAndExif(Table& pictures) {
+    TPropsPage* p = PropsPage;
+    QPixmap blank(16, 16);
+    blank.fill(Qt::transparent);
+    p->DriveImage->setPixmap(blank);
+    Table& drives = mShell.catalog().DriveDataSet;
+    const QString serial = pictures.field(u"Drive").toText();
+    drives.setIndex(u"BySerial");
+    if (pictures.recNo() > 0 && !serial.isEmpty() && drives.findKey({Value(serial)})) {
+        p->DriveLabel->setText(drives.field(u"VolumeName").toText() + QStringLiteral(" (") +
+                               drives.field(u"Letter").toText() + QStringLiteral(":)"));
+        const int image = driveImage(drives.field(u"DriveType").toInt());
+        if (image >= 0) p->DriveImage->setPixmap(treeImage(image));
+    } else {
+        p->DriveLabel->setText(QStringLiteral("Undefined"));
+    }
+    const QString path = pictures.field(u"Path").toText() + QLatin1Char('\\') + pictures.field(u"FileName").toText();
+    p->PathLabel->setText(path);
+    p->PathLabel->setToolTip(path);
+    p->SampleWidth->setText(groupedNumber(pictures.field(u"SampleWidth")));
+    p->SampleHeight->setText(groupedNumber(pictures.field(u"SampleHeight")));
+    p->RealWidth->setText(groupedNumber(pictures.field(u"RealWidth")));
+    p->RealHeight->setText(groupedNumber(pictures.field(u"RealHeight")));
+    p->Size->setText(groupedNumber(pictures.field(u"Size")));
+    p->RealSize->setText(groupedNumber(pictures.field(u"RealSize")));
+
+    const QString none = QStringLiteral("None");
+    const bool exif = pictures.field(u"EXIF_Exists").toBool();
+    p->Button1->setEnabled(exif);
+    if (!exif) {
+        for (QLabel* l : {p->lPhotoDate, p->lFlash, p->lISO, p->lAperture, p->lExposure, p->lFocalLength, p->lCamera})
+            l->setText(none);
+        return;
+    }
+    const double photoDate = pictures.field(u"EXIF_PhotoDate").toDateTime();
+    p->lPhotoDate->setText(photoDate > 0 ? dateAndTimeText(photoDate) : none);
+    p->lFlash->setText(pictures.field(u"EXIF_Flash").toBool() ? QStringLiteral("Yes") : QStringLiteral("No"));
+    p->lISO->setText(QString::number(pictures.field(u"EXIF_ISO").toInt()));
+    p->lAperture->setText(pictures.field(u"EXIF_FNumber").toText());
+    p->lExposure->setText(pictures.field(u"EXIF_Exposure").toText());
+    p->lFocalLength->setText(pictures.field(u"EXIF_FocalLength").toText());
+    p->lCamera->setText(pictures.field(u"EXIF_Model").toText());
+}
+
+void TForm1::showPanelSample(Table& pictures) {
+    if (pictures.recNo() == 0) return;
+    ImageStore store;
+    QString why;
+    if (!store.open(mShell.albumFolder(), ImageStore::Mode::ReadOnly, &why)) {
+        qWarning().noquote() << "Sample not shown, image store not opened:" << why;
+        return;
+    }
+    const QImage sample = readSample(pictures, store, &why);
+    store.close();
+    // A damaged sample leaves the picture as it was; the rest of the page is filled already.
+    if (sample.isNull()) {
+        qWarning().noquote() << "Sample of picture" << pictures.field(u"FileID").toInt() << "not shown:" << why;
+        return;
+    }
+    PropsPage->setSample(sample);
+}
+
+void TForm1::LoadFields(FieldsMode mode) {
+    if (!PropsPage) return;
+    Table& pictures = mShell.catalog().PicDataSet;
+    if (mode == FieldsMode::Record) {
+        PropsPage->setFieldValues(loadFields(pictures));
+    } else {
+        FieldValues cleared;
+        cleared.date = catalogDatePart(pictures.field(u"DateTime").toDateTime());
+        cleared.time = QTime(0, 0);
+        PropsPage->setFieldValues(cleared);
+    }
+    // Last: setting the controls ran their change handlers, which set marks.
+    PropsPage->setButtonsEnabled(false);
+    PropsPage->clearMarks();
+}
+
+// ---- Change handlers
+
+// The values stay in the controls until Save: the record itself is edited only then.
+void TForm1::fieldChanged(unsigned mark) {
+    PropsPage->setButtonsEnabled(true);
+    PropsPage->setMark(static_cast<FieldMark>(mark), true);
+}
+
+void TForm1::dtpDateChange() {
+    fieldChanged(MarkDate);
+}
+
+void TForm1::cbPrivateClick() {
+    fieldChanged(MarkPrivate);
+}
+
+void TForm1::cbIconTypeChange() {
+    fieldChanged(MarkIconType);
+}
+
+void TForm1::mCommentChange() {
+    if (propsPageActive()) fieldChanged(MarkComment);
+}
+
+void TForm1::eSubjectChange() {
+    if (!propsPageActive()) return;
+    fieldChanged(MarkSubject);
+    TKeyScrollBox* box = mActiveBox;
+    TNativeThumb* thumb = box ? box->currentThumb() : nullptr;
+    if (!thumb || box->selectedCount() > 1) return;
+    ThumbInfo info = thumb->info();
+    const QString text = PropsPage->eSubject->text();
+    info.caption = text.isEmpty() ? mShell.catalog().PicDataSet.field(u"FileName").toText() : text;
+    thumb->setInfo(info);
+    thumb->refresh();
+}
+
+void TForm1::cbRateChange() {
+    TKeyScrollBox* box = mActiveBox;
+    TNativeThumb* thumb = box ? box->currentThumb() : nullptr;
+    if (!propsPageActive() || !thumb) return;
+    fieldChanged(MarkRate);
+    if (box->selectedCount() != 1) return;
+    ThumbInfo info = thumb->info();
+    info.rate = std::max(0, PropsPage->cbRate->currentIndex());
+    thumb->setInfo(info);
+    thumb->refresh();
+}
+
+// ---- Save and Cancel
+
+void TForm1::rebuildThumbPicture(TNativeThumb* thumb, ImageStore& store) {
+    if (!thumb || !store.writable()) return;
+    Table& pictures = mShell.catalog().PicDataSet;
+    // A record the view filters now hide is no longer current: its thumbnail goes anyway.
+    if (pictures.recNo() == 0 || pictures.field(u"FileID").toInt() != thumb->fileId()) return;
+    ThumbSettings ts;
+    ts.size = mGrid.size;
+    ts.fullFill = mGrid.fullFill;
+    ts.filter = mGrid.resample;
+    ts.store = mGrid.store;
+    ts.showInfo = mGrid.showInfo;
+    const ThumbView v = GetThumb(pictures, store, ts);
+    if (!v.error.isEmpty()) qWarning().noquote() << "Thumbnail of picture" << v.fileId << "not remade:" << v.error;
+    if (!v.image.isNull()) thumb->setImage(v.image);
+    thumb->refresh();
+}
+
+// The thumbnail's texts from the saved record.
+void TForm1::showSavedValues(TNativeThumb* thumb, Table& pictures) {
+    ThumbInfo info = thumb->info();
+    const QString subject = pictures.field(u"Subject").toText();
+    info.caption = subject.isEmpty() ? pictures.field(u"FileName").toText() : subject;
+    info.hint = subject;
+    info.rate = rateIndexOf(pictures.field(u"Rate"));
+    info.isPrivate = pictures.field(u"Private").toBool();
+    info.comment = pictures.field(u"Comment").toText();
+    info.dateText = catalogDateText(pictures.field(u"DateTime").toDateTime());
+    thumb->setInfo(info);
+    thumb->refresh();
+}
+
+void TForm1::PostButtonClick() {
+    TKeyScrollBox* box = mActiveBox;
+    if (!box || !PropsPage) return;
+    Catalog& catalog = mShell.catalog();
+    Table& pictures = catalog.PicDataSet;
+    const FieldValues values = PropsPage->fieldValues();
+    const unsigned marks = PropsPage->marks();
+    const bool kindChanged = marks & MarkIconType;
+    ImageStore store;
+    if (kindChanged) {
+        QString why;
+        if (!store.open(mShell.albumFolder(), ImageStore::Mode::ReadWrite, &why))
+            qWarning().noquote() << "Image store not opened, thumbnails not remade:" << why;
+    }
+    bool dateChanged = false;
+    QStringList errors;
+    const int selected = box->selectedCount();
+    // The save moves the cursor; the page keeps its values and marks until they are next loaded.
+    const bool tracking = recordTracking;
+    recordTracking = false;
+    if (selected == 1) {
+        const QString fileName = pictures.field(u"FileName").toText();
+        const FieldsSaved s = saveCurrentFields(catalog, values, MarkAll);
+        if (!s.saved) errors << s.error;
+        dateChanged = s.dateChanged;
+        TNativeThumb* thumb = box->currentThumb();
+        if (s.saved && kindChanged) rebuildThumbPicture(thumb, store);
+        if (s.saved && thumb) {
+            ThumbInfo info = thumb->info();
+            info.caption = values.subject.isEmpty() ? fileName : values.subject;
+            info.hint = values.subject;
+            info.rate = values.rateIndex;
+            info.isPrivate = values.isPrivate;
+            info.comment = values.comment;
+            info.dateText = catalogDateText(panelDateTime(values.date, values.time));
+            thumb->setInfo(info);
+            thumb->refresh();
+        }
+    }
+    if (selected > 1) {
+        for (int i = 0; i < box->thumbCount(); ++i) {
+            TNativeThumb* thumb = box->thumbAt(i);
+            if (!thumb || !thumb->isSelected()) continue;
+            selection().setPicIndex(QStringLiteral("ByID"));
+            if (!pictures.findKey({Value(thumb->fileId())})) continue;
+            const FieldsSaved s = saveCurrentFields(catalog, values, marks);
+            if (!s.saved) {
+                errors << s.error;
+                continue;
+            }
+            dateChanged = dateChanged || s.dateChanged;
+            if (kindChanged) rebuildThumbPicture(thumb, store);
+            // The saved record may now be hidden by a view filter: read it back by key.
+            if (pictures.field(u"FileID").toInt() == thumb->fileId() || pictures.findKey({Value(thumb->fileId())}))
+                showSavedValues(thumb, pictures);
+        }
+    }
+    PropsPage->setButtonsEnabled(false);
+    errors << finishFieldsSave(catalog, mShell.albumFolder(), dateChanged, &store);
+    store.close();
+    showErrors(errors);
+
+    TNativeThumb* current = box->currentThumb();
+    if (!propsPageActive() || !current) {
+        recordTracking = tracking;
+        return;
+    }
+    selection().setPicIndex(QStringLiteral("ByID"));
+    const bool found = pictures.findKey({Value(current->fileId())});
+    recordTracking = tracking;
+    if (!found) return removeHiddenThumb(box, current);
+    ThumbInfo info = current->info();
+    info.rate = rateIndexOf(pictures.field(u"Rate"));
+    info.isPrivate = pictures.field(u"Private").toBool();
+    info.comment = pictures.field(u"Comment").toText();
+    current->setInfo(info);
+    current->refresh();
+}
+
+// The saved picture no longer passes the view filters (private, rate): its thumbnail goes.
+void TForm1::removeHiddenThumb(TKeyScrollBox* box, TNativeThumb* thumb) {
+    box->removeThumbs({thumb});
+    if (box->total > 0) --box->total;
+    if (box == mGridBox && mTotal > 0) --mTotal;
+    if (TNativeThumb* first = box->thumbAt(0)) box->click(first);
+    RefreshThumbs(true);
+}
+
+void TForm1::CancelButtonClick() {
+    if (!PropsPage) return;
+    TKeyScrollBox* box = mActiveBox;
+    if (!box) return;
+    if (box->selectedCount() == 1) {
+        LoadFields(FieldsMode::Record);
+        // The thumbnail shows the stored rate again.
+        cbRateChange();
+        PropsPage->setMark(MarkRate, false);
+    } else {
+        LoadFields(FieldsMode::Cleared);
+    }
+    PropsPage->setButtonsEnabled(false);
+}
+
+// ---- Page turning
+
+void TForm1::Button2Click() {
+    TKeyScrollBox* box = mActiveBox;
+    if (!box || box->thumbCount() == 0) return;
+    TNativeThumb* current = box->currentThumb();
+    if (!current) {
+        box->click(box->thumbAt(0));
+        return;
+    }
+    if (current->index() == 0) {
+        if (box != mGridBox || DisplayTabSet->currentIndex() <= 0) return;
+        selectTab(DisplayTabSet->currentIndex() - 1);
+        TKeyScrollBox* page = mGridBox;
+        if (!page || page->thumbCount() == 0) return;
+        TNativeThumb* last = page->thumbAt(page->thumbCount() - 1);
+        page->click(last);
+        page->ensureWidgetVisible(last, 0, 0);
+        return;
+    }
+    TNativeThumb* before = box->thumbAt(current->index() - 1);
+    box->click(before);
+    box->ensureWidgetVisible(before, 0, 0);
+}
+
+void TForm1::Button3Click() {
+    TKeyScrollBox* box = mActiveBox;
+    if (!box || box->thumbCount() == 0 || !StartLogo->isHidden()) return;
+    TNativeThumb* current = box->currentThumb();
+    // With none current, the first counts as current without being clicked.
+    const int at = current ? current->index() : 0;
+    if (TNativeThumb* after = box->thumbAt(at + 1)) {
+        box->click(after);
+        box->ensureWidgetVisible(after, 0, 0);
+        return;
+    }
+    if (box != mGridBox || DisplayTabSet->currentIndex() + 1 >= DisplayTabSet->count()) return;
+    selectTab(DisplayTabSet->currentIndex() + 1);
+    TKeyScrollBox* page = mGridBox;
+    if (!page || page->thumbCount() == 0) return;
+    page->click(page->thumbAt(0));
+    page->ensureWidgetVisible(page->thumbAt(0), 0, 0);
+}
+
+}  // namespace pelorin

@@ -1,0 +1,384 @@
+// The "Image properties" page on an album of generated pictures: loading, change marks, Save for
+// one and several thumbnails, Cancel, the view filters and the page-turning buttons.
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimeEdit>
+
+#include "annotate/fields.h"
+#include "annotate/ui/propspage.h"
+#include "app/ui/navpane.h"
+#include "browse/ui/keyscrollbox.h"
+#include "browse/ui/nativethumb.h"
+#include "browse/ui/pagetabset.h"
+#include "catalog/store/imagestore.h"
+#include "common/datetime.h"
+#include "import/imaging/imageops.h"
+#include "support/testsupport.h"
+#include "../../app/ui/windowfixture.h"
+
+namespace pelorin::test {
+namespace {
+
+// A function, not a global: the conversion's origin date is itself a global of another unit.
+double baseDate() {
+    return toCatalogDate(QDateTime(QDate(2005, 6, 12), QTime(10, 30)));
+}
+
+// Picture i (from 0) has FileID 500 + i, subject "subject i" (none for i = 3), rate i mod 6
+// (null for 0), never private, its own date, and picture 0 two links; all on drive "77" ("Holiday disc", letter D, a
+// CD-ROM) in folder "Photos". Picture 1 has EXIF data without a photo date. Every picture has
+// the same 120 x 90 sample and a stored thumbnail in step with size 100.
+void makeAlbum(const QString& folder, int count) {
+    QDir().mkpath(folder);
+    ImageStore store;
+    ASSERT_TRUE(store.open(folder, ImageStore::Mode::Create));
+    QImage picture(120, 90, QImage::Format_RGB888);
+    picture.fill(QColor(200, 120, 40));
+    const QByteArray sample = encodeJpeg(picture, 80);
+    const QByteArray thumb = encodeJpeg(picture.scaled(100, 75), 60);
+    const int64_t samplePos = store.append(sample);
+    const int64_t thumbPos = store.append(thumb);
+    ASSERT_GE(thumbPos, 0);
+    store.close();
+
+    Catalog c;
+    c.openAlbum(folder);
+    Table& t = c.PicDataSet;
+    for (int i = 0; i < count; ++i) {
+        t.append();
+        t.setField(u"Drive", "77");
+        t.setField(u"Path", "Photos");
+        t.setField(u"FileName", QStringLiteral("pic%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+        t.setField(u"FileID", 500 + i);
+        t.setField(u"Subject", i == 3 ? QString() : QStringLiteral("subject %1").arg(i));
+        t.setField(u"Comment", QStringLiteral("comment %1").arg(i));
+        t.setField(u"DateTime", Value::dateTime(baseDate() + i));
+        if (i % 6) t.setField(u"Rate", i % 6);
+        t.setField(u"Private", false);
+        t.setField(u"IconType", 0);
+        t.setField(u"StartPos", Value(static_cast<long long>(samplePos)));
+        t.setField(u"Size", Value(static_cast<long long>(sample.size())));
+        t.setField(u"SampleWidth", 120);
+        t.setField(u"SampleHeight", 90);
+        t.setField(u"RealWidth", 4000);
+        t.setField(u"RealHeight", 3000);
+        t.setField(u"RealSize", 2500000);
+        t.setField(u"IconMax", 100);
+        t.setField(u"IconFullFill", false);
+        t.setField(u"IconPos", Value(static_cast<long long>(thumbPos)));
+        t.setField(u"IconSize", Value(static_cast<long long>(thumb.size())));
+        t.setField(u"EXIF_Exists", i == 1);
+        if (i == 1) {
+            t.setField(u"EXIF_PhotoDate", Value::dateTime(0));
+            t.setField(u"EXIF_ISO", 200);
+            t.setField(u"EXIF_Model", "Canon EOS");
+            t.setField(u"EXIF_FNumber", "F2.8");
+            t.setField(u"EXIF_Flash", true);
+        }
+        t.post();
+    }
+    // Picture 0 is in category 9 and shows person 8.
+    for (int type : {kLinkCategory, kLinkPerson}) {
+        c.ConDataSet.append();
+        c.ConDataSet.setField(u"Type", type);
+        c.ConDataSet.setField(u"Source", 500);
+        c.ConDataSet.setField(u"Dest", type == kLinkCategory ? 9 : 8);
+        c.ConDataSet.setField(u"Sort", Value::dateTime(baseDate()));
+        c.ConDataSet.post();
+    }
+    c.DriveDataSet.append();
+    c.DriveDataSet.setField(u"Serial", "77");
+    c.DriveDataSet.setField(u"VolumeName", "Holiday disc");
+    c.DriveDataSet.setField(u"Letter", "D");
+    c.DriveDataSet.setField(u"DriveType", 5);
+    c.DriveDataSet.post();
+    ASSERT_TRUE(c.saveAll().isEmpty());
+}
+
+void sendClick(TNativeThumb* t, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    const QPointF at(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, at, t->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, mods);
+    QApplication::sendEvent(t, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, t->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, mods);
+    QApplication::sendEvent(t, &release);
+}
+
+bool isBold(const QWidget* w) {
+    return w->font().bold();
+}
+
+class Props : public ::testing::Test {
+protected:
+    void openWith(int pictures = 12, int perPage = 30) {
+        makeAlbum(f.album("Main"), pictures);
+        f.shell.settings().write(keys::FitToScreen, false);
+        f.shell.settings().write(keys::NumPerPage, perPage);
+        w = &f.open();
+        w->show();
+        ASSERT_TRUE(waitUntil([&] { return w->isVisible() && box() && box()->thumbCount() > 0; }));
+        ASSERT_NE(w->PropsPage, nullptr);
+        p = w->PropsPage;
+        w->PageControl1->setActivePage(TNavPane::ImageProperties);
+    }
+    TKeyScrollBox* box() const { return w->gridBox(); }
+    TNativeThumb* thumbOf(int fileId) const {
+        for (int i = 0; i < box()->thumbCount(); ++i)
+            if (box()->thumbAt(i)->fileId() == fileId) return box()->thumbAt(i);
+        return nullptr;
+    }
+    // The picture as the files hold it now.
+    FieldValues onDisk(int fileId) {
+        Catalog c;
+        EXPECT_TRUE(c.openAlbum(f.album("Main")).isEmpty());
+        c.PicDataSet.setIndex(u"ByID");
+        EXPECT_TRUE(c.PicDataSet.findKey({Value(fileId)})) << fileId;
+        diskRate = c.PicDataSet.field(u"Rate");
+        return loadFields(c.PicDataSet);
+    }
+
+    WindowFixture f;
+    TForm1* w = nullptr;
+    TPropsPage* p = nullptr;
+    Value diskRate;
+};
+
+TEST_F(Props, ClickLoadsTheRecordAndThePropertiesAndExifTabs) {
+    openWith();
+    sendClick(box()->thumbAt(1));
+    EXPECT_EQ(p->eSubject->text(), "subject 1");
+    EXPECT_EQ(p->mComment->toPlainText(), "comment 1");
+    EXPECT_EQ(p->dtpDate->date(), QDate(2005, 6, 13));
+    EXPECT_EQ(p->dtpTime->time(), QTime(10, 30));
+    EXPECT_EQ(p->cbRate->currentIndex(), 1);
+    EXPECT_EQ(p->cbIconType->currentIndex(), 0);
+    EXPECT_FALSE(p->PostButton->isEnabled());
+    EXPECT_FALSE(p->CancelButton->isEnabled());
+    EXPECT_EQ(p->marks(), 0u);
+    EXPECT_FALSE(isBold(p->lSubject));
+    EXPECT_FALSE(p->sample().isNull());
+
+    EXPECT_EQ(p->DriveLabel->text(), "Holiday disc (D:)");
+    EXPECT_FALSE(p->DriveImage->pixmap().isNull());
+    EXPECT_EQ(p->PathLabel->text(), "Photos\\pic001.jpg");
+    EXPECT_EQ(p->PathLabel->toolTip(), "Photos\\pic001.jpg");
+    EXPECT_EQ(p->RealWidth->text(), QLocale().toString(4000));
+    EXPECT_EQ(p->RealSize->text(), QLocale().toString(2500000));
+    // EXIF present, photo date 0.
+    EXPECT_EQ(p->lPhotoDate->text(), "None");
+    EXPECT_EQ(p->lISO->text(), "200");
+    EXPECT_EQ(p->lFlash->text(), "Yes");
+    EXPECT_EQ(p->lCamera->text(), "Canon EOS");
+    EXPECT_TRUE(p->Button1->isEnabled());
+
+    sendClick(box()->thumbAt(2));  // no EXIF
+    EXPECT_EQ(p->lISO->text(), "None");
+    EXPECT_EQ(p->lCamera->text(), "None");
+    EXPECT_FALSE(p->Button1->isEnabled());
+    EXPECT_EQ(p->cbRate->currentIndex(), 2);
+    sendClick(box()->thumbAt(0));  // no rate
+    EXPECT_EQ(p->cbRate->currentIndex(), 0);
+}
+
+TEST_F(Props, TypedSubjectShowsAtOnceAndSaveWritesTheFiles) {
+    openWith();
+    TNativeThumb* t = box()->thumbAt(4);
+    sendClick(t);
+    p->eSubject->setText("O'Neil's \"harbour\"");
+    EXPECT_EQ(t->info().caption, "O'Neil's \"harbour\"");
+    EXPECT_TRUE(isBold(p->lSubject));
+    EXPECT_FALSE(isBold(p->lComment));
+    EXPECT_TRUE(p->PostButton->isEnabled());
+    p->PostButton->click();
+    EXPECT_FALSE(p->PostButton->isEnabled());
+    EXPECT_TRUE(isBold(p->lSubject)) << "marks stay until the fields are loaded again";
+    EXPECT_EQ(t->info().caption, "O'Neil's \"harbour\"");
+    EXPECT_EQ(onDisk(504).subject, "O'Neil's \"harbour\"");
+    EXPECT_EQ(onDisk(504).comment, "comment 4") << "the other fields keep their values";
+
+    // An empty subject shows the file name, while typing and after saving.
+    p->eSubject->clear();
+    EXPECT_EQ(t->info().caption, "pic004.jpg");
+    p->PostButton->click();
+    EXPECT_EQ(t->info().caption, "pic004.jpg");
+    EXPECT_EQ(onDisk(504).subject, "");
+}
+
+TEST_F(Props, ChangedDateRedatesTheLinksAndDropsTheDateTreeCache) {
+    openWith();
+    for (const char* file : {"ByDate.tre", "ByDate.nds"}) {
+        QFile cache(f.album("Main", QLatin1String(file)));
+        ASSERT_TRUE(cache.open(QIODevice::WriteOnly));
+    }
+    sendClick(box()->thumbAt(0));
+    p->dtpDate->setDate(QDate(2001, 2, 3));
+    p->dtpTime->setTime(QTime(4, 5, 6));
+    EXPECT_TRUE(isBold(p->lDate));
+    p->PostButton->click();
+    const FieldValues v = onDisk(500);
+    EXPECT_EQ(v.date, QDate(2001, 2, 3));
+    EXPECT_EQ(v.time, QTime(4, 5, 6));
+    EXPECT_FALSE(QFile::exists(f.album("Main", "ByDate.tre")));
+    EXPECT_FALSE(QFile::exists(f.album("Main", "ByDate.nds")));
+    Catalog c;
+    ASSERT_TRUE(c.openAlbum(f.album("Main")).isEmpty());
+    int redated = 0;
+    for (c.ConDataSet.first(); !c.ConDataSet.eof(); c.ConDataSet.next())
+        redated += c.ConDataSet.field(u"Sort").toDateTime() == panelDateTime(QDate(2001, 2, 3), QTime(4, 5, 6));
+    EXPECT_EQ(redated, 2);
+}
+
+TEST_F(Props, RateShowsOnTheThumbnailAndIndexZeroSavesNull) {
+    openWith();
+    TNativeThumb* t = box()->thumbAt(2);
+    sendClick(t);
+    p->cbRate->setCurrentIndex(5);
+    EXPECT_EQ(t->info().rate, 5);
+    EXPECT_TRUE(isBold(p->lRate));
+    p->PostButton->click();
+    EXPECT_EQ(onDisk(502).rateIndex, 5);
+    p->cbRate->setCurrentIndex(0);
+    p->PostButton->click();
+    onDisk(502);
+    EXPECT_TRUE(diskRate.isNull());
+    EXPECT_EQ(t->info().rate, 0);
+}
+
+TEST_F(Props, KindChangeRemakesTheStoredThumbnail) {
+    openWith();
+    TNativeThumb* t = box()->thumbAt(5);
+    ASSERT_EQ(t->image().size(), QSize(100, 75));
+    sendClick(t);
+    p->cbIconType->setCurrentIndex(2);  // Full filled
+    EXPECT_TRUE(isBold(p->lIconType));
+    p->PostButton->click();
+    EXPECT_EQ(t->image().size(), QSize(100, 100));
+    Catalog c;
+    ASSERT_TRUE(c.openAlbum(f.album("Main")).isEmpty());
+    c.PicDataSet.setIndex(u"ByID");
+    ASSERT_TRUE(c.PicDataSet.findKey({Value(505)}));
+    EXPECT_EQ(c.PicDataSet.field(u"IconType").toInt(), 2);
+    EXPECT_TRUE(c.PicDataSet.field(u"IconFullFill").toBool());
+    // The written table points at a thumbnail that is in the store.
+    ImageStore store;
+    ASSERT_TRUE(store.open(f.album("Main"), ImageStore::Mode::ReadOnly));
+    QByteArray bytes;
+    EXPECT_TRUE(store.read(c.PicDataSet.field(u"IconPos").toInt(), c.PicDataSet.field(u"IconSize").toInt(), &bytes));
+}
+
+TEST_F(Props, SavingAsPrivateUnderThePrivateFilterRemovesTheThumbnail) {
+    openWith();
+    w->aPrivateFilter->trigger();
+    ASSERT_TRUE(waitUntil([&] { return box() && box()->thumbCount() == 12; }));
+    w->PageControl1->setActivePage(TNavPane::ImageProperties);
+    sendClick(box()->thumbAt(3));
+    p->cbPrivate->setChecked(true);
+    EXPECT_TRUE(isBold(p->cbPrivate));
+    p->PostButton->click();
+    EXPECT_TRUE(onDisk(503).isPrivate);
+    waitUntil([&] { return box() && box()->thumbCount() == 11; }, 2000);
+    ASSERT_EQ(box()->thumbCount(), 11);
+    EXPECT_EQ(thumbOf(503), nullptr);
+    ASSERT_NE(box()->currentThumb(), nullptr);
+    EXPECT_EQ(box()->currentThumb()->fileId(), 500);
+}
+
+TEST_F(Props, SeveralSelectedShowClearedFieldsAndSaveOnlyTheMarkedOnes) {
+    openWith();
+    sendClick(box()->thumbAt(1));
+    sendClick(box()->thumbAt(2), Qt::ControlModifier);
+    sendClick(box()->thumbAt(4), Qt::ControlModifier);
+    ASSERT_EQ(box()->selectedCount(), 3);
+    EXPECT_EQ(p->eSubject->text(), "");
+    EXPECT_EQ(p->mComment->toPlainText(), "");
+    EXPECT_EQ(p->dtpDate->date(), QDate(2005, 6, 16));  // the current picture's date
+    EXPECT_EQ(p->dtpTime->time(), QTime(0, 0));
+    EXPECT_FALSE(p->cbPrivate->isChecked());
+    EXPECT_EQ(p->cbRate->currentIndex(), 0);
+    EXPECT_EQ(p->cbIconType->currentIndex(), 0);
+    EXPECT_EQ(p->marks(), 0u);
+
+    p->mComment->setPlainText("shared");
+    EXPECT_EQ(p->marks(), unsigned(MarkComment));
+    p->PostButton->click();
+    for (int id : {501, 502, 504}) {
+        const FieldValues v = onDisk(id);
+        EXPECT_EQ(v.comment, "shared") << id;
+        EXPECT_EQ(v.subject, QStringLiteral("subject %1").arg(id - 500)) << id;
+        EXPECT_EQ(v.rateIndex, (id - 500) % 6) << id;
+        EXPECT_EQ(v.date, QDate(2005, 6, 12).addDays(id - 500)) << id;
+        EXPECT_EQ(v.time, QTime(10, 30)) << id;
+        EXPECT_EQ(thumbOf(id)->info().comment, "shared");
+        EXPECT_EQ(thumbOf(id)->info().caption, QStringLiteral("subject %1").arg(id - 500));
+    }
+    EXPECT_EQ(onDisk(503).comment, "comment 3") << "an unselected picture";
+
+    // Ctrl+A after a single click clears the fields again.
+    sendClick(box()->thumbAt(6));
+    EXPECT_EQ(p->eSubject->text(), "subject 6");
+    QKeyEvent ctrlA(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+    QApplication::sendEvent(box(), &ctrlA);
+    ASSERT_EQ(box()->selectedCount(), 12);
+    EXPECT_EQ(p->eSubject->text(), "");
+    EXPECT_EQ(p->dtpTime->time(), QTime(0, 0));
+    EXPECT_EQ(p->marks(), 0u);
+    EXPECT_FALSE(p->PostButton->isEnabled());
+}
+
+TEST_F(Props, CancelPutsTheStoredValuesBack) {
+    openWith();
+    TNativeThumb* t = box()->thumbAt(2);
+    sendClick(t);
+    p->eSubject->setText("typed");
+    p->cbRate->setCurrentIndex(5);
+    p->cbIconType->setCurrentIndex(2);
+    EXPECT_EQ(t->info().caption, "typed");
+    EXPECT_EQ(t->info().rate, 5);
+    p->CancelButton->click();
+    EXPECT_EQ(p->eSubject->text(), "subject 2");
+    EXPECT_EQ(p->cbRate->currentIndex(), 2);
+    EXPECT_EQ(p->cbIconType->currentIndex(), 0);
+    EXPECT_EQ(t->info().caption, "subject 2");
+    EXPECT_EQ(t->info().rate, 2);
+    EXPECT_EQ(p->marks(), 0u);
+    EXPECT_FALSE(isBold(p->lRate));
+    EXPECT_FALSE(p->PostButton->isEnabled());
+    EXPECT_EQ(onDisk(502).subject, "subject 2");
+}
+
+TEST_F(Props, NextAndPreviousTurnPagesAndStopAtTheEnds) {
+    openWith(12, 5);  // pages 1-5, 6-10, 11-12
+    ASSERT_EQ(w->DisplayTabSet->count(), 3);
+    sendClick(box()->thumbAt(4));
+    p->Button3->click();  // past the last of page 1
+    EXPECT_EQ(w->DisplayTabSet->currentIndex(), 1);
+    ASSERT_NE(box()->currentThumb(), nullptr);
+    EXPECT_EQ(box()->currentThumb()->fileId(), 505);
+    p->Button2->click();  // back before the first of page 2
+    EXPECT_EQ(w->DisplayTabSet->currentIndex(), 0);
+    ASSERT_NE(box()->currentThumb(), nullptr);
+    EXPECT_EQ(box()->currentThumb()->fileId(), 504);
+    EXPECT_EQ(p->eSubject->text(), "subject 4");
+
+    sendClick(box()->thumbAt(0));
+    p->Button2->click();  // the first of the first page
+    EXPECT_EQ(w->DisplayTabSet->currentIndex(), 0);
+    EXPECT_EQ(box()->currentThumb()->fileId(), 500);
+
+    w->DisplayTabSet->setCurrentIndex(2);
+    sendClick(box()->thumbAt(1));
+    p->Button3->click();  // the last of the last page
+    EXPECT_EQ(w->DisplayTabSet->currentIndex(), 2);
+    EXPECT_EQ(box()->currentThumb()->fileId(), 511);
+}
+
+}  // namespace
+}  // namespace pelorin::test
