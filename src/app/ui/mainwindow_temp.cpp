@@ -111,8 +111,10 @@ void TForm1::addTempMenus() {
     QAction* afterPreview = items.size() > 1 ? items.at(1) : nullptr;
     IconMenu->insertAction(afterPreview, aClearTemp);
     IconMenu->insertAction(afterPreview, aRemoveFromTemp);
-    IconMenu->addSeparator();
-    IconMenu->addAction(aInsertToTemp);
+    // "Add to temp list" opens the group that "Delete" closes.
+    QAction* beforeDelete = IconMenu->actions().contains(aDelete) ? aDelete : nullptr;
+    IconMenu->insertSeparator(beforeDelete);
+    IconMenu->insertAction(beforeDelete, aInsertToTemp);
     connect(IconMenu, &QMenu::aboutToShow, this, &TForm1::updateTempCommands);
 }
 

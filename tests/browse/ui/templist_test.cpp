@@ -174,7 +174,10 @@ TEST_F(TempList, HiddenAtStartWithItsCommandsInPlace) {
     ASSERT_GE(menu.size(), 3);
     EXPECT_EQ(menu.at(1), w->aClearTemp);
     EXPECT_EQ(menu.at(2), w->aRemoveFromTemp);
-    EXPECT_EQ(menu.last(), w->aInsertToTemp);
+    const qsizetype add = menu.indexOf(w->aInsertToTemp);
+    ASSERT_GT(add, 2);
+    EXPECT_TRUE(menu.at(add - 1)->isSeparator());
+    EXPECT_EQ(menu.value(add + 1), w->aDelete);
     EXPECT_EQ(list()->popupMenu, w->IconMenu);
 }
 
