@@ -17,6 +17,7 @@
 #include "common/datetime.h"
 #include "import/imaging/imageops.h"
 #include "support/testsupport.h"
+#include "support/thumbclicks.h"
 #include "../../app/ui/windowfixture.h"
 
 namespace pelorin::test {
@@ -59,14 +60,6 @@ void makeAlbumWithPictures(const QString& folder) {
     c.DriveDataSet.setField(u"VolumeName", "Disc");
     c.DriveDataSet.post();
     ASSERT_TRUE(c.saveAll().isEmpty());
-}
-
-void sendClick(TNativeThumb* t, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    const QPointF at(5, 5);
-    QMouseEvent press(QEvent::MouseButtonPress, at, t->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, mods);
-    QApplication::sendEvent(t, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, t->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, mods);
-    QApplication::sendEvent(t, &release);
 }
 
 class NamesWindow : public ::testing::Test {

@@ -23,6 +23,7 @@
 #include "common/datetime.h"
 #include "import/imaging/imageops.h"
 #include "support/testsupport.h"
+#include "support/thumbclicks.h"
 #include "../../app/ui/windowfixture.h"
 
 namespace pelorin::test {
@@ -102,14 +103,6 @@ void makeAlbum(const QString& folder, int count) {
     c.DriveDataSet.setField(u"DriveType", 5);
     c.DriveDataSet.post();
     ASSERT_TRUE(c.saveAll().isEmpty());
-}
-
-void sendClick(TNativeThumb* t, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    const QPointF at(5, 5);
-    QMouseEvent press(QEvent::MouseButtonPress, at, t->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, mods);
-    QApplication::sendEvent(t, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, t->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, mods);
-    QApplication::sendEvent(t, &release);
 }
 
 bool isBold(const QWidget* w) {

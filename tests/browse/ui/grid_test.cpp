@@ -18,6 +18,7 @@
 #include "catalog/store/imagestore.h"
 #include "import/imaging/imageops.h"
 #include "support/testsupport.h"
+#include "support/thumbclicks.h"
 #include "../../app/ui/windowfixture.h"
 
 namespace pelorin::test {
@@ -63,14 +64,6 @@ void makePictureAlbum(const QString& folder, int count, int damaged = -1) {
     c.DriveDataSet.setField(u"Serial", "1234");
     c.DriveDataSet.post();
     ASSERT_TRUE(c.saveAll().isEmpty());
-}
-
-void sendClick(TNativeThumb* t, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    const QPointF at(5, 5);
-    QMouseEvent press(QEvent::MouseButtonPress, at, t->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, mods);
-    QApplication::sendEvent(t, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, t->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, mods);
-    QApplication::sendEvent(t, &release);
 }
 
 void sendKey(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {

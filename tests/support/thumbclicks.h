@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include "browse/ui/nativethumb.h"
+
+namespace pelorin::test {
+
+// A left click on a thumbnail as the box hands it over: press and release inside it.
+inline void sendClick(TNativeThumb* t, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    const QPointF at(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, at, t->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, mods);
+    QApplication::sendEvent(t, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, t->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, mods);
+    QApplication::sendEvent(t, &release);
+}
+
+}  // namespace pelorin::test
