@@ -37,6 +37,7 @@ class TNavPane;
 class TStatusBar;
 class TKeyScrollBox;
 class TNativeThumb;
+struct ThumbSettings;
 class TPageTabSet;
 class TTempScrollBox;
 class RecordSelection;
@@ -403,6 +404,8 @@ private:
     void buildPageTabs(int total, int pageSize);
     void selectTab(int index);
     TNativeThumb* makeThumb(TKeyScrollBox* box, int index, ImageStore& store);
+    // The thumbnail settings the grid was built with.
+    [[nodiscard]] ThumbSettings gridThumbSettings() const;
     void disposeReplacedBoxes();
     void checkRateCommand(int rate);
 

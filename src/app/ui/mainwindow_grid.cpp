@@ -381,14 +381,18 @@ void TForm1::ShowImageClick() {
         box->setFocus();
 }
 
-TNativeThumb* TForm1::makeThumb(TKeyScrollBox* box, int index, ImageStore& store) {
+ThumbSettings TForm1::gridThumbSettings() const {
     ThumbSettings ts;
     ts.size = mGrid.size;
     ts.fullFill = mGrid.fullFill;
     ts.filter = mGrid.resample;
     ts.store = mGrid.store;
     ts.showInfo = mGrid.showInfo;
-    const ThumbView v = GetThumb(mShell.catalog().PicDataSet, store, ts);
+    return ts;
+}
+
+TNativeThumb* TForm1::makeThumb(TKeyScrollBox* box, int index, ImageStore& store) {
+    const ThumbView v = GetThumb(mShell.catalog().PicDataSet, store, gridThumbSettings());
     if (!v.error.isEmpty()) qWarning().noquote() << "Thumbnail of picture" << v.fileId << "not remade:" << v.error;
 
     TNativeThumb* t = mGrid.thumbMode == 1 ? new TCommentThumb(box->canvas()) : new TNativeThumb(box->canvas());

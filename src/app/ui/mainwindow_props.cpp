@@ -230,13 +230,7 @@ void TForm1::rebuildThumbPicture(TNativeThumb* thumb, ImageStore& store) {
     Table& pictures = mShell.catalog().PicDataSet;
     // A record the view filters now hide is no longer current: its thumbnail goes anyway.
     if (pictures.recNo() == 0 || pictures.field(u"FileID").toInt() != thumb->fileId()) return;
-    ThumbSettings ts;
-    ts.size = mGrid.size;
-    ts.fullFill = mGrid.fullFill;
-    ts.filter = mGrid.resample;
-    ts.store = mGrid.store;
-    ts.showInfo = mGrid.showInfo;
-    const ThumbView v = GetThumb(pictures, store, ts);
+    const ThumbView v = GetThumb(pictures, store, gridThumbSettings());
     if (!v.error.isEmpty()) qWarning().noquote() << "Thumbnail of picture" << v.fileId << "not remade:" << v.error;
     if (!v.image.isNull()) thumb->setImage(v.image);
     thumb->refresh();

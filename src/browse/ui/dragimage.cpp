@@ -35,13 +35,7 @@ QImage drawDragImage(const TNativeThumb& thumb, int selectedCount) {
     }
 
     const QColor highlight = thumb.palette().color(QPalette::Highlight);
-    const ThumbFrame f = thumbFrame(ThumbStyle::Simple, cell, true);
-    const QRect& b = f.band;
-    const int t = f.thickness;
-    p.fillRect(QRect(b.left(), b.top(), b.width(), t), highlight);
-    p.fillRect(QRect(b.left(), b.bottom() - t + 1, b.width(), t), highlight);
-    p.fillRect(QRect(b.left(), b.top() + t, t, b.height() - 2 * t), highlight);
-    p.fillRect(QRect(b.right() - t + 1, b.top() + t, t, b.height() - 2 * t), highlight);
+    TNativeThumb::fillFrame(p, thumbFrame(ThumbStyle::Simple, cell, true), highlight);
 
     p.setFont(thumb.font());
     p.setPen(Qt::white);

@@ -93,16 +93,17 @@ void TNativeThumb::setSelected(bool selected) {
     emit selectedChanged(selected);
 }
 
+void TNativeThumb::fillFrame(QPainter& p, const ThumbFrame& frame, const QColor& colour) {
+    const QRect& b = frame.band;
+    const int t = frame.thickness;
+    p.fillRect(QRect(b.left(), b.top(), b.width(), t), colour);
+    p.fillRect(QRect(b.left(), b.bottom() - t + 1, b.width(), t), colour);
+    p.fillRect(QRect(b.left(), b.top() + t, t, b.height() - 2 * t), colour);
+    p.fillRect(QRect(b.right() - t + 1, b.top() + t, t, b.height() - 2 * t), colour);
+}
+
 void TNativeThumb::paintFrame(QPainter& p) const {
-    const ThumbFrame f = thumbFrame(mStyle, mCell, mSelected);
-    const QColor c = palette().color(mSelected ? QPalette::Highlight : QPalette::Dark);
-    const QRect& b = f.band;
-    const int t = f.thickness;
-    // Filled bands rather than a wide pen: the covered pixels are exact.
-    p.fillRect(QRect(b.left(), b.top(), b.width(), t), c);
-    p.fillRect(QRect(b.left(), b.bottom() - t + 1, b.width(), t), c);
-    p.fillRect(QRect(b.left(), b.top() + t, t, b.height() - 2 * t), c);
-    p.fillRect(QRect(b.right() - t + 1, b.top() + t, t, b.height() - 2 * t), c);
+    fillFrame(p, thumbFrame(mStyle, mCell, mSelected), palette().color(mSelected ? QPalette::Highlight : QPalette::Dark));
 }
 
 void TNativeThumb::paintPicture(QPainter& p) const {

@@ -66,6 +66,9 @@ public:
     void refresh();
 
     [[nodiscard]] ThumbStyle style() const { return mStyle; }
+    // Fills the frame's four bands in the colour; filled bands rather than a wide pen: the
+    // covered pixels are exact.
+    static void fillFrame(QPainter& p, const ThumbFrame& frame, const QColor& colour);
     // The badge font: Tahoma at 7 points, or a small sans font where Tahoma is missing.
     [[nodiscard]] static QFont badgeFont();
 
