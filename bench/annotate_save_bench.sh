@@ -33,18 +33,6 @@ declare -A OUR
 while read -r key value; do OUR[$key]=$value; done < <("$BUILD_DIR/bench/annotate_save_bench" "$WORK/album" --runs "$RUNS" --anchor-sql "$WORK/sql")
 
 echo "measuring the sqlite3 shell ..." >&2
-time_us() {  # median wall time of a command in microseconds, after one untimed warm-up
-    local -a t=()
-    local i s e
-    "$@" >/dev/null
-    for ((i = 0; i < RUNS; i++)); do
-        s=${EPOCHREALTIME/./}
-        "$@" >/dev/null
-        e=${EPOCHREALTIME/./}
-        t+=($((e - s)))
-    done
-    printf '%s\n' "${t[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'
-}
 run_script() { "$SQLITE" "$WORK/anchor/pic.db" <"$1"; }
 update_us=$(($(time_us run_script "$WORK/sql/update.sql") - $(time_us run_script "$WORK/sql/base.sql")))
 changed=$(run_script "$WORK/sql/check.sql")

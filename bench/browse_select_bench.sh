@@ -41,18 +41,6 @@ declare -A OUR
 while read -r key value; do OUR[$key]=$value; done < <("$BUILD_DIR/bench/browse_select_bench" "$ALBUM" --runs "$RUNS" --anchor-sql "$SQL")
 
 echo "measuring the sqlite3 shell ..." >&2
-time_us() {  # median wall time of a command in microseconds, after one untimed warm-up
-    local -a t=()
-    local i s e
-    "$@" >/dev/null
-    for ((i = 0; i < RUNS; i++)); do
-        s=${EPOCHREALTIME/./}
-        "$@" >/dev/null
-        e=${EPOCHREALTIME/./}
-        t+=($((e - s)))
-    done
-    printf '%s\n' "${t[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'
-}
 run_script() { (cd "$ANCHOR" && "$SQLITE" con.db <"$1"); }
 select_us=$(($(time_us run_script "$SQL/select.sql") - $(time_us run_script "$SQL/base.sql")))
 

@@ -46,18 +46,6 @@ while read -r key value; do OUR[$key]=$value; done < <("$BUILD_DIR/bench/browse_
 [[ -n ${OUR[date_load_ms]:-} ]] || { echo "browse_tree_bench.sh: the measurement failed" >&2; exit 1; }
 
 echo "measuring the anchors ..." >&2
-time_us() {  # median wall time of a command in microseconds, after one untimed warm-up
-    local -a t=()
-    local i s e
-    "$@" >/dev/null
-    for ((i = 0; i < RUNS; i++)); do
-        s=${EPOCHREALTIME/./}
-        "$@" >/dev/null
-        e=${EPOCHREALTIME/./}
-        t+=($((e - s)))
-    done
-    printf '%s\n' "${t[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'
-}
 LOCATION_SQL="SELECT Drive, Path, count(*) FROM records GROUP BY Drive, Path;"
 DATE_SQL="SELECT Year, Month, Day, count(*) FROM records GROUP BY Year, Month, Day;"
 base_us=$(time_us "$SQLITE" "$PIC" "SELECT 1;")

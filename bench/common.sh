@@ -36,3 +36,17 @@ bench_album() {
         mv "$ALBUM.part" "$ALBUM"
     fi
 }
+
+# Median wall time of a command in microseconds over $RUNS runs, after one untimed warm-up.
+time_us() {
+    local -a t=()
+    local i s e
+    "$@" >/dev/null
+    for ((i = 0; i < RUNS; i++)); do
+        s=${EPOCHREALTIME/./}
+        "$@" >/dev/null
+        e=${EPOCHREALTIME/./}
+        t+=($((e - s)))
+    done
+    printf '%s\n' "${t[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'
+}

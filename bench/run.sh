@@ -62,19 +62,6 @@ while read -r key value; do OUR[$key]=$value; done <"$SCRATCH/ours.txt"
 
 # ---- anchors
 echo "measuring the sqlite3 shell ..." >&2
-# Median wall time of a command in microseconds, after one untimed warm-up.
-time_us() {
-    local -a t=()
-    local i s e
-    "$@" >/dev/null
-    for ((i = 0; i < RUNS; i++)); do
-        s=${EPOCHREALTIME/./}
-        "$@" >/dev/null
-        e=${EPOCHREALTIME/./}
-        t+=($((e - s)))
-    done
-    printf '%s\n' "${t[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'
-}
 read_all() {
     local f
     for f in picdata catdata drivedata persondata condata datedata; do
