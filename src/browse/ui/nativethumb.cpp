@@ -6,9 +6,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QRawFont>
 #include <algorithm>
 #include <cmath>
+
+#include "browse/ui/plaintext.h"
 
 namespace pelorin {
 
@@ -156,54 +157,13 @@ void TNativeThumb::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
-namespace {
-
-// Printable ASCII needs no shaping beyond the font's glyphs and kerning: the general layout
-// (script analysis, HarfBuzz) costs more than the drawing of a caption.
-bool layoutFree(const QString& text) {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
-}
-
-const QRawFont& rawFontOf(const QFont& font) {
-    static QFont last;
-    static QRawFont raw;
-    if (!raw.isValid() || !(font == last)) {
-        last = font;
-        raw = QRawFont::fromFont(font);
-    }
-    return raw;
-}
-
-// False when the font lacks a glyph: another font would have to stand in.
-bool glyphRunOf(const QString& text, const QFont& font, QGlyphRun& run, qreal& width) {
-    const QRawFont& raw = rawFontOf(font);
-    if (!raw.isValid()) return false;
-    const QList<quint32> glyphs = raw.glyphIndexesForString(text);
-    if (glyphs.size() != text.size() || glyphs.contains(0u)) return false;
-    const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
-    QList<QPointF> positions;
-    positions.reserve(glyphs.size());
-    qreal x = 0;
-    for (const QPointF& a : advances) {
-        positions.append(QPointF(x, 0));
-        x += a.x();
-    }
-    run.setRawFont(raw);
-    run.setGlyphIndexes(glyphs);
-    run.setPositions(positions);
-    width = x;
-    return true;
-}
-
-}  // namespace
-
 const TNativeThumb::ShapedCaption& TNativeThumb::shapedCaption(const QFontMetrics& fm) {
     if (mCaptionShaped) return mCaption;
     mCaptionShaped = true;
     mCaption = ShapedCaption{};
     qreal w = 0;
     // Most captions fit: then one layout both measures and places the text.
-    if (layoutFree(mInfo.caption) && glyphRunOf(mInfo.caption, font(), mCaption.glyphs, w) &&
+    if (plainGlyphRun(mInfo.caption, font(), mCaption.glyphs, w) &&
         std::ceil(w) <= width()) {
         mCaption.isGlyphs = true;
         mCaption.width = static_cast<int>(std::ceil(w));

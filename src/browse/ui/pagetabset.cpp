@@ -1,6 +1,7 @@
 #include "browse/ui/pagetabset.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
@@ -8,6 +9,7 @@
 #include <algorithm>
 
 #include "browse/paging.h"
+#include "browse/ui/plaintext.h"
 
 namespace pelorin {
 
@@ -158,18 +160,20 @@ void TPageTabSet::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, false);
     const QPalette& pal = palette();
+    const QFontMetricsF fm(font());
     for (size_t k = 0; k < mShown.size(); ++k) {
         const int index = mFirst + static_cast<int>(k);
         const QRect r = mShown[k];
         const bool current = index == mCurrent;
-        // Hanging from the top edge and narrowing towards the bottom.
-        const QPolygon shape({r.topLeft(), r.topRight(), QPoint(r.right() - kSlant, r.bottom()),
-                              QPoint(r.left() + kSlant, r.bottom())});
-        p.setPen(pal.color(QPalette::Dark));
-        p.setBrush(pal.color(current ? QPalette::Base : QPalette::Button));
-        p.drawPolygon(shape);
+        p.drawPixmap(r.topLeft(), tabShape(r.size(), current));
         p.setPen(pal.color(current ? QPalette::Text : QPalette::ButtonText));
-        p.drawText(r, Qt::AlignCenter, tabText(index));
+        const QString text = tabText(index);
+        QGlyphRun run;
+        qreal w = 0;
+        if (plainGlyphRun(text, font(), run, w))
+            p.drawGlyphRun(QPointF(r.x() + (r.width() - w) / 2, r.y() + (r.height() - fm.height()) / 2 + fm.ascent()), run);
+        else
+            p.drawText(r, Qt::AlignCenter, text);
     }
     // The row's top line, broken under the current tab so that it joins the page above.
     p.setPen(pal.color(QPalette::Dark));
@@ -181,6 +185,29 @@ void TPageTabSet::paintEvent(QPaintEvent*) {
         if (cur.left() > 0) p.drawLine(0, 0, cur.left(), 0);
         if (cur.right() < end - 1) p.drawLine(cur.right(), 0, end - 1, 0);
     }
+}
+
+const QPixmap& TPageTabSet::tabShape(QSize size, bool current) {
+    const qreal dpr = devicePixelRatio();
+    for (const Shape& s : mShapes)
+        if (s.size == size && s.current == current && s.dpr == dpr) return s.pixmap;
+    if (mShapes.size() >= 64) mShapes.clear();
+    QPixmap pm(size * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    {
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        const QRect r(QPoint(0, 0), size);
+        // Hanging from the top edge and narrowing towards the bottom.
+        const QPolygon shape({r.topLeft(), r.topRight(), QPoint(r.right() - kSlant, r.bottom()),
+                              QPoint(r.left() + kSlant, r.bottom())});
+        p.setPen(palette().color(QPalette::Dark));
+        p.setBrush(palette().color(current ? QPalette::Base : QPalette::Button));
+        p.drawPolygon(shape);
+    }
+    mShapes.push_back({size, current, dpr, pm});
+    return mShapes.back().pixmap;
 }
 
 void TPageTabSet::mousePressEvent(QMouseEvent* e) {
@@ -207,6 +234,7 @@ void TPageTabSet::resizeEvent(QResizeEvent* e) {
 
 void TPageTabSet::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
+    if (e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange) mShapes.clear();
     if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) {
         if (mCurrent >= 0)
             bringIntoView(mCurrent);

@@ -2,6 +2,7 @@
 
 #include <QRect>
 #include <QStringList>
+#include <QPixmap>
 #include <QWidget>
 #include <vector>
 
@@ -57,6 +58,9 @@ private:
     // Moves mFirst so that tab `index` is in view, then lays out.
     void bringIntoView(int index);
     void scrollBy(int tabs);
+    // The tab's outline and fill at the origin; kept per size and state, since a row of tabs
+    // repeats a few of them and every page change repaints the row.
+    const QPixmap& tabShape(QSize size, bool current);
 
     int mTotal = 0;
     int mPageSize = 1;
@@ -68,6 +72,13 @@ private:
     std::vector<QRect> mShown;   // the tabs in view, from mFirst
     QToolButton* mLeft;
     QToolButton* mRight;
+    struct Shape {
+        QSize size;
+        bool current;
+        qreal dpr;
+        QPixmap pixmap;
+    };
+    std::vector<Shape> mShapes;  // emptied when the palette changes
 };
 
 }  // namespace pelorin

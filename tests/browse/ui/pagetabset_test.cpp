@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPolygon>
 #include <QToolButton>
 
 #include "browse/ui/keyscrollbox.h"
@@ -181,6 +183,33 @@ TEST(PageTabSet, PageKeysOfTheBoxStopAtTheFirstAndLastTab) {
         EXPECT_EQ(changes.seen, c.to == c.from ? std::vector<int>{} : std::vector<int>{c.to}) << c.key;
         EXPECT_EQ(box.pagedByKeyboard, c.to != c.from) << c.key;
         QObject::disconnect(&tabs, &TPageTabSet::currentChanged, nullptr, nullptr);
+    }
+}
+
+// However the tab row reuses its shapes and lays out its labels, each tab looks as drawn
+// directly: outline and fill, and the label centred by the general text layout.
+TEST(PageTabSet, TabsLookAsDrawnDirectly) {
+    TPageTabSet tabs;
+    tabs.resize(700, tabs.sizeHint().height());
+    tabs.setPages(2000, 30);
+    tabs.setCurrentIndex(3);
+    const QImage got = tabs.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int index : {0, 3, 5}) {
+        const QRect r = tabs.tabRect(index);
+        ASSERT_FALSE(r.isEmpty()) << index;
+        QImage want(got);
+        {
+            QPainter p(&want);
+            const QPalette& pal = tabs.palette();
+            const bool current = index == tabs.currentIndex();
+            p.setFont(tabs.font());
+            p.setPen(pal.color(QPalette::Dark));
+            p.setBrush(pal.color(current ? QPalette::Base : QPalette::Button));
+            p.drawPolygon(QPolygon({r.topLeft(), r.topRight(), QPoint(r.right() - 4, r.bottom()), QPoint(r.left() + 4, r.bottom())}));
+            p.setPen(pal.color(current ? QPalette::Text : QPalette::ButtonText));
+            p.drawText(r, Qt::AlignCenter, tabs.tabText(index));
+        }
+        EXPECT_EQ(got.copy(r), want.copy(r)) << tabs.tabText(index).toStdString();
     }
 }
 
