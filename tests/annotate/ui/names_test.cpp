@@ -17,7 +17,7 @@
 #include "common/datetime.h"
 #include "import/imaging/imageops.h"
 #include "support/testsupport.h"
-#include "support/thumbclicks.h"
+#include "support/uievents.h"
 #include "../../app/ui/windowfixture.h"
 
 namespace pelorin::test {

@@ -18,7 +18,7 @@
 #include "catalog/store/imagestore.h"
 #include "import/imaging/imageops.h"
 #include "support/testsupport.h"
-#include "support/thumbclicks.h"
+#include "support/uievents.h"
 #include "../../app/ui/windowfixture.h"
 
 namespace pelorin::test {
@@ -64,13 +64,6 @@ void makePictureAlbum(const QString& folder, int count, int damaged = -1) {
     c.DriveDataSet.setField(u"Serial", "1234");
     c.DriveDataSet.post();
     ASSERT_TRUE(c.saveAll().isEmpty());
-}
-
-void sendKey(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    QKeyEvent press(QEvent::KeyPress, key, mods);
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, mods);
-    QApplication::sendEvent(w, &release);
 }
 
 std::vector<int> selectedIndexes(const TKeyScrollBox* box) {

@@ -22,7 +22,7 @@
 #include "catalog/store/imagestore.h"
 #include "import/imaging/imageops.h"
 #include "support/testsupport.h"
-#include "support/thumbclicks.h"
+#include "support/uievents.h"
 #include "../../app/ui/windowfixture.h"
 
 namespace pelorin::test {
@@ -84,13 +84,6 @@ void makeAlbum(const QString& folder, const std::vector<Pic>& pics, int cell = 1
         c.ConDataSet.post();
     }
     ASSERT_TRUE(c.saveAll().isEmpty());
-}
-
-void sendKey(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    QKeyEvent press(QEvent::KeyPress, key, mods);
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, mods);
-    QApplication::sendEvent(w, &release);
 }
 
 std::vector<int> fileIds(const TKeyScrollBox* box) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "browse/ui/nativethumb.h"
@@ -14,6 +15,14 @@ inline void sendClick(TNativeThumb* t, Qt::KeyboardModifiers mods = Qt::NoModifi
     QApplication::sendEvent(t, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, at, t->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, mods);
     QApplication::sendEvent(t, &release);
+}
+
+// A key pressed and released on a widget, as the keyboard delivers it.
+inline void sendKey(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods);
+    QApplication::sendEvent(w, &release);
 }
 
 }  // namespace pelorin::test
