@@ -128,8 +128,8 @@ Decision Run::decide(const Item& item) {
             const QByteArray name = mPics.field(u"FileName").toText().toUtf8();
             if (best < 0 || name < bestName || (name == bestName && b < best)) best = b, bestName = name;
         }
-        if (best >= 0) {
-            if (!mJob.replacePath) return d;  // known already; nothing to do
+        // Without "Replace path" the file in its new place is a picture of its own.
+        if (best >= 0 && mJob.replacePath) {
             d.record = best;
             d.action = mJob.rescanAll ? Action::MoveAndRemake : Action::Move;
             return d;

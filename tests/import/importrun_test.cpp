@@ -162,11 +162,24 @@ TEST_F(ImportRunTest, ASecondRunAddsNothingAndMovedFilesKeepTheirRecord) {
     ASSERT_TRUE(pics.locate("Subject", {"kept"}));
     EXPECT_TRUE(pics.field(u"Path").toText().endsWith("\\moved"));
 
+    // without "Replace path" a copy elsewhere is a picture of its own; the original keeps its record
+    ASSERT_TRUE(QDir().mkpath(box.file("photos/copy")));
+    ASSERT_TRUE(QFile::copy(box.file("photos/moved/pic1.jpg"), box.file("photos/copy/pic1.jpg")));
+    job.replacePath = false;
+    again = runImport(c, album, job, stop, rec);
+    EXPECT_EQ(again.added, 1);
+    EXPECT_EQ(again.moved, 0);
+    EXPECT_EQ(pics.recordCount(), 16);
+    ASSERT_TRUE(pics.locate("Subject", {"kept"}));
+    EXPECT_TRUE(pics.field(u"Path").toText().endsWith("\\moved"));
+    ASSERT_TRUE(QFile::remove(box.file("photos/copy/pic1.jpg")));
+    job.replacePath = true;
+
     // "Rescan all images" remakes every record, keeping the annotations
     job.rescanAll = true;
     again = runImport(c, album, job, stop, rec);
     EXPECT_EQ(again.remade, 13);  // the two unreadable files are cancelled again
-    EXPECT_EQ(pics.recordCount(), 15);
+    EXPECT_EQ(pics.recordCount(), 16);  // the copy's record stays, its file gone
     EXPECT_TRUE(pics.locate("Subject", {"kept"}));
 }
 
