@@ -136,9 +136,12 @@ protected:
 private:
     // The thumbnail a button went down on keeps the mouse until every button is up, as a shown
     // widget would.
+    // A press always goes to the thumbnail under it: a drag or a pop-up menu takes the release
+    // away, and the thumbnail pressed then must not catch the next click.
     void forward(QMouseEvent* e) {
+        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)
+            mPressed = thumbAt(e->position().toPoint());
         TNativeThumb* t = mPressed ? mPressed.data() : thumbAt(e->position().toPoint());
-        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) mPressed = t;
         if (e->buttons() == Qt::NoButton) mPressed = nullptr;
         if (!t) {
             e->ignore();  // empty space: the box takes it

@@ -374,8 +374,8 @@ TEST(KeyScrollBox, ThumbnailsAreDrawnByTheBoxAndTakeItsClicks) {
         EXPECT_EQ(shot.pixelColor(centre), colours[i]) << i;
     }
 
+    QWidget* canvas = b.box.canvas();
     auto clickCanvas = [&](QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QWidget* canvas = b.box.canvas();
         const QPointF p(at);
         QMouseEvent press(QEvent::MouseButtonPress, p, canvas->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, mods);
         QApplication::sendEvent(canvas, &press);
@@ -390,6 +390,17 @@ TEST(KeyScrollBox, ThumbnailsAreDrawnByTheBoxAndTakeItsClicks) {
     clickCanvas(QPoint(2, b.box.thumbAt(5)->geometry().bottom() + 3));
     EXPECT_EQ(selectedIndexes(&b.box), (std::vector<int>{1, 4}));
     EXPECT_EQ(b.box.thumbAtPoint(b.box.thumbAt(2)->mapTo(&b.box, QPoint(10, 10))), b.box.thumbAt(2));
+
+    // A drag or a pop-up menu takes the release of a press away; the next click still counts.
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+        const QPointF on0(b.box.thumbAt(0)->geometry().center());
+        QMouseEvent press(QEvent::MouseButtonPress, on0, canvas->mapToGlobal(on0), button, button, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &press);
+        clickCanvas(b.box.thumbAt(3)->geometry().center());
+        EXPECT_EQ(selectedIndexes(&b.box), std::vector<int>{3}) << button;
+        EXPECT_EQ(b.box.currentThumb(), b.box.thumbAt(3));
+        clickCanvas(b.box.thumbAt(5)->geometry().center());  // back to a known state
+    }
 }
 
 // Scroll bars of new boxes reuse earlier drawings only while they show the same state.
