@@ -70,6 +70,8 @@ inline const QString kPasswordCaption = QStringLiteral("Pelorin password protect
 inline const QString kPasswordLabel = QStringLiteral("Enter password:");
 inline const QString kOldStructureQuestion =
     QStringLiteral("Sorry, but database has old structure.\n Do you want start convertion now?");
+inline const QString kStopBeforeClosing =
+    QStringLiteral("Images are being added to the album.\nStop adding them and close Pelorin?");
 inline const QString kEmptyAlbumQuestion = QStringLiteral(
     "Thank you for interest in Pelorin!\n\rPerhaps you just made new album because images database is "
     "empty.\n\rWe suggest you to start adding images immediately.");

@@ -25,7 +25,10 @@
 #include "app/ui/navpane.h"
 #include "app/ui/newalbumdlg.h"
 #include "app/ui/statusbar.h"
+#include "browse/ui/keyscrollbox.h"
 #include "common/prompts.h"
+#include "common/stoprequest.h"
+#include "common/ui/taskrunner.h"
 
 namespace pelorin {
 
@@ -81,6 +84,8 @@ int centredOffset(int available, int size) {
 TForm1::TForm1(Shell& shell, Prompts& prompts, QWidget* parent)
     : QMainWindow(parent), mShell(shell), mPrompts(prompts) {
     setObjectName(QStringLiteral("Form1"));
+    mStop = std::make_unique<StopRequest>();
+    mTasks = new TaskRunner(*this, this);
     setWindowIcon(logoIcon());
     setMinimumSize(400, 450);
     resize(kDesignWidth, kDesignHeight);
@@ -316,6 +321,19 @@ void TForm1::aExitExecute() {
     close();
 }
 
+bool TForm1::busy() const {
+    return mTasks && mTasks->busy();
+}
+
+void TForm1::closeWhenIdle() {
+    if (!busy()) {
+        close();
+        return;
+    }
+    mCloseAfterTask = true;
+    mStop->request();
+}
+
 void TForm1::aHelpExecute() {
     const QDir helpFolder(QDir(mShell.folder()).filePath(QStringLiteral("_Help")));
     const QString help = helpFolder.filePath(QStringLiteral("pelorin.chm"));
@@ -410,7 +428,7 @@ void TForm1::FormShow() {
 
 void TForm1::EmptyTimerTimer() {
     EmptyTimer->stop();
-    if (mTerminating || !mShell.catalog().PicDataSet.isEmpty()) return;
+    if (!mayAct() || !mShell.catalog().PicDataSet.isEmpty()) return;
     const int answer =
         mPrompts.message(kEmptyAlbumQuestion, Prompts::Icon::Information, Prompts::Yes | Prompts::No);
     if (answer == Prompts::Yes) aScanExecute();
@@ -439,6 +457,13 @@ void TForm1::showEvent(QShowEvent* e) {
 }
 
 void TForm1::closeEvent(QCloseEvent* e) {
+    if (busy()) {
+        // The pass still writes to the album: it ends first, and the window closes after it.
+        e->ignore();
+        if (mPrompts.message(kStopBeforeClosing, Prompts::Icon::Question, Prompts::Yes | Prompts::No) == Prompts::Yes)
+            closeWhenIdle();
+        return;
+    }
     FormClose();
     QMainWindow::closeEvent(e);
     emit closed();

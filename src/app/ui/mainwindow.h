@@ -32,6 +32,7 @@ class TFNewAlbum;
 class TForm5;
 class TForm9;
 class TProgressDialog;
+class TaskRunner;
 class TForm12;
 class TNavPane;
 class TStatusBar;
@@ -96,6 +97,13 @@ public:
 
     // The password check failed: the program is ending and no command may run.
     [[nodiscard]] bool terminating() const { return mTerminating; }
+    // A long pass (an import) runs: only its progress window acts meanwhile.
+    [[nodiscard]] bool busy() const;
+    // Whether a command may act on the album now: no pass runs and the program is not ending.
+    [[nodiscard]] bool mayAct() const { return !mTerminating && !busy(); }
+    // Closes the window, or, while a pass runs, stops it and closes when it has ended (a logout
+    // must not wait for a question).
+    void closeWhenIdle();
     [[nodiscard]] bool fullScreenShowing() const;
     [[nodiscard]] const GridSettings& gridSettings() const { return mGrid; }
     [[nodiscard]] int sectionIndex() const { return mSectionIndex; }
@@ -448,6 +456,8 @@ private:
     QPointer<TForm5> mAddImages;
     QPointer<TProgressDialog> mProgressDialog;
     std::unique_ptr<StopRequest> mStop;  // "Stop" of the long passes
+    TaskRunner* mTasks = nullptr;
+    bool mCloseAfterTask = false;  // the window was closed during a pass: close when it ends
     GridSettings mGrid;
     int mSectionIndex = 0;
     bool mTerminating = false;

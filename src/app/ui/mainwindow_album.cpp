@@ -159,7 +159,7 @@ void TForm1::refreshView() {
 }
 
 void TForm1::switchAlbum(const QString& name) {
-    if (mTerminating) return;
+    if (!mayAct()) return;
     hideTempList();             // 1
     mShell.setAlbumName(name);  // 2: also the stored current album
     SaveIni();                  // 3
@@ -167,7 +167,7 @@ void TForm1::switchAlbum(const QString& name) {
 }
 
 void TForm1::aNewAlbumExecute() {
-    if (mTerminating) return;
+    if (!mayAct()) return;
     TFNewAlbum* dlg = newAlbumDialog();
     if (dlg->exec() == QDialog::Accepted) switchAlbum(dlg->albumName());
 }

@@ -206,7 +206,7 @@ void TForm1::releaseGrid() {
 // ---- Record selection
 
 void TForm1::TreeViewChange(QTreeWidgetItem* node) {
-    if (!node || mTerminating) return;
+    if (!node || !mayAct()) return;
     RecordSelection& sel = selection();
     const Section section = currentSection();
     PageControl1->setActivePage(TNavPane::Selection);
@@ -263,6 +263,7 @@ void TForm1::TreeViewChange(QTreeWidgetItem* node) {
 }
 
 void TForm1::SetPicFilter() {
+    if (!mayAct()) return;
     PageControl1->setActivePage(TNavPane::Selection);
     ViewFilters f = selection().viewFilters();
     f.privateFilter = aPrivateFilter->isChecked();
@@ -275,6 +276,7 @@ void TForm1::aPrivateFilterExecute() {
 }
 
 void TForm1::aRateExecute(int rate) {
+    if (!mayAct()) return;
     rate = std::clamp(rate, 0, 5);
     ViewFilters f = selection().viewFilters();
     f.rate = rate;
@@ -310,6 +312,7 @@ void TForm1::selectTab(int index) {
 }
 
 void TForm1::DisplayTabSetClick() {
+    if (!mayAct()) return;
     if (!DisplayTabSet->isEnabled()) return;
     DisplayTabSet->repaint();
     DisplayTabSet->setEnabled(false);
@@ -468,6 +471,7 @@ void TForm1::disposeReplacedBoxes() {
 // ---- Clicks and re-paging
 
 void TForm1::IconPanelClick(TNativeThumb* thumb) {
+    if (!mayAct()) return;
     TKeyScrollBox* box = boxOf(thumb);
     if (!box) return;
     mThumbClicked = true;
@@ -485,6 +489,7 @@ void TForm1::IconPanelClick(TNativeThumb* thumb) {
 }
 
 void TForm1::RefreshThumbs(bool force) {
+    if (!mayAct()) return;
     TKeyScrollBox* box = mGridBox;
     if (!box || box->thumbCount() == 0 || !StartLogo->isHidden()) return;
     const int next = choosePageSize(mGrid.fitToScreen, mShell.settings().read(keys::NumPerPage),
@@ -514,6 +519,7 @@ void TForm1::RefreshThumbs(bool force) {
 }
 
 void TForm1::aThumbSimpleExecute() {
+    if (!mayAct()) return;
     aThumbSimple->setChecked(true);
     mGrid.thumbMode = 0;
     mShell.settings().write(keys::ThumbMode, 0);
@@ -521,6 +527,7 @@ void TForm1::aThumbSimpleExecute() {
 }
 
 void TForm1::aThumbInfoExecute() {
+    if (!mayAct()) return;
     aThumbInfo->setChecked(true);
     mGrid.thumbMode = 1;
     mShell.settings().write(keys::ThumbMode, 1);

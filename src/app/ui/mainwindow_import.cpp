@@ -10,6 +10,7 @@
 #include "common/prompts.h"
 #include "common/stoprequest.h"
 #include "common/ui/progressdialog.h"
+#include "common/ui/taskrunner.h"
 #include "import/importrun.h"
 #include "import/ui/addimagesdlg.h"
 #include "import/ui/progresswnd.h"
@@ -38,7 +39,6 @@ private:
 }  // namespace
 
 TForm9* TForm1::importProgressWindow() {
-    if (!mStop) mStop = std::make_unique<StopRequest>();
     if (!mImportProgress) mImportProgress = new TForm9(*mStop, this);
     return mImportProgress;
 }
@@ -49,17 +49,16 @@ TForm5* TForm1::addImagesDialog() {
 }
 
 TProgressDialog* TForm1::progressDialog() {
-    if (!mStop) mStop = std::make_unique<StopRequest>();
     if (!mProgressDialog) mProgressDialog = new TProgressDialog(*mStop, this);
     return mProgressDialog;
 }
 
 void TForm1::aScanExecute() {
-    if (mTerminating) return;
+    if (!mayAct()) return;
     TForm9* progress = importProgressWindow();
     progress->clear();
     TForm5* dialog = addImagesDialog();
-    if (dialog->exec() != QDialog::Accepted) return;
+    if (dialog->exec() != QDialog::Accepted || !mayAct()) return;
     const ImportRequest request = dialog->request();
 
     ImportJob job;
@@ -76,14 +75,23 @@ void TForm1::aScanExecute() {
     job.rescanAll = request.rescanAll;
 
     progress->setWindowTitle(QStringLiteral("Add files from ") + request.folder);
-    progress->show();
-    QApplication::processEvents();
-    WindowObserver observer(*progress, mPrompts);
-    const ImportOutcome outcome = runImport(mShell.catalog(), mShell.albumFolder(), job, *mStop, observer);
-
-    aDBSaveExecute();
-    for (const char* cache : {"ByPath.tre", "ByPath.nds", "ByDate.tre", "ByDate.nds"})
-        QFile::remove(QDir(mShell.albumFolder()).filePath(QLatin1String(cache)));
+    ImportOutcome outcome;
+    // Only "Stop" acts until the tables are saved: the run holds the image store and the
+    // pictures table's cursor, index and filter.
+    mTasks->run(progress, [&] {
+        progress->show();
+        QApplication::processEvents();
+        WindowObserver observer(*progress, mPrompts);
+        outcome = runImport(mShell.catalog(), mShell.albumFolder(), job, *mStop, observer);
+        aDBSaveExecute();
+        for (const char* cache : {"ByPath.tre", "ByPath.nds", "ByDate.tre", "ByDate.nds"})
+            QFile::remove(QDir(mShell.albumFolder()).filePath(QLatin1String(cache)));
+    });
+    if (mCloseAfterTask) {
+        progress->hide();
+        close();
+        return;
+    }
     rebuildTreeAfterImport();
     mPrompts.message(importReport(outcome), Prompts::Icon::Information);
     progress->hide();

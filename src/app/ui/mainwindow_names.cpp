@@ -190,6 +190,7 @@ void TForm1::createNamesCommands() {
 }
 
 void TForm1::updateNamesCommands() {
+    if (!mayAct()) return;
     const Section s = currentSection();
     aNewCategory->setEnabled(s == Section::Categories || s == Section::Persons);
     QTreeWidgetItem* node = TreeView->currentItem();
@@ -211,6 +212,7 @@ bool TForm1::TreeViewEditing(const QTreeWidgetItem* node) const {
 }
 
 void TForm1::aEditNodeExecute() {
+    if (!mayAct()) return;
     QTreeWidgetItem* node = TreeView->currentItem();
     if (!node || !TreeViewEditing(node)) return;
     node->setFlags(node->flags() | Qt::ItemIsEditable);
@@ -276,6 +278,7 @@ QString TForm1::TreeViewEdited(QTreeWidgetItem* node, const QString& typed) {
 }
 
 void TForm1::aNewCategoryExecute() {
+    if (!mayAct()) return;
     const Section section = currentSection();
     QTreeWidgetItem* parent = TreeView->currentItem();
     if ((section != Section::Categories && section != Section::Persons) || !parent || !TreeView->isVisible()) return;
@@ -304,6 +307,7 @@ void TForm1::saveTreeAfterDelete() {
 }
 
 void TForm1::aDeleteNodeExecute() {
+    if (!mayAct()) return;
     QTreeWidgetItem* node = TreeView->currentItem();
     if (!node) return;
     Catalog& catalog = mShell.catalog();
@@ -362,6 +366,7 @@ void TForm1::aDeleteNodeExecute() {
 }
 
 void TForm1::aDeleteExecute() {
+    if (!mayAct()) return;
     TKeyScrollBox* box = activeBox();
     if (!box || !box->currentThumb()) return;
     const int n = box->selectedCount();

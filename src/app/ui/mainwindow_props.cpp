@@ -85,7 +85,8 @@ bool TForm1::propsPageActive() const {
 // ---- Showing the current record
 
 void TForm1::PicDataSetAfterScroll() {
-    if (!recordTracking || !PropsPage || mTerminating) return;
+    // A pass (an import) owns the cursor: the page must not move it meanwhile.
+    if (!recordTracking || !PropsPage || !mayAct()) return;
     // The page's values are only seen on the page: it is filled when it becomes active, so a
     // long pass that moves the cursor with the page hidden reads no samples.
     if (!propsPageActive()) return;
@@ -251,6 +252,7 @@ void TForm1::showSavedValues(TNativeThumb* thumb, Table& pictures) {
 }
 
 void TForm1::PostButtonClick() {
+    if (!mayAct()) return;
     TKeyScrollBox* box = mActiveBox;
     if (!box || !PropsPage) return;
     Catalog& catalog = mShell.catalog();
@@ -339,6 +341,7 @@ void TForm1::removeHiddenThumb(TKeyScrollBox* box, TNativeThumb* thumb) {
 }
 
 void TForm1::CancelButtonClick() {
+    if (!mayAct()) return;
     if (!PropsPage) return;
     TKeyScrollBox* box = mActiveBox;
     if (!box) return;

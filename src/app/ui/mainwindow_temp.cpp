@@ -124,6 +124,7 @@ void TForm1::addTempTools() {
 }
 
 void TForm1::updateTempCommands() {
+    if (!mayAct()) return;
     aInsertToTempUpdate();
     aRemoveFromTempUpdate();
     aClearTempUpdate();
@@ -247,6 +248,7 @@ int TForm1::tempPanelHeight() const {
 }
 
 void TForm1::aShowTempListExecute() {
+    if (!mayAct()) return;
     aShowTempList->trigger();
 }
 
@@ -284,6 +286,7 @@ void TForm1::hideTempList() {
 // ---- Adding, removing, clearing
 
 void TForm1::aInsertToTempExecute() {
+    if (!mayAct()) return;
     TKeyScrollBox* box = mActiveBox;
     if (!box || box == TempScroll || !box->currentThumb()) return;
     ScrollBox2DragDrop(box->currentThumb());
@@ -294,6 +297,7 @@ bool TForm1::ScrollBox2DragOver(const QObject* source) {
 }
 
 void TForm1::ScrollBox2DragDrop(TNativeThumb* dragged) {
+    if (!mayAct()) return;
     if (!TempScroll || !dragged) return;
     TKeyScrollBox* source = boxOfThumb(dragged);
     std::vector<TNativeThumb*> adding;
@@ -408,6 +412,7 @@ void TForm1::setUpTreeDrops() {
 }
 
 void TForm1::TreeViewDragDrop(QObject* source, QPoint pos) {
+    if (!mayAct()) return;
     if (!source) return;
     QTreeWidgetItem* node = TreeView->itemAt(pos);
     const Section section = currentSection();
