@@ -407,11 +407,15 @@ private:
     void gridRoomChanged();
     // The start logo takes the grid's place: thumbnails, tabs and the clicked state go.
     void releaseGrid();
+    void clearGrid();
+    void gridPicturesGone(int n);
     [[nodiscard]] int fittedPageSize() const;
     // Tabs for the total in pages of the size, none selected.
     void buildPageTabs(int total, int pageSize);
     void selectTab(int index);
     TNativeThumb* makeThumb(TKeyScrollBox* box, int index, ImageStore& store);
+    void openStoreForGrid(ImageStore& store);
+    bool mStoreProblemShown = false;  // the unreadable image store was reported for this album
     // The thumbnail settings the grid was built with.
     [[nodiscard]] ThumbSettings gridThumbSettings() const;
     void disposeReplacedBoxes();

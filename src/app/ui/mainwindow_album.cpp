@@ -15,6 +15,8 @@
 #include "app/ui/fullscreenwnd.h"
 #include "app/ui/mainwindow.h"
 #include "browse/sectionnode.h"
+#include "browse/selection.h"
+#include "browse/ui/keyscrollbox.h"
 #include "app/ui/navpane.h"
 #include "app/ui/newalbumdlg.h"
 #include "app/ui/statusbar.h"
@@ -85,7 +87,14 @@ void TForm1::fillAlbumsMenu() {
 }
 
 void TForm1::initBrowsingState() {
-    // No filter, no current thumbnail and the rate filter "Unfiltered" are set here.
+    // Every album opens unfiltered: a filter left on from the last album would hide pictures of
+    // this one with nothing on screen saying why.
+    selection().setViewFilters(ViewFilters{});
+    aPrivateFilter->setChecked(false);
+    checkRateCommand(0);
+    mActiveBox = nullptr;
+    mThumbClicked = false;
+    mStoreProblemShown = false;
     Panel66->hide();  // the temporary list starts hidden, its information bar at its bottom
     Splitter3->setSizes({Splitter3->height(), 0});
 }
@@ -148,8 +157,10 @@ void TForm1::selectSectionTab() { TreeTabChange(mSectionIndex); }
 void TForm1::refreshView() {
     if (!isVisible()) return;
     if (mShell.catalog().PicDataSet.isEmpty()) {
-        // The section tree, the page tabs and every thumbnail are cleared here.
+        // Nothing of the previous album may stay on screen: a thumbnail left there would open
+        // a record this album does not have.
         TreeView->clear();
+        clearGrid();
         FormShow();
     } else {
         InitTreeView();

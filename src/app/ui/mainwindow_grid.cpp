@@ -203,6 +203,18 @@ void TForm1::releaseGrid() {
     }
 }
 
+// An album without pictures: no thumbnails, tabs, title or count of the album shown before.
+void TForm1::clearGrid() {
+    releaseGrid();
+    mActiveBox = nullptr;
+    mTotal = 0;
+    lTitle->setText(QStringLiteral("No selection"));
+    imTitle->clear();
+    StatusBar1->setText(QString());
+    PageControl1->setActivePage(TNavPane::Selection);
+    PageControl1->setPageEnabled(TNavPane::ImageProperties, false);
+}
+
 // ---- Record selection
 
 void TForm1::TreeViewChange(QTreeWidgetItem* node) {
@@ -253,6 +265,7 @@ void TForm1::TreeViewChange(QTreeWidgetItem* node) {
     mTotal = count;
     if (mGridBox) mGridBox->total = count;
 
+    PageControl1->setPageEnabled(TNavPane::ImageProperties, count > 0);
     if (count > 0) {
         buildPageTabs(count, pageSize);
         selectTab(0);

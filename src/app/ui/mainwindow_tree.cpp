@@ -105,6 +105,11 @@ void TForm1::TreeTabChange(int index) {
     TreeTab->repaint();
     mSectionIndex = index;
     mShell.settings().write(keys::Index, index);
+    if (mTerminating) {
+        // A protected album whose password was refused: its tree is neither read nor cached.
+        mTreeTabChanging = false;
+        return;
+    }
     IndexSelectorChange();
     if (mShell.settings().read(keys::SectionShow) != 2) {
         if (QTreeWidgetItem* root = TreeView->topLevelItem(0)) TreeView->setCurrentItem(root);

@@ -93,12 +93,28 @@ QString TNavPane::caption(Page p) {
 }
 
 void TNavPane::setActivePage(Page p) {
+    if (!pageEnabled(p)) {
+        mLarge[mActive]->setChecked(true);  // a click on the greyed button leaves nothing checked
+        mSmall[mActive]->setChecked(true);
+        return;
+    }
     mActive = p;
     mPages->setCurrentIndex(p);
     mCaption->setText(caption(p));
     mLarge[p]->setChecked(true);
     mSmall[p]->setChecked(true);
     emit activePageChanged(p);
+}
+
+void TNavPane::setPageEnabled(Page p, bool enabled) {
+    mLarge[p]->setEnabled(enabled);
+    mSmall[p]->setEnabled(enabled);
+    mPages->widget(p)->setEnabled(enabled);
+    mEnabled[p] = enabled;
+}
+
+bool TNavPane::pageEnabled(Page p) const {
+    return mEnabled[p];
 }
 
 void TNavPane::setToolsInBar(int n) {

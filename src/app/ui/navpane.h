@@ -29,7 +29,10 @@ public:
     [[nodiscard]] static QString caption(Page p);
 
     [[nodiscard]] Page activePage() const { return mActive; }
+    // A disabled page cannot be shown: its buttons are greyed and showing it is refused.
     void setActivePage(Page p);
+    void setPageEnabled(Page p, bool enabled);
+    [[nodiscard]] bool pageEnabled(Page p) const;
 
     // How many pages show as small buttons in the bar; clamped to 0..3.
     [[nodiscard]] int toolsInBar() const { return mToolsInBar; }
@@ -55,6 +58,7 @@ private:
     QButtonGroup* mGroup;
     std::array<QToolButton*, kPageCount> mLarge{}, mSmall{};
     std::array<int, kPageCount> mPosition{0, 1, 2};
+    std::array<bool, kPageCount> mEnabled{true, true, true};
     int mToolsInBar = 3;
     Page mActive = Selection;
 };

@@ -2,13 +2,19 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QMenu>
 #include <QTimer>
 #include <map>
 
+#include "app/ui/navpane.h"
 #include "app/ui/newalbumdlg.h"
+#include "app/ui/statusbar.h"
+#include "browse/ui/keyscrollbox.h"
+#include "browse/ui/pagetabset.h"
+#include "support/uievents.h"
 #include "windowfixture.h"
 
 namespace pelorin::test {
@@ -174,6 +180,7 @@ TEST(Albums, PasswordIsCheckedAtOpening) {
         SCOPED_TRACE(c.name);
         WindowFixture f;
         makeAlbum(f.album("Main"), {"Trips"}, "Secret 1");
+        f.shell.settings().write(keys::Index, 2);  // Categories: a tree that would be cached
         const auto before = snapshot(f.album("Main"));
         f.prompts.passwords.push_back(c.typed);
         TForm1& w = f.open();
@@ -196,6 +203,37 @@ TEST(Albums, PasswordIsCheckedAtOpening) {
         }
         EXPECT_EQ(f.disk().readText("Basic", "CurAlbum"), "Main");  // settings still written
     }
+}
+
+// An album switch starts unfiltered, and an empty album shows nothing of the album before it.
+TEST(Albums, SwitchClearsTheViewAndTheFilters) {
+    WindowFixture f;
+    addPictureRecords(f.album("Main"), 5);
+    TForm1& w = f.open();
+    w.show();
+    ASSERT_TRUE(waitUntil([&] { return w.gridBox() && w.gridBox()->thumbCount() == 5; }));
+    w.aRate3->trigger();
+    w.aPrivateFilter->trigger();
+    ASSERT_EQ(w.gridBox()->thumbCount(), 2);
+    sendClick(w.gridBox()->thumbAt(0));
+    ASSERT_TRUE(w.thumbClicked());
+
+    answerNewAlbum(w, "Empty");
+    EXPECT_TRUE(w.gridBox() == nullptr || w.gridBox()->thumbCount() == 0);
+    EXPECT_EQ(w.activeBox(), nullptr);
+    EXPECT_FALSE(w.thumbClicked());
+    EXPECT_EQ(w.DisplayTabSet->count(), 0);
+    EXPECT_EQ(w.lTitle->text(), "No selection");
+    EXPECT_FALSE(w.StatusBar1->text().startsWith("Selected: 2"));
+    EXPECT_FALSE(w.PageControl1->pageEnabled(TNavPane::ImageProperties));
+    EXPECT_FALSE(w.aPrivateFilter->isChecked());
+    EXPECT_TRUE(w.aRate0->isChecked());
+    EXPECT_EQ(w.dxBarCombo2->currentIndex(), 0);
+
+    w.switchAlbum("Main");  // every picture again: the filters did not come back
+    ASSERT_TRUE(waitUntil([&] { return w.gridBox() && w.gridBox()->thumbCount() == 5; }));
+    EXPECT_EQ(w.StatusBar1->text(), "Selected: 5");
+    EXPECT_TRUE(w.PageControl1->pageEnabled(TNavPane::ImageProperties));
 }
 
 TEST(Albums, WrongPasswordOnSwitchEndsAndKeepsBothAlbums) {

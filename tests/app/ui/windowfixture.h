@@ -64,6 +64,24 @@ inline void makeAlbum(const QString& folder, const QStringList& categories, cons
     c.saveAll();
 }
 
+// Adds `count` picture records to the album (made when missing): FileID 100 + i, rate i, all in
+// one folder of disc "1". They have no samples or thumbnails.
+inline void addPictureRecords(const QString& folder, int count) {
+    makeAlbum(folder, {});
+    Catalog c;
+    c.openAlbum(folder);
+    for (int i = 0; i < count; ++i) {
+        c.PicDataSet.append();
+        c.PicDataSet.setField(u"Drive", "1");
+        c.PicDataSet.setField(u"Path", "Photos");
+        c.PicDataSet.setField(u"FileName", QStringLiteral("p%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+        c.PicDataSet.setField(u"FileID", 100 + i);
+        c.PicDataSet.setField(u"Rate", i);
+        c.PicDataSet.post();
+    }
+    c.saveAll();
+}
+
 inline QStringList categoriesIn(const QString& folder) {
     Catalog c;
     c.openAlbum(folder);
