@@ -133,6 +133,8 @@ public:
     void SaveTreeNodes();
     // After pictures were added: rebuilds the shown tree and shows the selected node again.
     void rebuildTreeAfterImport();
+    // After an edit moved pictures between nodes of the shown tree.
+    void refreshShownTree();
     [[nodiscard]] Section currentSection() const { return static_cast<Section>(mSectionIndex); }
 
     QTabBar* TreeTab;
@@ -380,7 +382,7 @@ private:
     // ---- Section trees, private (mainwindow_tree.cpp)
     void createTreeControls();
     void showSectionTree(const SectionTree& tree);
-    void selectNodeAgain(const QStringList& path);
+    bool selectNodeAgain(const QStringList& path);
     void TreeViewContextPopup(const QPoint& pos);
     TreeProgress treeProgress();
     bool mTreeTabChanging = false;
@@ -389,6 +391,12 @@ private:
     // ---- Properties panel, private (mainwindow_props.cpp)
     void createPropsPage();
     [[nodiscard]] bool propsPageActive() const;
+    // Puts the pictures table on the active box's current thumbnail; false when there is none or
+    // its record is not found.
+    bool gotoCurrentPicture();
+    // The page filled from the active box's current picture.
+    void showCurrentPicture();
+    [[nodiscard]] TNativeThumb* shownCurrentThumb() const;
     void fieldChanged(unsigned mark);
     void showDriveAndExif(Table& pictures);
     void showPanelSample(Table& pictures);

@@ -340,7 +340,7 @@ void TForm1::DisplayTabSetClick() {
     }
     recordTracking = tracking;
     panelPictureSuppressed = suppressed;  // a shown preview keeps it on
-    PicDataSetAfterScroll();
+    showCurrentPicture();
     while (pictures.controlsDisabled()) pictures.enableControls();
     DisplayTabSet->setEnabled(true);
 

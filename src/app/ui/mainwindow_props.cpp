@@ -17,15 +17,19 @@
 #include "app/shell.h"
 #include "app/ui/mainwindow.h"
 #include "app/ui/navpane.h"
+#include "app/ui/statusbar.h"
+#include "browse/picturepath.h"
 #include "browse/selection.h"
 #include "browse/ui/keyscrollbox.h"
 #include "browse/ui/nativethumb.h"
 #include "browse/ui/pagetabset.h"
+#include "browse/ui/tempscrollbox.h"
 #include "browse/ui/treenodes.h"
 #include "catalog/store/imagestore.h"
 #include "catalog/store/pieces.h"
 #include "catalog/store/thumbcache.h"
 #include "common/datetime.h"
+#include "common/platform/volumes.h"
 
 namespace pelorin {
 
@@ -69,7 +73,7 @@ void TForm1::createPropsPage() {
     connect(p->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(p->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
     connect(PageControl1, &TNavPane::activePageChanged, this, [this](TNavPane::Page page) {
-        if (page == TNavPane::ImageProperties) PicDataSetAfterScroll();
+        if (page == TNavPane::ImageProperties) showCurrentPicture();
     });
     // The tables outlive the window: the handler must not reach a window that is gone.
     QPointer<TForm1> self(this);
@@ -91,10 +95,42 @@ void TForm1::PicDataSetAfterScroll() {
     // long pass that moves the cursor with the page hidden reads no samples.
     if (!propsPageActive()) return;
     Table& pictures = mShell.catalog().PicDataSet;
+    // The page shows the active box's current picture: a cursor passing over other records (a
+    // tree being built, a page being drawn) leaves it as it is.
+    if (const TNativeThumb* thumb = shownCurrentThumb();
+        thumb && pictures.recNo() > 0 && pictures.field(u"FileID").toInt() != thumb->fileId())
+        return;
     // The panel never leaves the record in edit mode, so there is no pending edit to cancel.
     LoadFields(FieldsMode::Record);
     showDriveAndExif(pictures);
     if (!panelPictureSuppressed) showPanelSample(pictures);
+}
+
+// The active box's current thumbnail, unless the box is a grid page already replaced by another.
+TNativeThumb* TForm1::shownCurrentThumb() const {
+    TKeyScrollBox* box = mActiveBox;
+    if (!box || (box != mGridBox && box != static_cast<TKeyScrollBox*>(TempScroll))) return nullptr;
+    return box->currentThumb();
+}
+
+void TForm1::showCurrentPicture() {
+    gotoCurrentPicture();
+    PicDataSetAfterScroll();
+}
+
+// The table's cursor moves under many passes (a new page, a node change) while the active box keeps
+// its current thumbnail; what the page shows and saves is the picture that thumbnail stands for.
+bool TForm1::gotoCurrentPicture() {
+    TNativeThumb* thumb = shownCurrentThumb();
+    if (!thumb) return false;
+    Table& pictures = mShell.catalog().PicDataSet;
+    if (pictures.recNo() > 0 && pictures.field(u"FileID").toInt() == thumb->fileId()) return true;
+    const bool tracking = recordTracking;
+    recordTracking = false;
+    selection().setPicIndex(QStringLiteral("ByID"));
+    const bool found = pictures.findKey({Value(thumb->fileId())});
+    recordTracking = tracking;
+    return found;
 }
 
 void TForm1::showDriveAndExif(Table& pictures) {
@@ -105,15 +141,19 @@ void TForm1::showDriveAndExif(Table& pictures) {
     Table& drives = mShell.catalog().DriveDataSet;
     const QString serial = pictures.field(u"Drive").toText();
     drives.setIndex(u"BySerial");
+    QString letter;
     if (pictures.recNo() > 0 && !serial.isEmpty() && drives.findKey({Value(serial)})) {
-        p->DriveLabel->setText(drives.field(u"VolumeName").toText() + QStringLiteral(" (") +
-                               drives.field(u"Letter").toText() + QStringLiteral(":)"));
+        letter = drives.field(u"Letter").toText();
+        p->DriveLabel->setText(drives.field(u"VolumeName").toText() + QStringLiteral(" (") + letter +
+                               QStringLiteral(":)"));
         const int image = driveImage(drives.field(u"DriveType").toInt());
         if (image >= 0) p->DriveImage->setPixmap(treeImage(image));
     } else {
         p->DriveLabel->setText(QStringLiteral("Undefined"));
     }
-    const QString path = pictures.field(u"Path").toText() + QLatin1Char('\\') + pictures.field(u"FileName").toText();
+    Volumes volumes;
+    const QString path = picturePathText(volumes, serial, letter, pictures.field(u"Path").toText(),
+                                         pictures.field(u"FileName").toText());
     p->PathLabel->setText(path);
     p->PathLabel->setToolTip(path);
     p->SampleWidth->setText(groupedNumber(pictures.field(u"SampleWidth")));
@@ -272,6 +312,12 @@ void TForm1::PostButtonClick() {
     // The save moves the cursor; the page keeps its values and marks until they are next loaded.
     const bool tracking = recordTracking;
     recordTracking = false;
+    if (selected == 1 && !gotoCurrentPicture()) {
+        // Its record is gone or hidden since the thumbnail was drawn: nothing to write it to.
+        recordTracking = tracking;
+        PropsPage->setButtonsEnabled(false);
+        return;
+    }
     if (selected == 1) {
         const QString fileName = pictures.field(u"FileName").toText();
         const FieldsSaved s = saveCurrentFields(catalog, values, MarkAll);
@@ -313,6 +359,15 @@ void TForm1::PostButtonClick() {
     errors << finishFieldsSave(catalog, mShell.albumFolder(), dateChanged, &store);
     store.close();
     showErrors(errors);
+    // The shown Date tree follows at once; the dropped cache alone would show it next time only.
+    if (dateChanged && currentSection() == Section::Date) {
+        const TKeyScrollBox* gridBefore = mGridBox;
+        refreshShownTree();
+        if (box == gridBefore && mGridBox != gridBefore) {
+            recordTracking = tracking;  // its day went: the grid shows the node now selected
+            return;
+        }
+    }
 
     TNativeThumb* current = box->currentThumb();
     if (!propsPageActive() || !current) {
@@ -333,11 +388,13 @@ void TForm1::PostButtonClick() {
 
 // The saved picture no longer passes the view filters (private, rate): its thumbnail goes.
 void TForm1::removeHiddenThumb(TKeyScrollBox* box, TNativeThumb* thumb) {
+    const bool inGrid = box == mGridBox;  // re-paging below replaces the grid's box
     box->removeThumbs({thumb});
     if (box->total > 0) --box->total;
     if (box == mGridBox && mTotal > 0) --mTotal;
     if (TNativeThumb* first = box->thumbAt(0)) box->click(first);
     RefreshThumbs(true);
+    if (inGrid) StatusBar1->setText(QStringLiteral("Selected: %1").arg(mTotal));
 }
 
 void TForm1::CancelButtonClick() {
@@ -346,6 +403,7 @@ void TForm1::CancelButtonClick() {
     TKeyScrollBox* box = mActiveBox;
     if (!box) return;
     if (box->selectedCount() == 1) {
+        gotoCurrentPicture();
         LoadFields(FieldsMode::Record);
         // The thumbnail shows the stored rate again.
         cbRateChange();

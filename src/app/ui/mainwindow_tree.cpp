@@ -170,21 +170,40 @@ void TForm1::SaveTreeNodes() {
 }
 
 // Selects the node with these keys, or the deepest of its ancestors still in the tree (the root
-// for an empty path).
-void TForm1::selectNodeAgain(const QStringList& path) {
+// for an empty path). Whether the node itself was found.
+bool TForm1::selectNodeAgain(const QStringList& path) {
     QTreeWidgetItem* item = TreeView->topLevelItem(0);
-    if (!item) return;
+    if (!item) return false;
+    bool whole = true;
     for (const QString& key : path) {
         QTreeWidgetItem* next = nullptr;
         for (int i = 0; i < item->childCount() && !next; ++i) {
             const TSectionNodeData* d = nodeData(item->child(i));
             if (d && d->key == key) next = item->child(i);
         }
-        if (!next) break;
+        if (!next) {
+            whole = false;
+            break;
+        }
         item = next;
     }
     TreeView->setCurrentItem(item);
     TreeView->scrollToItem(item);
+    return whole;
+}
+
+// Pictures moved between nodes of the shown tree (a new date): the tree is built again and the
+// selected node stays selected as it is; when it is gone, its nearest remaining ancestor is
+// selected and shown.
+void TForm1::refreshShownTree() {
+    const QStringList path = keyPath(TreeView->currentItem());
+    InitTreeView();
+    bool whole = false;
+    {
+        const QSignalBlocker quiet(TreeView);
+        whole = selectNodeAgain(path);
+    }
+    if (!whole) TreeViewChange(TreeView->currentItem());
 }
 
 void TForm1::rebuildTreeAfterImport() {

@@ -12,10 +12,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimeEdit>
+#include <QTreeWidget>
 
 #include "annotate/fields.h"
 #include "annotate/ui/propspage.h"
 #include "app/ui/navpane.h"
+#include "app/ui/statusbar.h"
+#include "browse/ui/tempscrollbox.h"
 #include "browse/ui/keyscrollbox.h"
 #include "browse/ui/nativethumb.h"
 #include "browse/ui/pagetabset.h"
@@ -161,8 +164,9 @@ TEST_F(Props, ClickLoadsTheRecordAndThePropertiesAndExifTabs) {
 
     EXPECT_EQ(p->DriveLabel->text(), "Holiday disc (D:)");
     EXPECT_FALSE(p->DriveImage->pixmap().isNull());
-    EXPECT_EQ(p->PathLabel->text(), "Photos\\pic001.jpg");
-    EXPECT_EQ(p->PathLabel->toolTip(), "Photos\\pic001.jpg");
+    // The disc is not in a drive: the catalog's letter form.
+    EXPECT_EQ(p->PathLabel->text(), "D:\\Photos\\pic001.jpg");
+    EXPECT_EQ(p->PathLabel->toolTip(), "D:\\Photos\\pic001.jpg");
     EXPECT_EQ(p->RealWidth->text(), QLocale().toString(4000));
     EXPECT_EQ(p->RealSize->text(), QLocale().toString(2500000));
     // EXIF present, photo date 0.
@@ -229,6 +233,75 @@ TEST_F(Props, ChangedDateRedatesTheLinksAndDropsTheDateTreeCache) {
     EXPECT_EQ(redated, 2);
 }
 
+// The shown Date tree follows a new date at once; the selected node and the page stay.
+TEST_F(Props, ChangedDateShowsInTheDateTreeAtOnce) {
+    openWith();
+    w->TreeTabChange(1);  // Date
+    QTreeWidgetItem* root = w->TreeView->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    auto childTexts = [](const QTreeWidgetItem* item) {
+        QStringList out;
+        for (int i = 0; i < item->childCount(); ++i) out << item->child(i)->text(0);
+        return out;
+    };
+    ASSERT_EQ(childTexts(root), QStringList{"2005"});
+    QTreeWidgetItem* year = root->child(0);
+    ASSERT_EQ(year->childCount(), 1);
+    const QString month = year->child(0)->text(0);
+    w->TreeView->setCurrentItem(year->child(0));  // June: every picture
+    ASSERT_TRUE(box() && box()->thumbCount() == 12);
+    w->PageControl1->setActivePage(TNavPane::ImageProperties);
+    sendClick(thumbOf(500));
+    p->dtpDate->setDate(QDate(2001, 2, 3));
+    p->PostButton->click();
+    root = w->TreeView->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(childTexts(root), (QStringList{"2001", "2005"}));
+    ASSERT_NE(w->TreeView->currentItem(), nullptr);
+    EXPECT_EQ(w->TreeView->currentItem()->text(0), month);
+    EXPECT_EQ(w->TreeView->currentItem()->parent()->text(0), "2005");
+    EXPECT_EQ(w->PageControl1->activePage(), TNavPane::ImageProperties);
+    EXPECT_EQ(onDisk(500).date, QDate(2001, 2, 3));
+}
+
+// Save and the page act on the picture whose thumbnail is current in the active box, wherever the
+// table's cursor went since: here a new grid page moved it while the temporary list is active.
+TEST_F(Props, SaveWritesThePictureCurrentInTheActiveBox) {
+    openWith(12, 5);
+    w->PageControl1->setActivePage(TNavPane::Selection);
+    w->aShowTempList->trigger();
+    sendClick(box()->thumbAt(4));
+    w->aInsertToTempUpdate();
+    w->aInsertToTemp->trigger();
+    TTempScrollBox* list = w->tempBox();
+    ASSERT_EQ(list->thumbCount(), 1);
+    sendClick(list->thumbAt(0));
+    ASSERT_EQ(w->activeBox(), list);
+    w->DisplayTabSet->setCurrentIndex(1);  // pictures 505 to 509
+    ASSERT_EQ(box()->thumbAt(0)->fileId(), 505);
+    w->PageControl1->setActivePage(TNavPane::ImageProperties);
+    EXPECT_EQ(p->eSubject->text(), "subject 4");
+    p->eSubject->setText("typed for 504");
+    p->PostButton->click();
+    EXPECT_EQ(onDisk(504).subject, "typed for 504");
+    EXPECT_EQ(onDisk(505).subject, "subject 5");
+}
+
+// An empty selection leaves nothing to show: the page is disabled and cannot be opened.
+TEST_F(Props, PageIsDisabledWhileTheSelectionIsEmpty) {
+    openWith(4);  // rates 0 to 3
+    EXPECT_TRUE(w->PageControl1->pageEnabled(TNavPane::ImageProperties));
+    w->aRate4->trigger();
+    ASSERT_EQ(w->StatusBar1->text(), "Selected: 0");
+    EXPECT_FALSE(w->PageControl1->pageEnabled(TNavPane::ImageProperties));
+    w->PageControl1->setActivePage(TNavPane::ImageProperties);
+    EXPECT_EQ(w->PageControl1->activePage(), TNavPane::Selection);
+    w->aRate0->trigger();
+    EXPECT_TRUE(w->PageControl1->pageEnabled(TNavPane::ImageProperties));
+    w->PageControl1->setActivePage(TNavPane::ImageProperties);
+    EXPECT_EQ(w->PageControl1->activePage(), TNavPane::ImageProperties);
+}
+
 TEST_F(Props, RateShowsOnTheThumbnailAndIndexZeroSavesNull) {
     openWith();
     TNativeThumb* t = box()->thumbAt(2);
@@ -282,6 +355,7 @@ TEST_F(Props, SavingAsPrivateUnderThePrivateFilterRemovesTheThumbnail) {
     EXPECT_EQ(thumbOf(503), nullptr);
     ASSERT_NE(box()->currentThumb(), nullptr);
     EXPECT_EQ(box()->currentThumb()->fileId(), 500);
+    EXPECT_EQ(w->StatusBar1->text(), "Selected: 11");
 }
 
 TEST_F(Props, SeveralSelectedShowClearedFieldsAndSaveOnlyTheMarkedOnes) {
