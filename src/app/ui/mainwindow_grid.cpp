@@ -3,6 +3,7 @@
 #include <QActionGroup>
 #include <QComboBox>
 #include <QDebug>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
@@ -28,6 +29,8 @@
 #include "browse/ui/treenodes.h"
 #include "catalog/store/imagestore.h"
 #include "catalog/store/thumbcache.h"
+#include "common/prompts.h"
+#include "import/imaging/imageops.h"
 
 namespace pelorin {
 
@@ -407,9 +410,29 @@ ThumbSettings TForm1::gridThumbSettings() const {
     return ts;
 }
 
+// For writing, so that thumbnails out of step with the settings are made anew and kept; a store
+// that cannot be written (a read-only album) still shows what it holds. One that cannot be read
+// at all is reported once an album: every page would say the same.
+void TForm1::openStoreForGrid(ImageStore& store) {
+    QString why;
+    if (store.open(mShell.albumFolder(), ImageStore::Mode::ReadWrite, &why)) return;
+    if (store.open(mShell.albumFolder(), ImageStore::Mode::ReadOnly)) return;
+    qWarning().noquote() << "Image store not opened, thumbnails shown with type icons:" << why;
+    if (mStoreProblemShown) return;
+    mStoreProblemShown = true;
+    const QString path = QDir::toNativeSeparators(QDir(mShell.albumFolder()).filePath(QLatin1String(ImageStore::kFileName)));
+    mPrompts.message(QStringLiteral("The image store \"%1\" cannot be read: %2\nThe thumbnails show the icons of "
+                                    "their file types.")
+                         .arg(path, why),
+                     Prompts::Icon::Error, Prompts::Ok);
+}
+
 TNativeThumb* TForm1::makeThumb(TKeyScrollBox* box, int index, ImageStore& store) {
-    const ThumbView v = GetThumb(mShell.catalog().PicDataSet, store, gridThumbSettings());
+    Table& pictures = mShell.catalog().PicDataSet;
+    ThumbView v = GetThumb(pictures, store, gridThumbSettings());
     if (!v.error.isEmpty()) qWarning().noquote() << "Thumbnail of picture" << v.fileId << "not remade:" << v.error;
+    // Without a readable store the file type's icon says at least what the picture is.
+    if (v.image.isNull() && !store.isOpen() && v.recNo > 0) v.image = typeIcon(pictures.field(u"FileName").toText());
 
     TNativeThumb* t = mGrid.thumbMode == 1 ? new TCommentThumb(box->canvas()) : new TNativeThumb(box->canvas());
     t->setCellSize(v.size);
@@ -445,9 +468,7 @@ void TForm1::DrawIcons(TKeyScrollBox* box) {
     const int count = std::clamp(selection().count() - first, 0, pageSize);
     box->clearCurrentThumb();
     ImageStore store;
-    QString why;
-    if (count > 0 && !store.open(mShell.albumFolder(), ImageStore::Mode::ReadWrite, &why))
-        qWarning().noquote() << "Image store not opened, thumbnails shown empty:" << why;
+    if (count > 0) openStoreForGrid(store);
 
     StatusBar1->setProgress(count, 0);
     // A repaint now paints everything pending in the window, the half-built page included: on a
@@ -479,6 +500,25 @@ void TForm1::disposeReplacedBoxes() {
     const auto boxes = Panel1->findChildren<TKeyScrollBox*>(QString(), Qt::FindDirectChildrenOnly);
     for (auto it = boxes.rbegin(); it != boxes.rend(); ++it)
         if ((*it)->objectName().isEmpty() && *it != mGridBox) (*it)->deleteLater();
+}
+
+// Pictures of the shown page were deleted: the count, the tabs and the status text follow, and
+// the page stays where it is.
+void TForm1::gridPicturesGone(int n) {
+    mTotal = std::max(0, mTotal - n);
+    if (mGridBox) mGridBox->total = mTotal;
+    const int page = DisplayTabSet->currentIndex();
+    buildPageTabs(mTotal, std::max(1, mGrid.numPerPage));
+    StatusBar1->setText(QStringLiteral("Selected: %1").arg(mTotal));
+    if (DisplayTabSet->count() == 0) return;
+    const int shown = std::min(std::max(page, 0), DisplayTabSet->count() - 1);
+    if (mGridBox && mGridBox->thumbCount() == 0) {
+        selectTab(shown);  // the page emptied: show the one that now has pictures
+        return;
+    }
+    mBuildingTabs = true;
+    DisplayTabSet->setCurrentIndex(shown);
+    mBuildingTabs = false;
 }
 
 // ---- Clicks and re-paging

@@ -23,6 +23,7 @@
 #include "app/ui/statusbar.h"
 #include "browse/selection.h"
 #include "browse/ui/keyscrollbox.h"
+#include "browse/ui/tempscrollbox.h"
 #include "browse/ui/nativethumb.h"
 #include "browse/ui/treenodes.h"
 #include "common/prompts.h"
@@ -382,12 +383,22 @@ void TForm1::aDeleteExecute() {
     }
     QStringList errors;
     const std::vector<int32_t> deleted = deletePictures(mShell.catalog(), ids, mShell.albumFolder(), &errors);
-    std::vector<TNativeThumb*> gone;
-    for (int i = 0; i < box->thumbCount(); ++i)
-        if (TNativeThumb* t = box->thumbAt(i); t && std::find(deleted.begin(), deleted.end(), t->fileId()) != deleted.end())
-            gone.push_back(t);
     box->clearCurrentThumb();
-    box->removeThumbs(gone);
+    // The same picture may show in the grid and in the temporary list: it leaves both.
+    for (TKeyScrollBox* shown : {static_cast<TKeyScrollBox*>(mGridBox), static_cast<TKeyScrollBox*>(TempScroll)}) {
+        if (!shown) continue;
+        std::vector<TNativeThumb*> gone;
+        for (int i = 0; i < shown->thumbCount(); ++i)
+            if (TNativeThumb* t = shown->thumbAt(i);
+                t && std::find(deleted.begin(), deleted.end(), t->fileId()) != deleted.end())
+                gone.push_back(t);
+        if (gone.empty()) continue;
+        shown->removeThumbs(gone);
+        if (shown == mGridBox)
+            gridPicturesGone(static_cast<int>(gone.size()));
+        else
+            RefreshTempInfo();
+    }
     showErrors(errors);
     commandCompleted();
 }

@@ -15,6 +15,7 @@
 #include "browse/ui/keyscrollbox.h"
 #include "browse/ui/nativethumb.h"
 #include "browse/ui/pagetabset.h"
+#include "browse/ui/tempscrollbox.h"
 #include "catalog/store/imagestore.h"
 #include "import/imaging/imageops.h"
 #include "support/testsupport.h"
@@ -274,6 +275,47 @@ TEST_F(Grid, DamagedThumbnailShowsEmptyAndThePageGoesOn) {
     EXPECT_FALSE(box()->thumbAt(1)->image().isNull());
     EXPECT_FALSE(box()->thumbAt(3)->image().isNull());
     EXPECT_EQ(box()->thumbAt(2)->info().caption, "pic002.jpg");
+}
+
+// The image store vanished while browsing: one message naming it, and thumbnails that show the
+// icons of their file types.
+TEST_F(Grid, VanishedImageStoreIsReportedOnceAndThumbnailsShowTypeIcons) {
+    openWith(false);
+    ASSERT_TRUE(QFile::remove(f.album("Main", "images.db")));
+    w->DisplayTabSet->setCurrentIndex(1);
+    const QString store = QDir::toNativeSeparators(f.album("Main", "images.db"));
+    ASSERT_EQ(f.prompts.messages.size(), 1u);
+    EXPECT_TRUE(f.prompts.messages[0].text.contains("\"" + store + "\"")) << f.prompts.messages[0].text.toStdString();
+    EXPECT_EQ(f.prompts.messages[0].icon, Prompts::Icon::Error);
+    ASSERT_EQ(box()->thumbCount(), 30);
+    for (int i : {0, 29}) EXPECT_EQ(box()->thumbAt(i)->image().size(), QSize(32, 32)) << i;
+    w->DisplayTabSet->setCurrentIndex(2);
+    EXPECT_EQ(f.prompts.messages.size(), 1u);
+    EXPECT_FALSE(box()->thumbAt(0)->image().isNull());
+}
+
+// Deleting pictures keeps the count, the tabs and the status text in step, in the grid and in
+// the temporary list that shows one of them too.
+TEST_F(Grid, DeleteUpdatesCountTabsAndBothBoxes) {
+    openWith(false);
+    w->DisplayTabSet->setCurrentIndex(2);  // 61-75
+    ASSERT_EQ(box()->thumbCount(), 15);
+    w->aShowTempList->trigger();
+    sendClick(box()->thumbAt(0));
+    w->aInsertToTempUpdate();
+    w->aInsertToTemp->trigger();
+    ASSERT_EQ(w->tempBox()->thumbCount(), 1);
+    sendClick(box()->thumbAt(1), Qt::ShiftModifier);
+    ASSERT_EQ(box()->selectedCount(), 2);
+    f.prompts.answers.push_back(Prompts::Yes);
+    w->aDeleteExecute();
+    EXPECT_EQ(box()->thumbCount(), 13);
+    EXPECT_EQ(tabTexts(), pageTabTexts(73, 30));
+    EXPECT_EQ(w->DisplayTabSet->currentIndex(), 2);
+    EXPECT_EQ(box()->total, 73);
+    EXPECT_EQ(w->StatusBar1->text(), "Selected: 73");
+    EXPECT_EQ(w->tempBox()->thumbCount(), 0);
+    EXPECT_EQ(f.shell.catalog().PicDataSet.recordCount(), 73);
 }
 
 TEST_F(Grid, StartLogoReleasesTheGrid) {
