@@ -48,6 +48,8 @@ inline constexpr IntKey NavPanSelectionIndex{"Interface", "NavPanSelectionIndex"
 inline constexpr IntKey NavPanImageIndex{"Interface", "NavPanImageIndex", 1};
 inline constexpr IntKey NavPanSearchIndex{"Interface", "NavPanSearchIndex", 2};
 inline constexpr BoolKey IsCatDock{"Interface", "IsCatDock", false};
+// The control panel's width as the user left it; 0: the width that shows the section tabs whole.
+inline constexpr IntKey PanelWidth{"Interface", "PanelWidth", 0};
 
 inline constexpr IntKey ThumbSize{"Thumbnail", "Size", 100};
 inline constexpr IntKey ThumbResample{"Thumbnail", "Resample", 8};

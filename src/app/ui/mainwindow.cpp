@@ -248,7 +248,7 @@ void TForm1::createContent() {
     Splitter3->setStretchFactor(0, 1);
     Panel66->hide();
 
-    Splitter1->setSizes({kPanelWidth, kDesignWidth - kPanelWidth});
+    Splitter1->setSizes({mPanelWidth, kDesignWidth - mPanelWidth});
     createGridPanel();
 }
 
@@ -296,6 +296,9 @@ QFrame* TForm1::createControlPanel() {
     selection->addWidget(TreeView);
     createTreeControls();
     createPropsPage();
+    // Never narrower than the section tabs side by side.
+    panel->setMinimumWidth(std::max(kPanelMinWidth, TreeTab->sizeHint().width() + 2 * panel->frameWidth() + 4));
+    mPanelWidth = std::max(kPanelWidth, panel->minimumWidth());
     // The section tabs go under the tree; the "Image properties" and "Search" pages get their
     // controls in their own pages.
 
@@ -355,6 +358,10 @@ void TForm1::aFullScreenExecute() {
         leaveFullScreen(true);
     } else {
         TForm12* backdrop = fullScreenWindow();
+        // The main window and its menus are hidden while full screen: every shortcut of its
+        // commands lives on the backdrop then, those of commands made since the last time too.
+        for (QAction* a : findChildren<QAction*>())
+            if (!a->shortcuts().isEmpty() && !backdrop->actions().contains(a)) backdrop->addAction(a);
         QScreen* here = screen();
         hide();
         backdrop->hold(Content);
@@ -372,8 +379,9 @@ void TForm1::aFullScreenExecute() {
         placeFloatingPanel();
         Panel9->hide();
     }
-    // When the panel was visible, the section tree's selection handler refills the grid for the
-    // new size here.
+    // The grid is filled again for the new size.
+    if (panelWasVisible)
+        if (QTreeWidgetItem* node = TreeView->currentItem()) TreeViewChange(node);
 }
 
 void TForm1::leaveFullScreen(bool showMain) {
@@ -402,7 +410,7 @@ void TForm1::dockControlPanel(bool docked) {
         const int total = Splitter1->width();
         Splitter1->setSizes({mPanelWidth, std::max(0, total - mPanelWidth)});
     } else if (!docked && inSplitter) {
-        mPanelWidth = std::max(kPanelMinWidth, Panel9->width());
+        mPanelWidth = std::max(Panel9->minimumWidth(), Panel9->width());
         Panel9->setParent(Content);            // out of the splitter, over the content
         Panel9->setFrameShape(QFrame::Panel);  // an edge against the grid it covers
         placeFloatingPanel();
@@ -452,6 +460,7 @@ void TForm1::SetStartLogo() {
 
 void TForm1::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
+    mWasShown = true;
     // Coming back from the minimised state is no new showing of the window.
     if (!e->spontaneous()) FormShow();
 }
@@ -482,7 +491,15 @@ void TForm1::mouseReleaseEvent(QMouseEvent* e) {
 bool TForm1::event(QEvent* e) {
     // Hints show as tool tips; the status bar's panels carry the program's own texts.
     if (e->type() == QEvent::StatusTip) return true;
-    return QMainWindow::event(e);
+    const bool handled = QMainWindow::event(e);
+    if (e->type() == QEvent::WindowActivate) FormActivate();
+    return handled;
+}
+
+// The keys work the thumbnails as soon as the window comes to the front.
+void TForm1::FormActivate() {
+    if (!mayAct() || !StartLogo->isHidden()) return;
+    if (TKeyScrollBox* box = mGridBox; box && box->isVisible() && !box->hasFocus()) box->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* e) {

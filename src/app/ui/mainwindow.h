@@ -75,6 +75,8 @@ public:
     void FormCreate();
     // Places the control panel; arms the empty-album prompt when the album has no pictures.
     void FormShow();
+    // The window came to the front: the grid takes the keyboard, unless it shows the start logo.
+    void FormActivate();
     // Replaces the thumbnails by the start logo (when the program folder has one).
     void SetStartLogo();
     // Writes the window-layout settings.
@@ -476,6 +478,7 @@ private:
     bool mClosed = false;
     bool mReplacingGrid = false;  // SetStartLogo is replacing the grid: it must not lay itself out
     int mPanelWidth = 209;
+    bool mWasShown = false;
 };
 
 }  // namespace pelorin

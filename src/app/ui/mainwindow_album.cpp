@@ -131,6 +131,11 @@ void TForm1::readDisplaySettings() {
     Settings& s = mShell.settings();
     mGrid.thumbMode = s.read(keys::ThumbMode);  // the style actions "Simple" and "Card" follow it
     mGrid.resample = s.read(keys::ThumbResample);
+    if (const int width = s.read(keys::PanelWidth); width > 0) {
+        mPanelWidth = std::clamp(width, Panel9->minimumWidth(), kMaxWindowSide);
+        if (Panel9->parentWidget() == Splitter1)
+            Splitter1->setSizes({mPanelWidth, std::max(1, std::max(Splitter1->width(), this->width()) - mPanelWidth)});
+    }
     ClipButton->setChecked(s.read(keys::Clip));
     ClipButtonClick();  // applies the docking, and writes the same value back
     mGrid.store = s.read(keys::ThumbStore);
@@ -192,6 +197,8 @@ void TForm1::SaveIni() {
     s.write(keys::NavPanImageIndex, PageControl1->position(TNavPane::ImageProperties));
     s.write(keys::NavPanSearchIndex, PageControl1->position(TNavPane::Search));
     s.writeInt(QStringLiteral("Interface"), QLatin1String(keys::LastNumPerPage), mGrid.numPerPage);
+    // A window never shown has no width of the user's to keep.
+    if (mWasShown) s.write(keys::PanelWidth, Panel9->parentWidget() == Splitter1 ? Panel9->width() : mPanelWidth);
     const Qt::WindowStates state = windowState();
     if (!(state & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
         s.write(keys::Height, height());
@@ -235,8 +242,6 @@ void TForm1::createOtherWindows() {
 TForm12* TForm1::fullScreenWindow() {
     if (!mFullScreen) {
         mFullScreen = new TForm12(this);
-        // The main window and its menus are hidden while full screen: its shortcuts live here then.
-        mFullScreen->addActions({aFullScreen, aHelp});
         connect(mFullScreen, &TForm12::closeRequested, this, &TForm1::aFullScreenExecute);
     }
     return mFullScreen;

@@ -1,6 +1,7 @@
 // The section trees of the main window: tabs, building, cache files, tree commands.
 #include <QAction>
 #include <QBoxLayout>
+#include <QHeaderView>
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QTabBar>
@@ -40,7 +41,15 @@ void TForm1::createTreeControls() {
     TreeTab->setShape(QTabBar::RoundedSouth);  // the tabs hang under the tree
     TreeTab->setExpanding(false);
     TreeTab->setDrawBase(false);
+    // Scroll arrows would move under the mouse and send clicks to the wrong tab: the panel is
+    // kept wide enough for every tab instead.
+    TreeTab->setUsesScrollButtons(false);
+    TreeTab->setElideMode(Qt::ElideNone);
     for (int i = 0; i < kSectionCount; ++i) TreeTab->addTab(sectionCaption(static_cast<Section>(i)));
+    // Deep folders scroll sideways instead of shrinking to bare icons.
+    TreeView->header()->setStretchLastSection(false);
+    TreeView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    TreeView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     if (auto* column = qobject_cast<QBoxLayout*>(page->layout())) column->addWidget(TreeTab);
     connect(TreeTab, &QTabBar::currentChanged, this, &TForm1::TreeTabChange);
 

@@ -6,13 +6,19 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QTabBar>
+#include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <csignal>
 
 #include "app/ui/fullscreenwnd.h"
 #include "app/ui/navpane.h"
 #include "app/ui/statusbar.h"
+#include "browse/ui/keyscrollbox.h"
+#include "browse/ui/pagetabset.h"
 #include "common/platform/termsignals.h"
 #include "windowfixture.h"
 
@@ -298,6 +304,83 @@ TEST(MainWindow, FullScreenMovesTheContentAndBack) {
     w.close();
     EXPECT_FALSE(w.fullScreenShowing());
     EXPECT_EQ(w.Content->window(), &w);
+}
+
+// Full screen moves the content into the backdrop: every shortcut of the window's commands works
+// there, and the grid is filled again for its new size, both ways.
+TEST(MainWindow, FullScreenKeepsTheShortcutsAndRefillsTheGrid) {
+    WindowFixture f;
+    addPictureRecords(f.album("Main"), 12);
+    f.shell.settings().write(keys::FitToScreen, false);
+    f.shell.settings().write(keys::NumPerPage, 5);
+    TForm1& w = f.open();
+    w.createOtherWindows();
+    w.show();
+    ASSERT_TRUE(waitUntil([&] { return w.gridBox() && w.gridBox()->thumbCount() == 5; }));
+    w.DisplayTabSet->setCurrentIndex(1);
+    w.aFullScreenExecute();
+    EXPECT_EQ(w.DisplayTabSet->currentIndex(), 0);
+    TForm12* backdrop = w.fullScreenWindow();
+    for (QAction* a : w.findChildren<QAction*>())
+        if (!a->shortcuts().isEmpty()) EXPECT_TRUE(backdrop->actions().contains(a)) << a->objectName().toStdString();
+    QApplication::setActiveWindow(backdrop);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == backdrop; }));
+    QTest::keyClick(backdrop, Qt::Key_F3);
+    EXPECT_TRUE(w.aShowTempList->isChecked());
+
+    w.DisplayTabSet->setCurrentIndex(1);
+    w.aFullScreenExecute();
+    EXPECT_FALSE(w.fullScreenShowing());
+    EXPECT_EQ(w.DisplayTabSet->currentIndex(), 0);
+}
+
+// Coming to the front gives the grid the keyboard, unless the start logo stands in its place.
+TEST(MainWindow, ActivationGivesTheGridTheKeyboard) {
+    WindowFixture f;
+    addPictureRecords(f.album("Main"), 3);
+    TForm1& w = f.open();
+    w.show();
+    ASSERT_TRUE(waitUntil([&] { return w.gridBox() && w.gridBox()->thumbCount() == 3; }));
+    auto activate = [&] {
+        w.TreeView->setFocus();
+        ASSERT_EQ(w.focusWidget(), w.TreeView);
+        QEvent e(QEvent::WindowActivate);
+        QApplication::sendEvent(&w, &e);
+    };
+    activate();
+    EXPECT_EQ(w.focusWidget(), w.gridBox());
+    w.SetStartLogo();
+    activate();
+    EXPECT_EQ(w.focusWidget(), w.TreeView);
+}
+
+// The four section tabs show whole at the default width, deep trees scroll sideways, and the
+// pane keeps the width the user gives it across restarts.
+TEST(MainWindow, SectionTabsFitAndThePaneKeepsItsWidth) {
+    WindowFixture f;
+    TForm1& w = f.open();
+    w.show();
+    ASSERT_TRUE(waitUntil([&] { return w.TreeTab->isVisible() && w.TreeTab->width() > 0; }));
+    ASSERT_EQ(w.TreeTab->count(), 4);
+    for (int i = 0; i < w.TreeTab->count(); ++i)
+        EXPECT_TRUE(w.TreeTab->rect().contains(w.TreeTab->tabRect(i))) << w.TreeTab->tabText(i).toStdString();
+    QTest::mouseClick(w.TreeTab, Qt::LeftButton, Qt::NoModifier, w.TreeTab->tabRect(3).center());
+    EXPECT_EQ(w.sectionIndex(), 3);
+
+    auto* deep = new QTreeWidgetItem(w.TreeView, QStringList{QString(300, QLatin1Char('x'))});
+    w.TreeView->scrollToItem(deep);
+    QApplication::processEvents();
+    EXPECT_GT(w.TreeView->horizontalScrollBar()->maximum(), 0);
+
+    const int wide = w.Panel9->width() + 90;
+    w.Splitter1->setSizes({wide, w.Splitter1->width() - wide});
+    ASSERT_EQ(w.Panel9->width(), wide);
+    f.closeAndRelease();
+    EXPECT_EQ(f.disk().readInt("Interface", "PanelWidth", 0), wide);
+    TForm1& again = f.open();
+    again.show();
+    ASSERT_TRUE(waitUntil([&] { return again.Panel9->isVisible(); }));
+    EXPECT_EQ(again.Panel9->width(), wide);
 }
 
 TEST(MainWindow, ClipButtonFloatsThePanelAndRemembers) {
