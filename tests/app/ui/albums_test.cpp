@@ -179,8 +179,8 @@ TEST(Albums, PasswordIsCheckedAtOpening) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WindowFixture f;
+        addPictureRecords(f.album("Main"), 1);  // a tree that would be cached
         makeAlbum(f.album("Main"), {"Trips"}, "Secret 1");
-        f.shell.settings().write(keys::Index, 2);  // Categories: a tree that would be cached
         const auto before = snapshot(f.album("Main"));
         f.prompts.passwords.push_back(c.typed);
         TForm1& w = f.open();
