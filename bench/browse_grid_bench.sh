@@ -5,13 +5,17 @@
 #
 # The thumbnails shown are those the import makes of the test photographs.
 #
-# Environment: PHOTOS (default <repo>/../shared/testdata/photos), PICTURES (default 1000000), BUILD_DIR (Release build, default <repo>/build-bench),
+# Environment: PHOTOS (default <repo>/tests/data/photos), PICTURES (default 1000000), BUILD_DIR (Release build, default <repo>/build-bench),
 # BENCH_CACHE (default /tmp/pelorin-bench), RUNS (default 7).
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 RUNS=${RUNS:-7}
-PHOTOS=${PHOTOS:-$ROOT/../shared/testdata/photos}
+PHOTOS=${PHOTOS:-$ROOT/tests/data/photos}
+if ! compgen -G "$PHOTOS/*.jpg" >/dev/null; then
+    echo "browse_grid_bench.sh: no photographs (*.jpg) in $PHOTOS; set PHOTOS to a folder of JPEG files" >&2
+    exit 1
+fi
 
 bench_build browse_grid_bench
 

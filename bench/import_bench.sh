@@ -30,6 +30,13 @@ SETS=${*:-large bulk}
 
 log() { printf '[import-bench %(%H:%M:%S)T] %s\n' -1 "$*" >&2; }
 
+# The corpus comes from outside this repository: say so before installing or building anything.
+if [[ ! -f $CORPUS/MANIFEST.tsv && ! -x $SHARED_BENCH/make-corpus.sh ]]; then
+    echo "import_bench.sh: no corpus in $CORPUS (no MANIFEST.tsv) and no $ROOT/../shared/bench/make-corpus.sh to make it;" \
+         "put the shared folder beside the repository or set CORPUS to a corpus made by that script" >&2
+    exit 1
+fi
+
 # ---- tools
 missing=()
 for t in gm:graphicsmagick vipsthumbnail:libvips-tools tjbench:libjpeg-turbo-progs python3:python3 cmake:cmake ninja:ninja-build; do
@@ -44,7 +51,6 @@ fi
 
 # ---- corpus
 if [[ ! -f $CORPUS/MANIFEST.tsv ]]; then
-    [[ -n $SHARED_BENCH && -x $SHARED_BENCH/make-corpus.sh ]] || { echo "no corpus in $CORPUS and no make-corpus.sh" >&2; exit 1; }
     log "making the corpus in $CORPUS (about 8 minutes)"
     PELORIN_CORPUS=$CORPUS "$SHARED_BENCH/make-corpus.sh" >&2
 fi

@@ -25,6 +25,19 @@ QString programFolder() {
     return folder;
 }
 
+QStringList shippedFolders(const QString& exeFolder) {
+    if (exeFolder.isEmpty()) return {};
+    return {QDir::cleanPath(exeFolder), QDir::cleanPath(exeFolder + QStringLiteral("/../share/pelorin"))};
+}
+
+QString findShippedFile(const QStringList& folders, const QString& relative) {
+    for (const QString& folder : folders) {
+        const QString path = QDir(folder).filePath(relative);
+        if (QFileInfo(path).isFile()) return path;
+    }
+    return {};
+}
+
 QString albumsFolder(const QString& programFolder) { return QDir(programFolder).filePath(QStringLiteral("Albums")); }
 
 QString albumFolder(const QString& programFolder, const QString& albumName) {

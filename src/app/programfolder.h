@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace pelorin {
 
@@ -9,6 +10,16 @@ namespace pelorin {
 // (~/.local/share/pelorin). Created when missing.
 QString programFolder();
 QString resolveProgramFolder(const QString& home, const QString& exeFolder, const QString& dataHome);
+
+// The folders that may hold the read-only files shipped with the program, in the order they are
+// searched: the executable's own folder (a build tree, or the program unpacked into one folder),
+// then the install data folder, <prefix>/share/pelorin beside <prefix>/bin.
+QStringList shippedFolders(const QString& exeFolder);
+// The path of `relative` below the first of `folders` that holds it as a file; empty when none does.
+QString findShippedFile(const QStringList& folders, const QString& relative);
+
+// The manual, below a shipped folder.
+inline constexpr const char* kManualFileName = "help/pelorin.html";
 
 QString albumsFolder(const QString& programFolder);
 QString albumFolder(const QString& programFolder, const QString& albumName);

@@ -8,7 +8,6 @@
 #include "app/password.h"
 #include "app/programfolder.h"
 #include "common/prompts.h"
-#include "import/extensions.h"
 
 namespace pelorin {
 
@@ -67,11 +66,6 @@ void Shell::applySortOptions() {
     mCatalog.applySortOptions(settings().read(keys::SortDescendDate), settings().read(keys::SortDescendCat));
 }
 
-void Shell::fillExtensionLists() {
-    mPictureExtensions = pictureExtensions();
-    mRawExtensions = rawExtensions();
-}
-
 bool Shell::openAlbum(Prompts& prompts, const QString& album) {
     enterProgramFolder();
     ensureSettings();
@@ -86,7 +80,6 @@ bool Shell::openAlbum(Prompts& prompts, const QString& album) {
     }
     writeStructureVersion();
     applySortOptions();
-    fillExtensionLists();
     return true;
 }
 

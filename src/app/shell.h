@@ -12,9 +12,8 @@ namespace pelorin {
 class Prompts;
 
 // What the program holds for the whole run: its folder, the settings, the current album and its
-// six tables, and the extension lists. The album-opening steps are separate calls so that the main
-// window runs them in its own order between its own steps; the command-line front end runs them
-// all through openAlbum().
+// six tables. The album-opening steps are separate calls so that the main window runs them in its
+// own order between its own steps; the command-line front end runs them all through openAlbum().
 class Shell {
 public:
     explicit Shell(QString programFolder);
@@ -24,8 +23,6 @@ public:
     Catalog& catalog() { return mCatalog; }
     [[nodiscard]] const QString& albumName() const { return mAlbum; }
     [[nodiscard]] QString albumFolder() const;
-    [[nodiscard]] const QStringList& pictureExtensions() const { return mPictureExtensions; }
-    [[nodiscard]] const QStringList& rawExtensions() const { return mRawExtensions; }
 
     // Start-up: whether to ask about converting catalogs of the old structure.
     [[nodiscard]] bool oldStructureFound();
@@ -42,7 +39,6 @@ public:
     bool checkPassword(const std::optional<QString>& typed);
     void writeStructureVersion();
     void applySortOptions();
-    void fillExtensionLists();
 
     // All of the above, for programs without windows. The password prompt goes through `prompts`.
     // Returns false when the album is protected and the password was not given; messages for
@@ -62,7 +58,6 @@ private:
     std::unique_ptr<Settings> mSettings;
     QString mAlbum = QStringLiteral("Main");
     Catalog mCatalog;
-    QStringList mPictureExtensions, mRawExtensions;
 };
 
 inline const QString kIncorrectPassword = QStringLiteral("Incorrect password. Pelorin will terminated.");

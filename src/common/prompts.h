@@ -11,10 +11,13 @@ namespace pelorin {
 class Prompts {
 public:
     enum class Icon { Information, Warning, Error, Question };
-    enum Button { Ok = 0x1, Cancel = 0x2, Yes = 0x4, No = 0x8 };
+    // DefaultNo is no button: added to Yes | No it makes "No" the default button, so that Enter
+    // does not confirm a destructive question. Without it the toolkit's default stands.
+    enum Button { Ok = 0x1, Cancel = 0x2, Yes = 0x4, No = 0x8, DefaultNo = 0x100 };
 
     virtual ~Prompts() = default;
-    // Shows a modal message with the given buttons (a combination of Button); returns the one pressed.
+    // Shows a modal message with the given buttons (a combination of Button, with DefaultNo when
+    // "No" is to be the default); returns the one pressed, never DefaultNo.
     virtual int message(const QString& text, Icon icon, int buttons = Ok) = 0;
     // The album password prompt; nullopt when the user cancels.
     virtual std::optional<QString> password(const QString& caption, const QString& label) = 0;

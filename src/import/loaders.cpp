@@ -1,11 +1,11 @@
 #include "import/loaders.h"
 
-#include <QFile>
 #include <libraw/libraw.h>
+#include <QFile>
+#include <QStringList>
 #include <memory>
 
 #include "common/platform/nativefs.h"
-#include "import/extensions.h"
 #include "import/imaging/imageops.h"
 #include "import/imaging/prepare.h"
 
@@ -20,7 +20,12 @@ constexpr int64_t kMaxRawPixels = int64_t{400} * 1000 * 1000;
 bool openFile(QFile& f, const QString& path, QString* error) { return openNative(f, nativeFromText(path), error); }
 }  // namespace
 
-bool isRawExtension(const QString& extension) { return rawExtensions().contains(extension); }
+bool isRawExtension(const QString& extension) {
+    static const QStringList raw = {QStringLiteral("CRW"), QStringLiteral("DCR"), QStringLiteral("DIR"),
+                                    QStringLiteral("MRW"), QStringLiteral("NEF"), QStringLiteral("ORF"),
+                                    QStringLiteral("RAF"), QStringLiteral("SRF"), QStringLiteral("X3F")};
+    return raw.contains(extension);
+}
 
 PreparedPicture loadMovieFrame(const QString& path, const ImportSettings& settings) {
     PreparedPicture out;

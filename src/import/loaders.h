@@ -18,6 +18,8 @@ PreparedPicture loadRaw(const QString& path, const ImportSettings& settings);
 // The movie loader: the JPEG frame that follows the first "mdat" between offsets 250 and 99,999.
 PreparedPicture loadMovieFrame(const QString& path, const ImportSettings& settings);
 
+// The camera RAW extensions, upper case, that go to LibRaw: CRW, DCR, DIR, MRW, NEF, ORF, RAF,
+// SRF, X3F. (The picture extensions are the decoders' own: isPictureExtension.)
 bool isRawExtension(const QString& extension);
 
 }  // namespace pelorin

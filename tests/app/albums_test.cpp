@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "app/albums.h"
 #include "app/programfolder.h"
@@ -51,6 +52,26 @@ TEST(ProgramFolder, HomeThenWritableExecutableFolderThenDataHome) {
     EXPECT_EQ(resolveProgramFolder(box.path() + "/home", box.path(), "/data"), box.path() + "/home");
     EXPECT_EQ(resolveProgramFolder("", box.path(), "/data"), box.path());
     EXPECT_EQ(resolveProgramFolder("", "/nonexistent/bin", "/data"), "/data/pelorin");
+}
+
+// Files shipped with the program are looked for beside the executable, then in the install data
+// folder.
+TEST(ProgramFolder, ShippedFilesBesideTheExecutableThenInTheDataFolder) {
+    Sandbox box;
+    const QString bin = box.file("usr/bin");
+    const QStringList folders = shippedFolders(bin);
+    EXPECT_EQ(folders, QStringList({bin, box.file("usr/share/pelorin")}));
+    EXPECT_EQ(findShippedFile(folders, kManualFileName), "");
+    // The installed copy is found; once the executable's folder has one too, that one is.
+    for (const char* folder : {"usr/share/pelorin/", "usr/bin/"}) {
+        const QString manual = box.file(QLatin1String(folder) + kManualFileName);
+        QDir().mkpath(QFileInfo(manual).path());
+        ASSERT_TRUE(writeAll(manual, "<html></html>"));
+        EXPECT_EQ(findShippedFile(folders, kManualFileName), manual);
+    }
+    QDir().mkpath(box.file("empty/help/pelorin.html"));  // a folder of that name is no manual
+    EXPECT_EQ(findShippedFile({box.file("empty")}, kManualFileName), "");
+    EXPECT_TRUE(shippedFolders("").isEmpty());
 }
 
 }  // namespace

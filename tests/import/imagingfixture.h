@@ -25,7 +25,7 @@ QByteArray floatTiff(int w, int h, float value);
 QByteArray qtEncoded(const QImage& image, const char* format);
 // Whether the JPEG's first quantisation table is all ones (quality 100).
 bool jpegIsQuality100(const QByteArray& jpeg);
-// The file in the shared test photos.
+// A file of the test photographs (tests/data/photos).
 QString testPhoto(const char* name);
 QByteArray readFile(const QString& path);
 // The largest difference of one channel between two RGB888 images of the same size.

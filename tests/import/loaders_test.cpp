@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include "import/imaging/imageops.h"
+#include "import/importoptions.h"
 #include "import/loaders.h"
 #include "support/sandbox.h"
 
@@ -61,6 +62,24 @@ TEST(RawFiles, WhatLibRawCannotReadFailsCleanly) {
         EXPECT_TRUE(p.sample.isEmpty()) << name;
     }
     EXPECT_FALSE(prepareAnyFile(box.file("none.nef"), "NEF", ImportSettings{}).sample.size());
+}
+
+// The kinds the Add images dialog offers as camera RAW are exactly those LibRaw gets, and none of
+// them is also a picture decoder's.
+TEST(RawFiles, TheOfferedRawKindsGoToLibRaw) {
+    int raw = 0;
+    for (const QString& item : processedItemTexts()) {
+        for (const QString& mask : masksOfItem(item)) {
+            const QString ext = mask.mid(2);  // after "*."
+            const bool offeredAsRaw = item.contains(QLatin1String(" RAW "));
+            EXPECT_EQ(isRawExtension(ext), offeredAsRaw) << ext.toStdString();
+            if (offeredAsRaw) {
+                EXPECT_FALSE(isPictureExtension(ext)) << ext.toStdString();
+                ++raw;
+            }
+        }
+    }
+    EXPECT_EQ(raw, 9);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ public:
     struct Message {
         QString text;
         Icon icon;
-        int buttons;
+        int buttons;  // as asked, DefaultNo included
     };
     std::vector<Message> messages;
     std::vector<QString> passwordCaptions;  // "caption|label" of every password prompt

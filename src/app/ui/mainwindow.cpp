@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include "app/programfolder.h"
 #include "app/shell.h"
 #include "app/ui/fullscreenwnd.h"
 #include "app/ui/logo.h"
@@ -82,7 +83,11 @@ int centredOffset(int available, int size) {
 }
 
 TForm1::TForm1(Shell& shell, Prompts& prompts, QWidget* parent)
-    : QMainWindow(parent), mShell(shell), mPrompts(prompts) {
+    : QMainWindow(parent),
+      urlOpener(&QDesktopServices::openUrl),
+      shippedFileFolders(shippedFolders(QCoreApplication::applicationDirPath())),
+      mShell(shell),
+      mPrompts(prompts) {
     setObjectName(QStringLiteral("Form1"));
     mStop = std::make_unique<StopRequest>();
     mTasks = new TaskRunner(*this, this);
@@ -340,11 +345,17 @@ void TForm1::closeWhenIdle() {
 void TForm1::aHelpExecute() {
     const QDir helpFolder(QDir(mShell.folder()).filePath(QStringLiteral("_Help")));
     const QString help = helpFolder.filePath(QStringLiteral("pelorin.chm"));
-    if (!QFileInfo(help).isFile()) return;
-    // The viewer starts in the help folder, as help files expect.
-    QDir::setCurrent(helpFolder.path());
-    QDesktopServices::openUrl(QUrl::fromLocalFile(help));
-    mShell.enterProgramFolder();
+    if (QFileInfo(help).isFile()) {
+        // The viewer starts in the help folder, as help files expect.
+        QDir::setCurrent(helpFolder.path());
+        urlOpener(QUrl::fromLocalFile(help));
+        mShell.enterProgramFolder();
+        return;
+    }
+    // The manual belongs to this version of the program: it is opened where it ships, never
+    // copied into the program folder, where it would outlive an update.
+    const QString manual = findShippedFile(shippedFileFolders, QLatin1String(kManualFileName));
+    if (!manual.isEmpty()) urlOpener(QUrl::fromLocalFile(manual));
 }
 
 bool TForm1::fullScreenShowing() const {

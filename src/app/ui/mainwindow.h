@@ -22,6 +22,7 @@ class QToolBar;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QUrl;
 
 namespace pelorin {
 
@@ -114,11 +115,19 @@ public:
     void aScanExecute();
     void aDBSaveExecute();
     void aExitExecute();
+    // "Help": the program folder's "_Help/pelorin.chm" when there is one, else the manual that
+    // ships with the program; nothing when neither is found.
     void aHelpExecute();
     void aFullScreenExecute();
     void aNewAlbumExecute();
     void ClipButtonClick();
     void EmptyTimerTimer();
+
+    // Opens a file or link in the desktop's viewer (QDesktopServices::openUrl); tests record the
+    // request instead.
+    std::function<bool(const QUrl&)> urlOpener;
+    // Where the files shipped with the program are looked for (shippedFolders of the executable).
+    QStringList shippedFileFolders;
 
     // ---- Section trees (mainwindow_tree.cpp)
     // Switches to the section of tab `index`; at start-up for the stored section.

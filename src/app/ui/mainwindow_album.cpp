@@ -51,7 +51,7 @@ void TForm1::FormCreate() {
     setWindowTitle(QStringLiteral("Pelorin: ") + mShell.albumName());  // 14
     PageControl1->setActivePage(TNavPane::Selection);
     createTempListGrid();                                         // 15
-    mShell.fillExtensionLists();                                  // 16
+    // 16: no extension lists to fill; the decoders and the RAW loader hold their own.
     refreshTempListInfo();                                        // 17
     refreshView();                                                // 18
     const int blind = mShell.settings().read(keys::SectionShow);  // 19

@@ -313,7 +313,8 @@ void TForm1::aDeleteNodeExecute() {
     if (!node) return;
     Catalog& catalog = mShell.catalog();
     const QString folder = mShell.albumFolder();
-    const int yesNo = Prompts::Yes | Prompts::No;
+    // Each question here leads to a deletion: Enter must not confirm it.
+    const int yesNo = Prompts::Yes | Prompts::No | Prompts::DefaultNo;
     if (isRootNode(node)) {
         if (mPrompts.message(QStringLiteral("Do you really want delete all images from Pelorin?"),
                              Prompts::Icon::Question, yesNo) != Prompts::Yes)
@@ -372,7 +373,8 @@ void TForm1::aDeleteExecute() {
     if (!box || !box->currentThumb()) return;
     const int n = box->selectedCount();
     if (mPrompts.message(QStringLiteral("Are you sure to delete %1 selected images from database?").arg(n),
-                         Prompts::Icon::Question, Prompts::Yes | Prompts::No) != Prompts::Yes)
+                         Prompts::Icon::Question,
+                         Prompts::Yes | Prompts::No | Prompts::DefaultNo) != Prompts::Yes)
         return;
     std::vector<int32_t> ids;
     if (n < 2) {

@@ -51,6 +51,7 @@ int QtPrompts::message(const QString& text, Icon icon, int buttons) {
     for (const auto& [ours, qt] : kButtons)
         if (buttons & ours) box.addButton(qt);
     if (box.buttons().isEmpty()) box.addButton(QMessageBox::Ok);
+    if ((buttons & DefaultNo) && (buttons & No)) box.setDefaultButton(QMessageBox::No);
     box.exec();
     const auto pressed = box.standardButton(box.clickedButton());
     for (const auto& [ours, qt] : kButtons)

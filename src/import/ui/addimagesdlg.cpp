@@ -215,11 +215,7 @@ void TForm5::FormShow() {
     eFixedHeight->setText(mSettings.read(keys::SampleFixedHeight));
     eFlexWidth->setText(mSettings.read(keys::SampleFlexWidth));
     eFlexHeight->setText(mSettings.read(keys::SampleFlexHeight));
-    const int code = mSettings.read(keys::SampleResample);
-    int index = 0;  // a number not in the list shows as "Simple (fastest)"
-    for (int i = 0; i < cbResample->count(); ++i)
-        if (cbResample->itemData(i).toInt() == code) index = i;
-    cbResample->setCurrentIndex(index);
+    cbResample->setCurrentIndex(filterChoiceIndex(mSettings.read(keys::SampleResample)));
     TrackBar1->setValue(std::clamp(numberOr(mSettings.read(keys::SampleCompressQuality), 70), 10, 100));
     Label5->setNum(TrackBar1->value());
     ReplacePathCheck->setChecked(mSettings.read(keys::ReplacePath));

@@ -110,6 +110,16 @@ protected:
         return nullptr;
     }
 
+    // The last message was the question `text`, with "No" as its default button: every deletion
+    // asks so, since Enter must not delete.
+    void expectDeleteQuestion(const QString& text) const {
+        ASSERT_FALSE(f.prompts.messages.empty());
+        const ScriptedPrompts::Message& m = f.prompts.messages.back();
+        EXPECT_EQ(m.text, text);
+        EXPECT_EQ(m.icon, Prompts::Icon::Question);
+        EXPECT_EQ(m.buttons, Prompts::Yes | Prompts::No | Prompts::DefaultNo) << text.toStdString();
+    }
+
     // The categories on disk in name order (they are stored in the order of their random IDs).
     QStringList sortedCategories() const {
         QStringList names = categoriesIn(f.album("Main"));
@@ -204,6 +214,7 @@ TEST_F(NamesWindow, DeletingSelectedPicturesFreesTheirThumbnailsAndRenumbersTheR
     const int keptId = box()->thumbAt(3)->fileId();
     f.prompts.answers.push_back(Prompts::No);
     w->aDeleteExecute();
+    expectDeleteQuestion("Are you sure to delete 3 selected images from database?");
     EXPECT_EQ(box()->thumbCount(), kPictures);
     f.prompts.answers.push_back(Prompts::Yes);
     w->aDeleteExecute();
@@ -225,7 +236,7 @@ TEST_F(NamesWindow, DeletingAFolderNodeAsksFirstAndEmptiesTheGrid) {
     select(folder);
     f.prompts.answers.push_back(Prompts::No);
     w->aDeleteNodeExecute();
-    EXPECT_EQ(f.prompts.texts().back(), "Do you really want delete all images from 'Disc\\Photos'?");
+    expectDeleteQuestion("Do you really want delete all images from 'Disc\\Photos'?");
     EXPECT_EQ(disc->childCount(), 1);
     f.prompts.answers.push_back(Prompts::Yes);
     w->aDeleteNodeExecute();
@@ -295,7 +306,7 @@ TEST_F(NamesWindow, DeletingACategoryDropsTheShownBadgesAndTheRootDeletesEveryPi
     select(nature);
     f.prompts.answers.push_back(Prompts::Yes);
     w->aDeleteNodeExecute();
-    EXPECT_EQ(f.prompts.texts().back(), "Do you really want delete information about 'Nature'?");
+    expectDeleteQuestion("Do you really want delete information about 'Nature'?");
     EXPECT_EQ(root()->childCount(), 0);
     EXPECT_EQ(w->TreeView->currentItem(), root());
     ASSERT_TRUE(waitUntil([&] { return box() && box()->thumbCount() == kPictures; }));
@@ -304,7 +315,7 @@ TEST_F(NamesWindow, DeletingACategoryDropsTheShownBadgesAndTheRootDeletesEveryPi
 
     f.prompts.answers.push_back(Prompts::Yes);
     w->aDeleteNodeExecute();
-    EXPECT_EQ(f.prompts.texts().back(), "Do you really want delete all images from Pelorin?");
+    expectDeleteQuestion("Do you really want delete all images from Pelorin?");
     EXPECT_EQ(w->TreeView->topLevelItemCount(), 0);
     EXPECT_FALSE(box());
     Catalog disk;

@@ -1,19 +1,22 @@
 // The main window: opening the first album, placement, settings written at the end, the
 // empty-album prompt, the whole-program commands and the control panel.
 #include <gtest/gtest.h>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QUrl>
 #include <csignal>
 
+#include "app/programfolder.h"
 #include "app/ui/fullscreenwnd.h"
 #include "app/ui/navpane.h"
 #include "app/ui/statusbar.h"
@@ -439,28 +442,82 @@ TEST(MainWindow, MousePressOnTheWindowShowsInTheStatusBar) {
     EXPECT_EQ(w.StatusBar1->text(), "Mouse up...");
 }
 
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
+// F1 opens the help file of the program folder when there is one, else the manual shipped with
+// the program; with neither, nothing.
+TEST(MainWindow, HelpOpensTheHelpFileElseTheShippedManual) {
+    struct Case {
+        const char* name;
+        bool chm;
+        bool manual;
+        const char* opened;  // below the program folder; empty: nothing opened
+    };
+    const Case cases[] = {
+        {"neither", false, false, ""},
+        {"manual only", false, true, "shipped/help/pelorin.html"},
+        {"both", true, true, "_Help/pelorin.chm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowFixture f;
+        TForm1& w = f.open();
+        QList<QUrl> opened;
+        w.urlOpener = [&opened](const QUrl& url) {
+            opened << url;
+            return true;
+        };
+        w.shippedFileFolders = {f.home.file("nothing here"), f.home.file("shipped")};
+        if (c.chm) f.home.write("_Help/pelorin.chm", "help");
+        if (c.manual) f.home.write(QStringLiteral("shipped/") + kManualFileName, "<html></html>");
+        w.aHelp->trigger();
+        if (*c.opened == 0) {
+            EXPECT_TRUE(opened.isEmpty());
+        } else {
+            ASSERT_EQ(opened.size(), 1);
+            EXPECT_EQ(opened[0], QUrl::fromLocalFile(f.home.file(c.opened)));
+        }
+        EXPECT_EQ(QDir::currentPath(), f.home.path());  // the program folder is the working folder again
+        EXPECT_EQ(w.aHelp->shortcut(), QKeySequence(Qt::Key_F1));
+    }
+}
 
-TEST(MainWindow, HelpOpensTheHelpFileOnlyWhenPresent) {
+// The manual describes every command of the window's menus, with its shortcut, so that it cannot
+// fall behind them unnoticed; the build puts it where the program looks for it.
+TEST(MainWindow, ManualNamesEveryMenuCommandAndItsShortcut) {
+    const QString source = QStringLiteral(PELORIN_SOURCE_DIR "/") + kManualFileName;
+    const QByteArray html = readAll(source);
+    ASSERT_FALSE(html.isEmpty()) << source.toStdString();
+    QTextDocument document;
+    document.setHtml(QString::fromUtf8(html));
+    const QString text = document.toPlainText();
+
     WindowFixture f;
     TForm1& w = f.open();
-    UrlRecorder recorder;
-    QDesktopServices::setUrlHandler("file", &recorder, "open");
-    w.aHelpExecute();
-    EXPECT_TRUE(recorder.opened.isEmpty());
-    f.home.write("_Help/pelorin.chm", "help");
-    w.aHelpExecute();
-    QDesktopServices::unsetUrlHandler("file");
-    ASSERT_EQ(recorder.opened.size(), 1);
-    EXPECT_EQ(recorder.opened[0].toLocalFile(), f.home.file("_Help/pelorin.chm"));
-    EXPECT_EQ(QDir::currentPath(), f.home.path());  // the program folder is the working folder again
-    EXPECT_EQ(w.aHelp->shortcut(), QKeySequence(Qt::Key_F1));
+    QList<QMenu*> menus;
+    for (QAction* a : w.menuBar()->actions())
+        if (a->menu()) menus << a->menu();
+    menus << w.TreeMenu << w.IconMenu;
+    QStringList checked;
+    while (!menus.isEmpty()) {
+        QMenu* menu = menus.takeFirst();
+        if (!menu->title().isEmpty()) checked << QString(menu->title()).remove(QLatin1Char('&'));
+        for (QAction* a : menu->actions()) {
+            if (a->menu()) menus << a->menu();
+            // Commands carry their names; the albums' own items are the user's names.
+            if (a->isSeparator() || (a->objectName().isEmpty() && !a->menu())) continue;
+            const QString caption = QString(a->text()).remove(QLatin1Char('&'));
+            checked << caption;
+            EXPECT_TRUE(text.contains(caption)) << caption.toStdString();
+            const QString keys = a->shortcut().toString(QKeySequence::PortableText);
+            EXPECT_TRUE(keys.isEmpty() || text.contains(keys))
+                << caption.toStdString() << " " << keys.toStdString();
+        }
+    }
+    for (const char* some : {"File", "Add", "Help", "Delete", "Show temp list", "Refresh tree"})
+        EXPECT_TRUE(checked.contains(QLatin1String(some))) << some;
+
+    const QString built = QStringLiteral(PELORIN_PROGRAM_DIR "/") + kManualFileName;
+    EXPECT_EQ(findShippedFile(shippedFolders(PELORIN_PROGRAM_DIR), kManualFileName), built);
+    EXPECT_EQ(readAll(built), html);
 }
 
 TEST(MainWindow, MenusHoldOnlyWorkingCommands) {
@@ -523,5 +580,3 @@ TEST(MainWindow, StartLogoShowsWhenBlindModeAndFilePresent) {
 
 }  // namespace
 }  // namespace pelorin::test
-
-#include "mainwindow_test.moc"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -122,6 +123,36 @@ TEST(Startup, QtPromptsShowsTheBoxAndReturnsThePressedButton) {
         EXPECT_EQ(text, "Line one\nline two");
         EXPECT_EQ(icon, c.boxIcon);
         EXPECT_EQ(buttonCount, std::popcount(static_cast<unsigned>(c.buttons)));
+    }
+}
+
+// DefaultNo adds no button but makes "No" the default, so that Enter answers No.
+TEST(Startup, QtPromptsDefaultNoMakesEnterAnswerNo) {
+    struct Case {
+        int buttons;
+        QMessageBox::StandardButton defaultButton;
+        int enterAnswers;
+    };
+    const Case cases[] = {
+        {Prompts::Yes | Prompts::No, QMessageBox::NoButton, Prompts::Yes},  // left to Qt: the first button
+        {Prompts::Yes | Prompts::No | Prompts::DefaultNo, QMessageBox::No, Prompts::No},
+    };
+    QtPrompts prompts;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.buttons);
+        QMessageBox::StandardButton shownDefault = QMessageBox::NoButton;
+        int buttonCount = 0;
+        onModal([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            shownDefault = box->standardButton(box->defaultButton());
+            buttonCount = static_cast<int>(box->buttons().size());
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(box, &enter);
+        });
+        EXPECT_EQ(prompts.message("Delete?", Prompts::Icon::Question, c.buttons), c.enterAnswers);
+        EXPECT_EQ(shownDefault, c.defaultButton);
+        EXPECT_EQ(buttonCount, 2);
     }
 }
 

@@ -51,11 +51,19 @@ TEST(AddImages, StartChecksThePathFirst) {
 TEST(AddImages, DialogShowsAndSavesTheOptions) {
     WindowFixture f;
     TForm1& w = f.open();
-    f.shell.settings().write(keys::SampleResample, 136);  // not in the list: shows the first item
     f.shell.settings().write(keys::SampleSizeType, 2);
     TForm5* d = w.addImagesDialog();
-    d->FormShow();
-    EXPECT_EQ(d->cbResample->currentText(), "Simple (fastest)");
+    // Only a stored filter code's low 7 bits count; a code not in the list shows the first item.
+    const std::pair<int, const char*> filters[] = {{136, "Linear"},
+                                                   {139, "Bicubic"},
+                                                   {11, "Bicubic"},
+                                                   {133, "Simple (fastest)"},
+                                                   {5, "Simple (fastest)"}};
+    for (const auto& [code, shown] : filters) {
+        f.shell.settings().write(keys::SampleResample, code);
+        d->FormShow();
+        EXPECT_EQ(d->cbResample->currentText(), shown) << code;
+    }
     EXPECT_TRUE(d->rbSampleSizeFlex->isChecked());
     EXPECT_EQ(d->Label5->text(), "70");
     EXPECT_TRUE(d->ReplacePathCheck->isChecked());
