@@ -16,9 +16,10 @@
 #include "catalog/store/imagestore.h"
 #include "common/datetime.h"
 #include "import/imaging/imageops.h"
+#include "support/albumbuilder.h"
 #include "support/testsupport.h"
 #include "support/uievents.h"
-#include "../../app/ui/windowfixture.h"
+#include "support/windowfixture.h"
 
 namespace pelorin::test {
 namespace {
@@ -27,39 +28,14 @@ constexpr int kPictures = 5;
 
 // Pictures 500 to 504, one folder, all taken on 15 June 2005; one shared thumbnail.
 void makeAlbumWithPictures(const QString& folder) {
-    QDir().mkpath(folder);
-    ImageStore store;
-    ASSERT_TRUE(store.open(folder, ImageStore::Mode::Create));
-    QImage picture(100, 75, QImage::Format_RGB888);
-    picture.fill(QColor(60, 160, 90));
-    const QByteArray thumb = encodeJpeg(picture, 60);
-    const int64_t thumbPos = store.append(thumb);
-    store.close();
-    Catalog c;
-    c.openAlbum(folder);
-    Table& t = c.PicDataSet;
+    AlbumBuilder album(folder);
+    album.sharedPieces(QSize(100, 75), {}, QColor(60, 160, 90));
     const double day = toCatalogDate(QDateTime(QDate(2005, 6, 15), QTime(12, 0)));
-    for (int i = 0; i < kPictures; ++i) {
-        t.append();
-        t.setField(u"Drive", "1234");
-        t.setField(u"Path", "Photos");
-        t.setField(u"FileName", QStringLiteral("pic%1.jpg").arg(i));
-        t.setField(u"FileID", 500 + i);
-        t.setField(u"DateTime", Value::dateTime(day + i / 1000.0));
-        t.setField(u"CatNum", 0);
-        t.setField(u"PersNum", 0);
-        t.setField(u"IconMax", 100);
-        t.setField(u"IconType", 0);
-        t.setField(u"IconFullFill", false);
-        t.setField(u"IconPos", Value(static_cast<long long>(thumbPos)));
-        t.setField(u"IconSize", Value(static_cast<long long>(thumb.size())));
-        t.post();
-    }
-    c.DriveDataSet.append();
-    c.DriveDataSet.setField(u"Serial", "1234");
-    c.DriveDataSet.setField(u"VolumeName", "Disc");
-    c.DriveDataSet.post();
-    ASSERT_TRUE(c.saveAll().isEmpty());
+    for (int i = 0; i < kPictures; ++i)
+        album.picture(500 + i, QStringLiteral("pic%1.jpg").arg(i),
+                      {{"Drive", "1234"}, {"DateTime", Value::dateTime(day + i / 1000.0)}, {"CatNum", 0}, {"PersNum", 0}});
+    album.drive("1234", {{"VolumeName", "Disc"}});
+    ASSERT_TRUE(album.write().isEmpty());
 }
 
 class NamesWindow : public ::testing::Test {

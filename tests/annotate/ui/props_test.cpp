@@ -25,9 +25,10 @@
 #include "catalog/store/imagestore.h"
 #include "common/datetime.h"
 #include "import/imaging/imageops.h"
+#include "support/albumbuilder.h"
 #include "support/testsupport.h"
 #include "support/uievents.h"
-#include "../../app/ui/windowfixture.h"
+#include "support/windowfixture.h"
 
 namespace pelorin::test {
 namespace {
@@ -42,70 +43,32 @@ double baseDate() {
 // CD-ROM) in folder "Photos". Picture 1 has EXIF data without a photo date. Every picture has
 // the same 120 x 90 sample and a stored thumbnail in step with size 100.
 void makeAlbum(const QString& folder, int count) {
-    QDir().mkpath(folder);
-    ImageStore store;
-    ASSERT_TRUE(store.open(folder, ImageStore::Mode::Create));
-    QImage picture(120, 90, QImage::Format_RGB888);
-    picture.fill(QColor(200, 120, 40));
-    const QByteArray sample = encodeJpeg(picture, 80);
-    const QByteArray thumb = encodeJpeg(picture.scaled(100, 75), 60);
-    const int64_t samplePos = store.append(sample);
-    const int64_t thumbPos = store.append(thumb);
-    ASSERT_GE(thumbPos, 0);
-    store.close();
-
-    Catalog c;
-    c.openAlbum(folder);
-    Table& t = c.PicDataSet;
+    AlbumBuilder album(folder);
+    album.sharedPieces(QSize(100, 75), QSize(120, 90), QColor(200, 120, 40));
     for (int i = 0; i < count; ++i) {
-        t.append();
-        t.setField(u"Drive", "77");
-        t.setField(u"Path", "Photos");
-        t.setField(u"FileName", QStringLiteral("pic%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
-        t.setField(u"FileID", 500 + i);
-        t.setField(u"Subject", i == 3 ? QString() : QStringLiteral("subject %1").arg(i));
-        t.setField(u"Comment", QStringLiteral("comment %1").arg(i));
-        t.setField(u"DateTime", Value::dateTime(baseDate() + i));
-        if (i % 6) t.setField(u"Rate", i % 6);
-        t.setField(u"Private", false);
-        t.setField(u"IconType", 0);
-        t.setField(u"StartPos", Value(static_cast<long long>(samplePos)));
-        t.setField(u"Size", Value(static_cast<long long>(sample.size())));
-        t.setField(u"SampleWidth", 120);
-        t.setField(u"SampleHeight", 90);
-        t.setField(u"RealWidth", 4000);
-        t.setField(u"RealHeight", 3000);
-        t.setField(u"RealSize", 2500000);
-        t.setField(u"IconMax", 100);
-        t.setField(u"IconFullFill", false);
-        t.setField(u"IconPos", Value(static_cast<long long>(thumbPos)));
-        t.setField(u"IconSize", Value(static_cast<long long>(thumb.size())));
-        t.setField(u"EXIF_Exists", i == 1);
-        if (i == 1) {
-            t.setField(u"EXIF_PhotoDate", Value::dateTime(0));
-            t.setField(u"EXIF_ISO", 200);
-            t.setField(u"EXIF_Model", "Canon EOS");
-            t.setField(u"EXIF_FNumber", "F2.8");
-            t.setField(u"EXIF_Flash", true);
-        }
-        t.post();
+        Fields fields{{"Drive", "77"},
+                      {"Subject", i == 3 ? QString() : QStringLiteral("subject %1").arg(i)},
+                      {"Comment", QStringLiteral("comment %1").arg(i)},
+                      {"DateTime", Value::dateTime(baseDate() + i)},
+                      {"Private", false},
+                      {"RealWidth", 4000},
+                      {"RealHeight", 3000},
+                      {"RealSize", 2500000},
+                      {"EXIF_Exists", i == 1}};
+        if (i % 6) fields.emplace_back("Rate", i % 6);
+        if (i == 1)
+            fields.insert(fields.end(), {{"EXIF_PhotoDate", Value::dateTime(0)},
+                                         {"EXIF_ISO", 200},
+                                         {"EXIF_Model", "Canon EOS"},
+                                         {"EXIF_FNumber", "F2.8"},
+                                         {"EXIF_Flash", true}});
+        album.picture(500 + i, QStringLiteral("pic%1.jpg").arg(i, 3, 10, QLatin1Char('0')), fields);
     }
     // Picture 0 is in category 9 and shows person 8.
-    for (int type : {kLinkCategory, kLinkPerson}) {
-        c.ConDataSet.append();
-        c.ConDataSet.setField(u"Type", type);
-        c.ConDataSet.setField(u"Source", 500);
-        c.ConDataSet.setField(u"Dest", type == kLinkCategory ? 9 : 8);
-        c.ConDataSet.setField(u"Sort", Value::dateTime(baseDate()));
-        c.ConDataSet.post();
-    }
-    c.DriveDataSet.append();
-    c.DriveDataSet.setField(u"Serial", "77");
-    c.DriveDataSet.setField(u"VolumeName", "Holiday disc");
-    c.DriveDataSet.setField(u"Letter", "D");
-    c.DriveDataSet.setField(u"DriveType", 5);
-    c.DriveDataSet.post();
-    ASSERT_TRUE(c.saveAll().isEmpty());
+    for (int type : {kLinkCategory, kLinkPerson})
+        album.link(type, 500, type == kLinkCategory ? 9 : 8, {{"Sort", Value::dateTime(baseDate())}});
+    album.drive("77", {{"VolumeName", "Holiday disc"}, {"Letter", "D"}, {"DriveType", 5}});
+    ASSERT_TRUE(album.write().isEmpty());
 }
 
 bool isBold(const QWidget* w) {

@@ -15,7 +15,7 @@
 #include "browse/ui/keyscrollbox.h"
 #include "browse/ui/pagetabset.h"
 #include "support/uievents.h"
-#include "windowfixture.h"
+#include "support/windowfixture.h"
 
 namespace pelorin::test {
 namespace {

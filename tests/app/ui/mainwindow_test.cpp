@@ -23,7 +23,7 @@
 #include "browse/ui/keyscrollbox.h"
 #include "browse/ui/pagetabset.h"
 #include "common/platform/termsignals.h"
-#include "windowfixture.h"
+#include "support/windowfixture.h"
 
 namespace pelorin::test {
 namespace {
@@ -73,16 +73,7 @@ TEST(MainWindow, FirstStartCreatesMainAlbumAndAsksOnceShown) {
 
 TEST(MainWindow, AlbumWithPicturesIsNotPrompted) {
     WindowFixture f;
-    {
-        QDir().mkpath(f.album("Main"));
-        Catalog c;
-        c.openAlbum(f.album("Main"));
-        c.PicDataSet.append();
-        c.PicDataSet.setField(u"FileName", QStringLiteral("a.jpg"));
-        c.PicDataSet.setField(u"FileID", 7);
-        c.PicDataSet.post();
-        c.saveAll();
-    }
+    addPictureRecords(f.album("Main"), 1);
     TForm1& w = f.open();
     w.show();
     ASSERT_TRUE(waitUntil([&] { return !w.EmptyTimer->isActive(); }));

@@ -14,7 +14,7 @@
 #include "app/ui/passworddlg.h"
 #include "app/ui/splash.h"
 #include "common/ui/qtprompts.h"
-#include "windowfixture.h"
+#include "support/windowfixture.h"
 
 namespace pelorin::test {
 namespace {

@@ -18,9 +18,10 @@
 #include "browse/ui/tempscrollbox.h"
 #include "catalog/store/imagestore.h"
 #include "import/imaging/imageops.h"
+#include "support/albumbuilder.h"
 #include "support/testsupport.h"
 #include "support/uievents.h"
-#include "../../app/ui/windowfixture.h"
+#include "support/windowfixture.h"
 
 namespace pelorin::test {
 namespace {
@@ -31,40 +32,17 @@ constexpr int kPictures = 75;
 // in one folder of one disc. Picture `damaged`, when given, points its thumbnail at bytes that
 // are no JPEG.
 void makePictureAlbum(const QString& folder, int count, int damaged = -1) {
-    QDir().mkpath(folder);
-    ImageStore store;
-    ASSERT_TRUE(store.open(folder, ImageStore::Mode::Create));
-    QImage picture(100, 75, QImage::Format_RGB888);
-    picture.fill(QColor(90, 140, 200));
-    const QByteArray thumb = encodeJpeg(picture, 60);
-    ASSERT_FALSE(thumb.isEmpty());
-    const int64_t thumbPos = store.append(thumb);
-    const int64_t junkPos = store.append(QByteArray(400, 'x'));
-    ASSERT_GE(junkPos, 0);
-    store.close();
-
-    Catalog c;
-    c.openAlbum(folder);
-    Table& t = c.PicDataSet;
+    AlbumBuilder album(folder);
+    album.sharedPieces(QSize(100, 75));
+    const long long junk = album.storeBytes(QByteArray(400, 'x'));
+    ASSERT_GE(junk, 0);
     for (int i = 0; i < count; ++i) {
-        t.append();
-        t.setField(u"Drive", "1234");
-        t.setField(u"Path", "Photos");
-        t.setField(u"FileName", QStringLiteral("pic%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
-        t.setField(u"FileID", 1000 + i);
-        t.setField(u"Rate", i % 6);
-        t.setField(u"Private", i % 5 == 0);
-        t.setField(u"IconMax", 100);
-        t.setField(u"IconType", 0);
-        t.setField(u"IconFullFill", false);
-        t.setField(u"IconPos", Value(static_cast<long long>(i == damaged ? junkPos : thumbPos)));
-        t.setField(u"IconSize", Value(static_cast<long long>(i == damaged ? 400 : thumb.size())));
-        t.post();
+        Fields fields{{"Drive", "1234"}, {"Rate", i % 6}, {"Private", i % 5 == 0}};
+        if (i == damaged) fields.insert(fields.end(), {{"IconPos", Value(junk)}, {"IconSize", 400}});
+        album.picture(1000 + i, QStringLiteral("pic%1.jpg").arg(i, 3, 10, QLatin1Char('0')), fields);
     }
-    c.DriveDataSet.append();
-    c.DriveDataSet.setField(u"Serial", "1234");
-    c.DriveDataSet.post();
-    ASSERT_TRUE(c.saveAll().isEmpty());
+    album.drive("1234");
+    ASSERT_TRUE(album.write().isEmpty());
 }
 
 std::vector<int> selectedIndexes(const TKeyScrollBox* box) {

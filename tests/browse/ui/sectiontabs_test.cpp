@@ -6,7 +6,7 @@
 #include <QTreeWidget>
 
 #include "app/settings.h"
-#include "app/ui/windowfixture.h"
+#include "support/windowfixture.h"
 #include "browse/ui/treenodes.h"
 
 namespace pelorin {
@@ -15,17 +15,11 @@ namespace {
 using test::WindowFixture;
 
 void makePictureAlbum(WindowFixture& f) {
-    test::makeAlbum(f.album("Main"), {"Nature\\Flowers"});
-    Catalog c;
-    c.openAlbum(f.album("Main"));
-    for (int i = 1; i <= 2; ++i) {
-        c.PicDataSet.append();
-        c.PicDataSet.setField(u"FileID", i);
-        c.PicDataSet.setField(u"Drive", "42");
-        c.PicDataSet.setField(u"Path", i == 1 ? "Photos\\2004" : "Photos");
-        c.PicDataSet.post();
-    }
-    c.saveAll();
+    test::AlbumBuilder album(f.album("Main"));
+    album.category("Nature\\Flowers", 1);
+    album.picture(1, {}, {{"Drive", "42"}, {"Path", "Photos\\2004"}});
+    album.picture(2, {}, {{"Drive", "42"}});
+    album.write();
 }
 
 TEST(SectionTabs, SwitchingOpensTheTreeAndSelectsItsRoot) {

@@ -21,9 +21,10 @@
 #include "browse/ui/tempscrollbox.h"
 #include "catalog/store/imagestore.h"
 #include "import/imaging/imageops.h"
+#include "support/albumbuilder.h"
 #include "support/testsupport.h"
 #include "support/uievents.h"
-#include "../../app/ui/windowfixture.h"
+#include "support/windowfixture.h"
 
 namespace pelorin::test {
 namespace {
@@ -39,51 +40,19 @@ struct Pic {
 // share, the categories "Family" (1) and "Trips" (2), and the first three pictures linked to
 // "Trips".
 void makeAlbum(const QString& folder, const std::vector<Pic>& pics, int cell = 100) {
-    QDir().mkpath(folder);
-    ImageStore store;
-    ASSERT_TRUE(store.open(folder, ImageStore::Mode::Create));
-    QImage picture(cell, cell * 3 / 4, QImage::Format_RGB888);
-    picture.fill(QColor(90, 140, 200));
-    const QByteArray thumb = encodeJpeg(picture, 60);
-    ASSERT_FALSE(thumb.isEmpty());
-    const int64_t pos = store.append(thumb);
-    store.close();
-
-    Catalog c;
-    c.openAlbum(folder);
-    Table& t = c.PicDataSet;
-    for (size_t i = 0; i < pics.size(); ++i) {
-        t.append();
-        t.setField(u"Drive", pics[i].drive);
-        t.setField(u"Path", "Photos");
-        t.setField(u"FileName", QStringLiteral("pic%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
-        t.setField(u"FileID", 1000 + static_cast<int>(i));
-        t.setField(u"RealSize", Value(pics[i].realSize));
-        t.setField(u"Size", Value(pics[i].sampleSize));
-        t.setField(u"Year", 2020);
-        t.setField(u"Month", 5);
-        t.setField(u"Day", 1);
-        t.setField(u"IconMax", cell);
-        t.setField(u"IconType", 0);
-        t.setField(u"IconFullFill", false);
-        t.setField(u"IconPos", Value(static_cast<long long>(pos)));
-        t.setField(u"IconSize", Value(static_cast<long long>(thumb.size())));
-        t.post();
-    }
-    for (auto [name, id] : {std::pair{"Family", 1}, std::pair{"Trips", 2}}) {
-        c.CatDataSet.append();
-        c.CatDataSet.setField(u"Category", name);
-        c.CatDataSet.setField(u"CatID", id);
-        c.CatDataSet.post();
-    }
-    for (int i = 0; i < 3 && i < static_cast<int>(pics.size()); ++i) {
-        c.ConDataSet.append();
-        c.ConDataSet.setField(u"Type", 10);
-        c.ConDataSet.setField(u"Source", 1000 + i);
-        c.ConDataSet.setField(u"Dest", 2);
-        c.ConDataSet.post();
-    }
-    ASSERT_TRUE(c.saveAll().isEmpty());
+    AlbumBuilder album(folder);
+    album.sharedPieces(QSize(cell, cell * 3 / 4));
+    for (size_t i = 0; i < pics.size(); ++i)
+        album.picture(1000 + static_cast<int>(i), QStringLiteral("pic%1.jpg").arg(i, 3, 10, QLatin1Char('0')),
+                      {{"Drive", pics[i].drive},
+                       {"RealSize", Value(pics[i].realSize)},
+                       {"Size", Value(pics[i].sampleSize)},
+                       {"Year", 2020},
+                       {"Month", 5},
+                       {"Day", 1}});
+    album.category("Family", 1).category("Trips", 2);
+    for (int i = 0; i < 3 && i < static_cast<int>(pics.size()); ++i) album.link(10, 1000 + i, 2);
+    ASSERT_TRUE(album.write().isEmpty());
 }
 
 std::vector<int> fileIds(const TKeyScrollBox* box) {

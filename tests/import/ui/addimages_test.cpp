@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "../../app/ui/windowfixture.h"
+#include "support/windowfixture.h"
 #include "browse/ui/samplestrip.h"
 #include "import/imaging/imageops.h"
 #include "import/ui/addimagesdlg.h"

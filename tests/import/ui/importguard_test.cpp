@@ -14,7 +14,7 @@
 #include <QToolBar>
 #include <functional>
 
-#include "../../app/ui/windowfixture.h"
+#include "support/windowfixture.h"
 #include "annotate/ui/propspage.h"
 #include "app/ui/navpane.h"
 #include "browse/ui/keyscrollbox.h"

@@ -13,6 +13,7 @@
 #include "app/shell.h"
 #include "app/ui/mainwindow.h"
 #include "catalog/tables.h"
+#include "support/albumbuilder.h"
 #include "support/scriptedprompts.h"
 #include "support/testsupport.h"
 
@@ -48,38 +49,20 @@ inline const QStringList kTableFiles = {"picdata.db",    "catdata.db", "drivedat
 // Makes an album on disk, image store included, with the given categories and, when
 // `password` is set, protection on.
 inline void makeAlbum(const QString& folder, const QStringList& categories, const QString& password = {}) {
-    QDir().mkpath(folder);
-    QFile store(QDir(folder).filePath(QStringLiteral("images.db")));
-    if (store.open(QIODevice::WriteOnly)) store.write("samples");
-    Catalog c;
-    c.openAlbum(folder);
+    AlbumBuilder album(folder);
     int id = 1;
-    for (const QString& name : categories) {
-        c.CatDataSet.append();
-        c.CatDataSet.setField(u"Category", name);
-        c.CatDataSet.setField(u"CatID", id++);
-        c.CatDataSet.post();
-    }
-    if (!password.isEmpty()) setNewPassword(c.DriveDataSet, password, password);
-    c.saveAll();
+    for (const QString& name : categories) album.category(name, id++);
+    if (!password.isEmpty()) setNewPassword(album.catalog().DriveDataSet, password, password);
+    album.write();
 }
 
 // Adds `count` picture records to the album (made when missing): FileID 100 + i, rate i, all in
 // one folder of disc "1". They have no samples or thumbnails.
 inline void addPictureRecords(const QString& folder, int count) {
-    makeAlbum(folder, {});
-    Catalog c;
-    c.openAlbum(folder);
-    for (int i = 0; i < count; ++i) {
-        c.PicDataSet.append();
-        c.PicDataSet.setField(u"Drive", "1");
-        c.PicDataSet.setField(u"Path", "Photos");
-        c.PicDataSet.setField(u"FileName", QStringLiteral("p%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
-        c.PicDataSet.setField(u"FileID", 100 + i);
-        c.PicDataSet.setField(u"Rate", i);
-        c.PicDataSet.post();
-    }
-    c.saveAll();
+    AlbumBuilder album(folder);
+    for (int i = 0; i < count; ++i)
+        album.picture(100 + i, QStringLiteral("p%1.jpg").arg(i, 3, 10, QLatin1Char('0')), {{"Rate", i}});
+    album.write();
 }
 
 inline QStringList categoriesIn(const QString& folder) {
