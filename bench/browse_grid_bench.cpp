@@ -35,7 +35,7 @@
 #include "browse/ui/treenodes.h"
 #include "catalog/store/imagestore.h"
 #include "common/prompts.h"
-#include "import/imaging/prepare.h"
+#include "import/prepare.h"
 #include "import/prepared.h"
 #include "benchtime.h"
 

@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "import/imaging/imageops.h"
-#include "import/imaging/prepare.h"
+#include "imaging/imageops.h"
+#include "import/prepare.h"
 #include "benchtime.h"
 
 using namespace pelorin;

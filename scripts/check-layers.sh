@@ -23,7 +23,7 @@ widget_headers=$(ls "$widgets_dir" | grep -E '^Q[A-Za-z]+$' | sort -u)
 area() {
   local p=$1 top
   case "$p" in
-    import/imaging/*|imaging/*) echo "2 imaging" ; return ;;
+    imaging/*) echo "2 imaging" ; return ;;
   esac
   top=${p%%/*}
   case "$top" in

@@ -13,7 +13,7 @@
 #include "common/stoprequest.h"
 #include "import/exif/exifreader.h"
 #include "import/filemask.h"
-#include "import/imaging/prepare.h"
+#include "import/prepare.h"
 #include "import/loaders.h"
 #include "import/orderedpipeline.h"
 #include "import/records.h"

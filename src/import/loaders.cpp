@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "common/platform/nativefs.h"
-#include "import/imaging/imageops.h"
-#include "import/imaging/prepare.h"
+#include "imaging/imageops.h"
+#include "import/prepare.h"
 
 namespace pelorin {
 

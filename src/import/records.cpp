@@ -6,7 +6,7 @@
 #include "catalog/tables.h"
 #include "common/datetime.h"
 #include "import/exif/exifreader.h"
-#include "import/imaging/prepare.h"
+#include "import/prepare.h"
 #include "import/prepared.h"
 
 namespace pelorin {

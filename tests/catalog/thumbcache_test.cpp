@@ -6,7 +6,7 @@
 #include "catalog/store/thumbcache.h"
 #include "catalog/tables.h"
 #include "common/datetime.h"
-#include "import/imaging/imageops.h"
+#include "imaging/imageops.h"
 #include "support/sandbox.h"
 
 namespace pelorin {

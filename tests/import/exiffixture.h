@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "import/imaging/imageops.h"
+#include "imaging/imageops.h"
 
 namespace pelorin::test {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "import/imaging/imageops.h"
+#include "imaging/imageops.h"
 #include "import/imagingfixture.h"
 #include "support/sandbox.h"
 #include "support/testsupport.h"

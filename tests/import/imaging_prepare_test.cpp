@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "import/imaging/imageops.h"
-#include "import/imaging/prepare.h"
+#include "imaging/imageops.h"
+#include "import/prepare.h"
 #include "import/imagingfixture.h"
 #include "support/sandbox.h"
 #include "support/testsupport.h"

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "import/imaging/imageops.h"
+#include "imaging/imageops.h"
 #include "import/imagingfixture.h"
 
 namespace pelorin {

@@ -10,7 +10,7 @@
 
 #include "catalog/tables.h"
 #include "common/stoprequest.h"
-#include "import/imaging/imageops.h"
+#include "imaging/imageops.h"
 #include "import/importrun.h"
 #include "support/sandbox.h"
 

@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-#include "import/imaging/imageops.h"
+#include "imaging/imageops.h"
 #include "import/importoptions.h"
 #include "import/loaders.h"
 #include "support/sandbox.h"

@@ -5,7 +5,7 @@
 
 #include "catalog/store/imagestore.h"
 #include "catalog/tables.h"
-#include "import/imaging/imageops.h"
+#include "imaging/imageops.h"
 
 namespace pelorin::test {
 

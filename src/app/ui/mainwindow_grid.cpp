@@ -30,7 +30,7 @@
 #include "catalog/store/imagestore.h"
 #include "catalog/store/thumbcache.h"
 #include "common/prompts.h"
-#include "import/imaging/imageops.h"
+#include "imaging/imageops.h"
 
 namespace pelorin {
 

@@ -2,7 +2,7 @@
 
 #include "catalog/engine/table.h"
 #include "catalog/store/imagestore.h"
-#include "import/imaging/imageops.h"
+#include "imaging/imageops.h"
 
 namespace pelorin {
 

@@ -7,7 +7,7 @@
 #include "catalog/store/imagestore.h"
 #include "catalog/store/pieces.h"
 #include "common/datetime.h"
-#include "import/imaging/imageops.h"
+#include "imaging/imageops.h"
 
 namespace pelorin {
 

@@ -15,7 +15,7 @@
 #include "browse/ui/treenodes.h"
 #include "catalog/store/imagestore.h"
 #include "common/datetime.h"
-#include "import/imaging/imageops.h"
+#include "imaging/imageops.h"
 #include "support/albumbuilder.h"
 #include "support/testsupport.h"
 #include "support/uievents.h"

@@ -20,7 +20,7 @@
 #include "browse/ui/pagetabset.h"
 #include "browse/ui/tempscrollbox.h"
 #include "catalog/store/imagestore.h"
-#include "import/imaging/imageops.h"
+#include "imaging/imageops.h"
 #include "support/albumbuilder.h"
 #include "support/testsupport.h"
 #include "support/uievents.h"

@@ -16,7 +16,7 @@
 
 #include "support/windowfixture.h"
 #include "browse/ui/samplestrip.h"
-#include "import/imaging/imageops.h"
+#include "imaging/imageops.h"
 #include "import/ui/addimagesdlg.h"
 #include "import/ui/progresswnd.h"
 

@@ -20,7 +20,7 @@
 #include "browse/ui/keyscrollbox.h"
 #include "browse/ui/nativethumb.h"
 #include "browse/ui/pagetabset.h"
-#include "import/imaging/imageops.h"
+#include "imaging/imageops.h"
 #include "import/ui/addimagesdlg.h"
 #include "import/ui/progresswnd.h"
 #include "support/sandbox.h"

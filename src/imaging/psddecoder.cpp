@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "import/imaging/decoders_p.h"
+#include "imaging/decoders_p.h"
 
 namespace pelorin::imaging {
 

@@ -10,7 +10,7 @@
 #include <QPixmap>
 #include <QThread>
 
-#include "import/imaging/imageops.h"
+#include "imaging/imageops.h"
 
 namespace pelorin {
 

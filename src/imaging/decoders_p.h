@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "import/imaging/imageops.h"
+#include "imaging/imageops.h"
 
 namespace pelorin::imaging {
 

@@ -16,8 +16,8 @@
 #include <immintrin.h>
 #endif
 
-#include "import/imaging/decoders_p.h"
-#include "import/imaging/imageops.h"
+#include "imaging/decoders_p.h"
+#include "imaging/imageops.h"
 
 namespace pelorin {
 

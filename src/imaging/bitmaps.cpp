@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "import/imaging/decoders_p.h"
-#include "import/imaging/imageops.h"
+#include "imaging/decoders_p.h"
+#include "imaging/imageops.h"
 
 namespace pelorin {
 

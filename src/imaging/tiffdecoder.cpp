@@ -8,7 +8,7 @@
 
 #include <tiffio.h>
 
-#include "import/imaging/decoders_p.h"
+#include "imaging/decoders_p.h"
 
 namespace pelorin::imaging {
 

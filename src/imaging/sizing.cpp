@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "import/imaging/imageops.h"
+#include "imaging/imageops.h"
 
 namespace pelorin {
 

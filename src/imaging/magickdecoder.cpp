@@ -10,7 +10,7 @@
 
 #include <magick/api.h>
 
-#include "import/imaging/decoders_p.h"
+#include "imaging/decoders_p.h"
 
 namespace pelorin::imaging {
 

@@ -1,10 +1,10 @@
-#include "import/imaging/prepare.h"
+#include "import/prepare.h"
 
 #include <QFile>
 
 #include "common/platform/nativefs.h"
 
-#include "import/imaging/imageops.h"
+#include "imaging/imageops.h"
 
 namespace pelorin {
 

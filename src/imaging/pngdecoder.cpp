@@ -8,7 +8,7 @@
 
 #include <png.h>
 
-#include "import/imaging/decoders_p.h"
+#include "imaging/decoders_p.h"
 
 namespace pelorin::imaging {
 

@@ -15,8 +15,8 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include "import/imaging/decoders_p.h"
-#include "import/imaging/imageops.h"
+#include "imaging/decoders_p.h"
+#include "imaging/imageops.h"
 
 namespace pelorin {
 

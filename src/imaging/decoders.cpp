@@ -5,8 +5,8 @@
 #include <QHash>
 #include <cstring>
 
-#include "import/imaging/decoders_p.h"
-#include "import/imaging/imageops.h"
+#include "imaging/decoders_p.h"
+#include "imaging/imageops.h"
 
 namespace pelorin {
 

@@ -7,7 +7,7 @@
 
 #include <gif_lib.h>
 
-#include "import/imaging/decoders_p.h"
+#include "imaging/decoders_p.h"
 
 namespace pelorin::imaging {
 
