@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "app/settings.h"
+#include "common/settings.h"
 #include "catalog/tables.h"
 
 namespace pelorin {

@@ -8,7 +8,7 @@
 #include <QToolBar>
 #include <memory>
 
-#include "app/inifile.h"
+#include "common/inifile.h"
 #include "app/password.h"
 #include "app/shell.h"
 #include "app/ui/mainwindow.h"

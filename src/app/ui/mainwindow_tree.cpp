@@ -8,7 +8,7 @@
 #include <QTreeWidget>
 #include <QtDebug>
 
-#include "app/settings.h"
+#include "common/settings.h"
 #include "app/shell.h"
 #include "app/ui/mainwindow.h"
 #include "app/ui/makecommand.h"

@@ -2,7 +2,7 @@
 
 #include <QLocale>
 
-#include "app/settings.h"
+#include "common/settings.h"
 #include "catalog/engine/table.h"
 #include "catalog/store/imagestore.h"
 #include "catalog/store/pieces.h"

@@ -24,7 +24,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/settings.h"
+#include "common/settings.h"
 #include "common/prompts.h"
 
 namespace pelorin {

@@ -5,7 +5,7 @@
 #include <QTabBar>
 #include <QTreeWidget>
 
-#include "app/settings.h"
+#include "common/settings.h"
 #include "support/windowfixture.h"
 #include "browse/ui/treenodes.h"
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "app/inifile.h"
+#include "common/inifile.h"
 
 namespace pelorin {
 

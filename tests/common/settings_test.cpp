@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "app/settings.h"
+#include "common/settings.h"
 #include "support/sandbox.h"
 
 namespace pelorin {
