@@ -5,7 +5,7 @@
 #include <string>
 
 #include "imaging/imageops.h"
-#include "import/imagingfixture.h"
+#include "imaging/imagingfixture.h"
 #include "support/sandbox.h"
 #include "support/testsupport.h"
 

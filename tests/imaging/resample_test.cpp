@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "imaging/imageops.h"
-#include "import/imagingfixture.h"
+#include "imaging/imagingfixture.h"
 
 namespace pelorin {
 namespace {

@@ -1,4 +1,4 @@
-#include "import/imagingfixture.h"
+#include "imaging/imagingfixture.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "imaging/imageops.h"
 #include "import/prepare.h"
-#include "import/imagingfixture.h"
+#include "imaging/imagingfixture.h"
 #include "support/sandbox.h"
 #include "support/testsupport.h"
 
