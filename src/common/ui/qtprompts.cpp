@@ -3,7 +3,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-#include "app/ui/passworddlg.h"
+#include "common/ui/passworddialog.h"
 
 namespace pelorin {
 
@@ -64,7 +64,7 @@ int QtPrompts::message(const QString& text, Icon icon, int buttons) {
 
 std::optional<QString> QtPrompts::password(const QString& caption, const QString& label) {
     Aside aside(mObscuring);
-    TPasswordDlg dlg(caption, label, mParent);
+    PasswordDialog dlg(caption, label, mParent);
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     return dlg.password();
 }

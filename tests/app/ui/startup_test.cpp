@@ -11,7 +11,7 @@
 #include <QTimer>
 
 #include "app/startup.h"
-#include "app/ui/passworddlg.h"
+#include "common/ui/passworddialog.h"
 #include "app/ui/splash.h"
 #include "common/ui/qtprompts.h"
 #include "support/windowfixture.h"
@@ -157,7 +157,7 @@ TEST(Startup, QtPromptsDefaultNoMakesEnterAnswerNo) {
 }
 
 TEST(Startup, PasswordPromptMasksWithXAndReturnsTheText) {
-    TPasswordDlg dlg("Pelorin password protection", "Enter password:");
+    PasswordDialog dlg("Pelorin password protection", "Enter password:");
     EXPECT_EQ(dlg.windowTitle(), "Pelorin password protection");
     EXPECT_EQ(dlg.lPassword->text(), "Enter password:");
     EXPECT_EQ(dlg.ePassword->echoMode(), QLineEdit::Password);
@@ -171,7 +171,7 @@ TEST(Startup, PasswordPromptMasksWithXAndReturnsTheText) {
     for (const auto& [ok, want] : cases) {
         QString caption;
         onModal([&, ok = ok](QWidget* w) {
-            auto* d = qobject_cast<TPasswordDlg*>(w);
+            auto* d = qobject_cast<PasswordDialog*>(w);
             ASSERT_NE(d, nullptr);
             caption = d->windowTitle();
             d->ePassword->setText(" my secret ");

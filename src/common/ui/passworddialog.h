@@ -11,10 +11,10 @@ namespace pelorin {
 void maskWithX(QLineEdit* edit);
 
 // The album password prompt: a label, a masked edit, "OK" (default) and "Cancel".
-class TPasswordDlg : public QDialog {
+class PasswordDialog : public QDialog {
     Q_OBJECT
 public:
-    TPasswordDlg(const QString& caption, const QString& label, QWidget* parent = nullptr);
+    PasswordDialog(const QString& caption, const QString& label, QWidget* parent = nullptr);
 
     [[nodiscard]] QString password() const;
 

@@ -1,4 +1,4 @@
-#include "app/ui/passworddlg.h"
+#include "common/ui/passworddialog.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -31,7 +31,7 @@ void maskWithX(QLineEdit* edit) {
     edit->setEchoMode(QLineEdit::Password);
 }
 
-TPasswordDlg::TPasswordDlg(const QString& caption, const QString& label, QWidget* parent) : QDialog(parent) {
+PasswordDialog::PasswordDialog(const QString& caption, const QString& label, QWidget* parent) : QDialog(parent) {
     setWindowTitle(caption);
     lPassword = new QLabel(label, this);
     ePassword = new QLineEdit(this);
@@ -51,7 +51,7 @@ TPasswordDlg::TPasswordDlg(const QString& caption, const QString& label, QWidget
     ePassword->setFocus();
 }
 
-QString TPasswordDlg::password() const {
+QString PasswordDialog::password() const {
     return ePassword->text();
 }
 
