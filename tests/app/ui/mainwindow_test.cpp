@@ -315,8 +315,11 @@ TEST(MainWindow, FullScreenKeepsTheShortcutsAndRefillsTheGrid) {
     w.aFullScreenExecute();
     EXPECT_EQ(w.DisplayTabSet->currentIndex(), 0);
     TForm12* backdrop = w.fullScreenWindow();
-    for (QAction* a : w.findChildren<QAction*>())
-        if (!a->shortcuts().isEmpty()) EXPECT_TRUE(backdrop->actions().contains(a)) << a->objectName().toStdString();
+    for (QAction* a : w.findChildren<QAction*>()) {
+        if (!a->shortcuts().isEmpty()) {
+            EXPECT_TRUE(backdrop->actions().contains(a)) << a->objectName().toStdString();
+        }
+    }
     QApplication::setActiveWindow(backdrop);
     ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == backdrop; }));
     QTest::keyClick(backdrop, Qt::Key_F3);
