@@ -25,7 +25,7 @@
 #include <tuple>
 #include <vector>
 
-#include "browse/sectiontree.h"
+#include "catalog/sections/sectiontree.h"
 #include "catalog/tables.h"
 #include "benchtime.h"
 

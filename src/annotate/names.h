@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "browse/sectionnode.h"
-#include "browse/sectiontree.h"
+#include "catalog/sections/sectionnode.h"
+#include "catalog/sections/sectiontree.h"
 
 namespace pelorin {
 

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "browse/sectionnode.h"
+#include "catalog/sections/sectionnode.h"
 #include "catalog/tables.h"
 
 namespace pelorin::names_internal {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "browse/sectiontree.h"
+#include "catalog/sections/sectiontree.h"
 #include "catalog/tables.h"
 
 namespace pelorin {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "browse/sectionnode.h"
+#include "catalog/sections/sectionnode.h"
 
 namespace pelorin {
 

@@ -5,7 +5,7 @@
 #include <QLocale>
 #include <optional>
 
-#include "browse/sectiontree.h"
+#include "catalog/sections/sectiontree.h"
 #include "browse/selection.h"
 #include "catalog/tables.h"
 #include "common/datetime.h"

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QLocale>
 
-#include "browse/sectiontree.h"
+#include "catalog/sections/sectiontree.h"
 #include "catalog/tables.h"
 #include "common/datetime.h"
 #include "common/platform/nativefs.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "app/shell.h"
-#include "browse/sectiontree.h"
+#include "catalog/sections/sectiontree.h"
 #include "catalog/store/imagestore.h"
 #include "common/datetime.h"
 #include "common/stoprequest.h"

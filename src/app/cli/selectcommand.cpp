@@ -3,7 +3,7 @@
 
 #include "app/cli/commands.h"
 #include "app/shell.h"
-#include "browse/sectiontree.h"
+#include "catalog/sections/sectiontree.h"
 #include "browse/selection.h"
 
 namespace pelorin::cli {

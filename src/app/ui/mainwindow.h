@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "browse/sectiontree.h"
+#include "catalog/sections/sectiontree.h"
 #include "common/stoprequest.h"
 
 class QAction;

@@ -14,7 +14,7 @@
 #include "app/shell.h"
 #include "app/ui/fullscreenwnd.h"
 #include "app/ui/mainwindow.h"
-#include "browse/sectionnode.h"
+#include "catalog/sections/sectionnode.h"
 #include "browse/selection.h"
 #include "browse/ui/keyscrollbox.h"
 #include "app/ui/navpane.h"

@@ -7,7 +7,7 @@
 #include <QTreeWidget>
 #include <array>
 
-#include "browse/sectiontree.h"
+#include "catalog/sections/sectiontree.h"
 
 namespace pelorin {
 

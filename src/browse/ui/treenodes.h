@@ -2,7 +2,7 @@
 
 #include <QTreeWidgetItem>
 
-#include "browse/sectionnode.h"
+#include "catalog/sections/sectionnode.h"
 
 class QIcon;
 class QPixmap;

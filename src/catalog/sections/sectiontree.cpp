@@ -1,4 +1,4 @@
-#include "browse/sectiontree.h"
+#include "catalog/sections/sectiontree.h"
 
 #include <QDir>
 #include <QFile>

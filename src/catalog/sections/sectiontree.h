@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "browse/sectionnode.h"
+#include "catalog/sections/sectionnode.h"
 
 namespace pelorin {
 
