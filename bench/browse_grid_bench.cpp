@@ -30,6 +30,7 @@
 
 #include "app/shell.h"
 #include "app/ui/mainwindow.h"
+#include "benchtime.h"
 #include "browse/selection.h"
 #include "browse/ui/keyscrollbox.h"
 #include "browse/ui/treenodes.h"
@@ -37,7 +38,6 @@
 #include "common/prompts.h"
 #include "import/prepare.h"
 #include "import/prepared.h"
-#include "benchtime.h"
 
 using namespace pelorin;
 using bench::median;

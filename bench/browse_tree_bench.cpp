@@ -25,9 +25,9 @@
 #include <tuple>
 #include <vector>
 
+#include "benchtime.h"
 #include "catalog/sections/sectiontree.h"
 #include "catalog/tables.h"
-#include "benchtime.h"
 
 using namespace pelorin;
 using bench::Clock;

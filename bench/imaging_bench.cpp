@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "benchtime.h"
 #include "imaging/imageops.h"
 #include "import/prepare.h"
-#include "benchtime.h"
 
 using namespace pelorin;
 using bench::median;

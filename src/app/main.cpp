@@ -48,7 +48,8 @@ int main(int argc, char* argv[]) {
 
     // A desktop logout sends SIGTERM: close as "Exit" does, so tables and settings are written.
     pelorin::TerminationSignals termination;
-    QObject::connect(&termination, &pelorin::TerminationSignals::received, &form, &pelorin::TForm1::closeWhenIdle);
+    QObject::connect(&termination, &pelorin::TerminationSignals::received, &form,
+                     &pelorin::TForm1::closeWhenIdle);
 
     // 8, 9
     if (ending)

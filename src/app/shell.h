@@ -4,8 +4,8 @@
 #include <QStringList>
 #include <memory>
 
-#include "common/settings.h"
 #include "catalog/tables.h"
+#include "common/settings.h"
 
 namespace pelorin {
 

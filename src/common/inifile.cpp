@@ -5,7 +5,9 @@
 
 namespace pelorin {
 
-IniFile::IniFile(QString path) : mPath(std::move(path)) { reload(); }
+IniFile::IniFile(QString path) : mPath(std::move(path)) {
+    reload();
+}
 
 void IniFile::reload() {
     mLines.clear();
@@ -49,7 +51,9 @@ int IniFile::findKey(const QString& section, const QString& key) const {
     return -1;
 }
 
-bool IniFile::contains(const QString& section, const QString& key) const { return findKey(section, key) >= 0; }
+bool IniFile::contains(const QString& section, const QString& key) const {
+    return findKey(section, key) >= 0;
+}
 
 QString IniFile::readText(const QString& section, const QString& key, const QString& def) const {
     const int i = findKey(section, key);

@@ -34,9 +34,9 @@ public:
 
 private:
     struct Line {
-        QString text;      // the line as in the file
-        QString section;   // for a section header
-        QString key;       // for a key line
+        QString text;     // the line as in the file
+        QString section;  // for a section header
+        QString key;      // for a key line
         QString value;
         enum class Kind { Other, Section, Key } kind = Kind::Other;
     };

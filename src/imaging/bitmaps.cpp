@@ -48,7 +48,8 @@ QImage to24Bits(const QImage& image) {
     const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
     QImage out = imaging::newBitmap(image.width(), image.height());
     if (rgba.isNull() || out.isNull()) return {};
-    for (int y = 0; y < out.height(); ++y) imaging::rgbaOnWhite(rgba.constScanLine(y), out.scanLine(y), out.width());
+    for (int y = 0; y < out.height(); ++y)
+        imaging::rgbaOnWhite(rgba.constScanLine(y), out.scanLine(y), out.width());
     return out;
 }
 

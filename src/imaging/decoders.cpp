@@ -1,9 +1,9 @@
 // Choosing the decoder: by extension, and for the general reader by the file's first bytes.
 #include <QFile>
 
-#include "common/platform/nativefs.h"
 #include <QHash>
 #include <cstring>
+#include "common/platform/nativefs.h"
 
 #include "imaging/decoders_p.h"
 #include "imaging/imageops.h"
@@ -27,28 +27,47 @@ struct Decoder {
 // VST, VDA, ICB), the PCX family (PCC, SCR) and the SGI family (RGB, RGBA, BW) share a coder.
 const QHash<QString, Decoder>& decoderTable() {
     static const QHash<QString, Decoder> table = {
-        {QStringLiteral("JPG"), {Route::General, nullptr}},  {QStringLiteral("JPEG"), {Route::General, nullptr}},
-        {QStringLiteral("JFIF"), {Route::Jpeg, nullptr}},    {QStringLiteral("JPE"), {Route::Jpeg, nullptr}},
-        {QStringLiteral("PNG"), {Route::Png, nullptr}},      {QStringLiteral("GIF"), {Route::Gif, nullptr}},
-        {QStringLiteral("TIF"), {Route::Tiff, nullptr}},     {QStringLiteral("TIFF"), {Route::Tiff, nullptr}},
-        {QStringLiteral("FAX"), {Route::Magick, "FAX"}},     {QStringLiteral("BMP"), {Route::Magick, "BMP"}},
-        {QStringLiteral("DIB"), {Route::Magick, "BMP"}},     {QStringLiteral("RLE"), {Route::Magick, "BMP"}},
-        {QStringLiteral("ICO"), {Route::Magick, "ICO"}},     {QStringLiteral("TGA"), {Route::Magick, "TGA"}},
-        {QStringLiteral("WIN"), {Route::Magick, "TGA"}},     {QStringLiteral("VST"), {Route::Magick, "TGA"}},
-        {QStringLiteral("VDA"), {Route::Magick, "TGA"}},     {QStringLiteral("ICB"), {Route::Magick, "TGA"}},
-        {QStringLiteral("PCX"), {Route::Magick, "PCX"}},     {QStringLiteral("PCC"), {Route::Magick, "PCX"}},
-        {QStringLiteral("SCR"), {Route::Magick, "PCX"}},     {QStringLiteral("SGI"), {Route::Magick, "SGI"}},
-        {QStringLiteral("RGB"), {Route::Magick, "SGI"}},     {QStringLiteral("RGBA"), {Route::Magick, "SGI"}},
-        {QStringLiteral("BW"), {Route::Magick, "SGI"}},      {QStringLiteral("PPM"), {Route::Magick, "PNM"}},
-        {QStringLiteral("PGM"), {Route::Magick, "PNM"}},     {QStringLiteral("PBM"), {Route::Magick, "PNM"}},
-        {QStringLiteral("PCD"), {Route::Magick, "PCD"}},     {QStringLiteral("RLA"), {Route::Magick, "RLA"}},
-        {QStringLiteral("RPF"), {Route::Magick, "RLA"}},     {QStringLiteral("CUT"), {Route::Magick, "CUT"}},
-        {QStringLiteral("PSD"), {Route::Psd, nullptr}},      {QStringLiteral("PDD"), {Route::Psd, nullptr}},
+        {QStringLiteral("JPG"), {Route::General, nullptr}},
+        {QStringLiteral("JPEG"), {Route::General, nullptr}},
+        {QStringLiteral("JFIF"), {Route::Jpeg, nullptr}},
+        {QStringLiteral("JPE"), {Route::Jpeg, nullptr}},
+        {QStringLiteral("PNG"), {Route::Png, nullptr}},
+        {QStringLiteral("GIF"), {Route::Gif, nullptr}},
+        {QStringLiteral("TIF"), {Route::Tiff, nullptr}},
+        {QStringLiteral("TIFF"), {Route::Tiff, nullptr}},
+        {QStringLiteral("FAX"), {Route::Magick, "FAX"}},
+        {QStringLiteral("BMP"), {Route::Magick, "BMP"}},
+        {QStringLiteral("DIB"), {Route::Magick, "BMP"}},
+        {QStringLiteral("RLE"), {Route::Magick, "BMP"}},
+        {QStringLiteral("ICO"), {Route::Magick, "ICO"}},
+        {QStringLiteral("TGA"), {Route::Magick, "TGA"}},
+        {QStringLiteral("WIN"), {Route::Magick, "TGA"}},
+        {QStringLiteral("VST"), {Route::Magick, "TGA"}},
+        {QStringLiteral("VDA"), {Route::Magick, "TGA"}},
+        {QStringLiteral("ICB"), {Route::Magick, "TGA"}},
+        {QStringLiteral("PCX"), {Route::Magick, "PCX"}},
+        {QStringLiteral("PCC"), {Route::Magick, "PCX"}},
+        {QStringLiteral("SCR"), {Route::Magick, "PCX"}},
+        {QStringLiteral("SGI"), {Route::Magick, "SGI"}},
+        {QStringLiteral("RGB"), {Route::Magick, "SGI"}},
+        {QStringLiteral("RGBA"), {Route::Magick, "SGI"}},
+        {QStringLiteral("BW"), {Route::Magick, "SGI"}},
+        {QStringLiteral("PPM"), {Route::Magick, "PNM"}},
+        {QStringLiteral("PGM"), {Route::Magick, "PNM"}},
+        {QStringLiteral("PBM"), {Route::Magick, "PNM"}},
+        {QStringLiteral("PCD"), {Route::Magick, "PCD"}},
+        {QStringLiteral("RLA"), {Route::Magick, "RLA"}},
+        {QStringLiteral("RPF"), {Route::Magick, "RLA"}},
+        {QStringLiteral("CUT"), {Route::Magick, "CUT"}},
+        {QStringLiteral("PSD"), {Route::Psd, nullptr}},
+        {QStringLiteral("PDD"), {Route::Psd, nullptr}},
         {QStringLiteral("EPS"), {Route::Eps, nullptr}},
         // No decoder of their own: the contents may still be a format we know.
-        {QStringLiteral("PIC"), {Route::General, nullptr}},  {QStringLiteral("CEL"), {Route::General, nullptr}},
+        {QStringLiteral("PIC"), {Route::General, nullptr}},
+        {QStringLiteral("CEL"), {Route::General, nullptr}},
         {QStringLiteral("PSP"), {Route::General, nullptr}},
-        {QStringLiteral("WMF"), {Route::Unsupported, nullptr}}, {QStringLiteral("EMF"), {Route::Unsupported, nullptr}},
+        {QStringLiteral("WMF"), {Route::Unsupported, nullptr}},
+        {QStringLiteral("EMF"), {Route::Unsupported, nullptr}},
     };
     return table;
 }
@@ -71,10 +90,12 @@ Decoder sniff(const uint8_t* d, size_t n) {
     if (startsWith(d, n, "8BPS", 4)) return {Route::Psd, nullptr};
     if (startsWith(d, n, "\xC5\xD0\xD3\xC6", 4)) return {Route::Eps, nullptr};
     if (startsWith(d, n, "BM", 2)) return {Route::Magick, "BMP"};
-    if (n >= 3 && d[0] == 'P' && d[1] >= '1' && d[1] <= '6' && (d[2] == ' ' || d[2] == '\n' || d[2] == '\r' || d[2] == '\t'))
+    if (n >= 3 && d[0] == 'P' && d[1] >= '1' && d[1] <= '6' &&
+        (d[2] == ' ' || d[2] == '\n' || d[2] == '\r' || d[2] == '\t'))
         return {Route::Magick, "PNM"};
     if (n >= 4 && d[0] == 0x01 && d[1] == 0xDA && d[2] <= 1) return {Route::Magick, "SGI"};
-    if (n >= 6 && d[0] == 0 && d[1] == 0 && d[2] == 1 && d[3] == 0 && (d[4] | d[5]) != 0) return {Route::Magick, "ICO"};
+    if (n >= 6 && d[0] == 0 && d[1] == 0 && d[2] == 1 && d[3] == 0 && (d[4] | d[5]) != 0)
+        return {Route::Magick, "ICO"};
     if (n >= 4 && d[0] == 0x0A && d[1] <= 5 && d[2] == 1) return {Route::Magick, "PCX"};
     if (n >= 2 && d[0] == 0x52 && d[1] == 0xCC) return {Route::Magick, "RLE"};
     if (n >= 2048 + 7 && std::memcmp(d + 2048, "PCD_IPI", 7) == 0) return {Route::Magick, "PCD"};
@@ -84,7 +105,10 @@ Decoder sniff(const uint8_t* d, size_t n) {
 DecodeResult decodeEpsPreview(const uint8_t* d, size_t n, const DecodeOptions& options) {
     // The DOS EPS header: magic, then offsets and lengths of PostScript, WMF and TIFF parts.
     if (n < 30) return failure(QStringLiteral("EPS: file cut short"));
-    auto u32 = [&](size_t at) { return uint64_t{d[at]} | uint64_t{d[at + 1]} << 8 | uint64_t{d[at + 2]} << 16 | uint64_t{d[at + 3]} << 24; };
+    auto u32 = [&](size_t at) {
+        return uint64_t{d[at]} | uint64_t{d[at + 1]} << 8 | uint64_t{d[at + 2]} << 16 |
+               uint64_t{d[at + 3]} << 24;
+    };
     const uint64_t at = u32(20), length = u32(24);
     if (length == 0 || at > n || length > n - at)
         return failure(QStringLiteral("EPS: no TIFF preview (PostScript is not rendered)"));
@@ -108,15 +132,24 @@ DecodeResult general(const uint8_t* d, size_t n, const DecodeOptions& options) {
 
 DecodeResult run(Decoder dec, const uint8_t* d, size_t n, const DecodeOptions& options) {
     switch (dec.route) {
-    case Route::General: return general(d, n, options);
-    case Route::Jpeg: return decodeJpeg(reinterpret_cast<const char*>(d), n, options);
-    case Route::Png: return decodePng(d, n, options);
-    case Route::Gif: return decodeGif(d, n, options);
-    case Route::Tiff: return decodeTiff(d, n, options);
-    case Route::Psd: return decodePsd(d, n, options);
-    case Route::Eps: return decodeEpsPreview(d, n, options);
-    case Route::Magick: return decodeMagick(d, n, dec.coder, options);
-    case Route::Unsupported: break;
+        case Route::General:
+            return general(d, n, options);
+        case Route::Jpeg:
+            return decodeJpeg(reinterpret_cast<const char*>(d), n, options);
+        case Route::Png:
+            return decodePng(d, n, options);
+        case Route::Gif:
+            return decodeGif(d, n, options);
+        case Route::Tiff:
+            return decodeTiff(d, n, options);
+        case Route::Psd:
+            return decodePsd(d, n, options);
+        case Route::Eps:
+            return decodeEpsPreview(d, n, options);
+        case Route::Magick:
+            return decodeMagick(d, n, dec.coder, options);
+        case Route::Unsupported:
+            break;
     }
     return failure(QStringLiteral("format not supported"));
 }
@@ -133,7 +166,8 @@ DecodeResult decodeBytes(const QByteArray& data, const QString& extension, const
     const auto n = static_cast<size_t>(data.size());
     const QString ext = extension.toUpper();
     const auto it = decoderTable().constFind(ext);
-    if (it == decoderTable().constEnd()) return failure(QStringLiteral("no decoder for extension \"%1\"").arg(ext));
+    if (it == decoderTable().constEnd())
+        return failure(QStringLiteral("no decoder for extension \"%1\"").arg(ext));
     Decoder dec = *it;
     // A FAX file is mostly a TIFF with Group 3 data; GraphicsMagick's FAX coder reads raw Group 3.
     if (ext == QLatin1String("FAX") && isTiff(d, n)) dec = {Route::Tiff, nullptr};

@@ -60,10 +60,12 @@ DecodeResult decodeGif(const uint8_t* data, size_t size, const DecodeOptions& op
             if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) return failure(gifError(gif->Error));
             if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
                 GraphicsControlBlock gcb;
-                if (DGifExtensionToGCB(block[0], block + 1, &gcb) == GIF_OK) transparent = gcb.TransparentColor;
+                if (DGifExtensionToGCB(block[0], block + 1, &gcb) == GIF_OK)
+                    transparent = gcb.TransparentColor;
             }
             while (block) {
-                if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) return failure(gifError(gif->Error));
+                if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR)
+                    return failure(gifError(gif->Error));
             }
             continue;
         }
@@ -79,7 +81,8 @@ DecodeResult decodeGif(const uint8_t* data, size_t size, const DecodeOptions& op
     if (QString e = checkClaimedSize(canvasW, canvasH, options); !e.isEmpty()) return failure(e, full);
     if (desc.Width <= 0 || desc.Height <= 0) return failure(QStringLiteral("GIF: picture of size 0"), full);
     const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-    if (!map || !map->Colors || map->ColorCount <= 0) return failure(QStringLiteral("GIF: no colour table"), full);
+    if (!map || !map->Colors || map->ColorCount <= 0)
+        return failure(QStringLiteral("GIF: no colour table"), full);
 
     DecodeResult result;
     result.fullSize = full;

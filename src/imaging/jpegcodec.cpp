@@ -12,8 +12,8 @@
 #include <new>
 #include <vector>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include "imaging/decoders_p.h"
 #include "imaging/imageops.h"
@@ -160,15 +160,18 @@ DecodeResult decodeJpeg(const char* data, size_t size, const DecodeOptions& opti
     };
     if (!readHeader(d, bytes, size)) return fail(libMessage(d.err));
     result.fullSize = QSize(static_cast<int>(d.cinfo.image_width), static_cast<int>(d.cinfo.image_height));
-    if (QString e = imaging::checkClaimedSize(d.cinfo.image_width, d.cinfo.image_height, options); !e.isEmpty())
+    if (QString e = imaging::checkClaimedSize(d.cinfo.image_width, d.cinfo.image_height, options);
+        !e.isEmpty())
         return fail(e);
     const QSize need = options.neededSize ? options.neededSize(result.fullSize) : QSize();
-    if (!start(d, chooseDenominator(result.fullSize, need), options.forDisplay)) return fail(libMessage(d.err));
+    if (!start(d, chooseDenominator(result.fullSize, need), options.forDisplay))
+        return fail(libMessage(d.err));
 
     const int w = static_cast<int>(d.cinfo.output_width), h = static_cast<int>(d.cinfo.output_height);
     const bool cmyk = d.cinfo.out_color_space == JCS_CMYK;
     const bool rgb32 = d.cinfo.out_color_space == JCS_EXT_BGRX;
-    if (d.cinfo.output_components != (cmyk || rgb32 ? 4 : 3)) return fail(QStringLiteral("JPEG: unexpected components"));
+    if (d.cinfo.output_components != (cmyk || rgb32 ? 4 : 3))
+        return fail(QStringLiteral("JPEG: unexpected components"));
     result.image = rgb32 ? QImage(w, h, QImage::Format_RGB32) : imaging::newBitmap(w, h);
     if (result.image.isNull()) return fail(QStringLiteral("JPEG: out of memory"));
     std::vector<uint8_t> cmykRow(cmyk ? static_cast<size_t>(w) * 4 : 0);
@@ -176,7 +179,8 @@ DecodeResult decodeJpeg(const char* data, size_t size, const DecodeOptions& opti
         return fail(libMessage(d.err));
     // Data cut short or damaged: libjpeg fills what is missing with gray and warns. The part
     // that arrived is worth more than the type icon, so that stays a picture.
-    if (d.err.warnings > 0) result.warning = QStringLiteral("JPEG: ") + QString::fromLocal8Bit(d.err.firstWarning);
+    if (d.err.warnings > 0)
+        result.warning = QStringLiteral("JPEG: ") + QString::fromLocal8Bit(d.err.firstWarning);
     jpeg_destroy_decompress(&d.cinfo);
     return result;
 }
@@ -248,7 +252,8 @@ bool compress(Encoder& e, const QImage& image, int quality) {
 }  // namespace
 
 QByteArray encodeJpeg(const QImage& image, int quality) {
-    if (image.isNull() || image.width() > JPEG_MAX_DIMENSION || image.height() > JPEG_MAX_DIMENSION) return {};
+    if (image.isNull() || image.width() > JPEG_MAX_DIMENSION || image.height() > JPEG_MAX_DIMENSION)
+        return {};
     const QImage rgb = to24Bits(image);
     if (rgb.isNull()) return {};
     // A first guess of the size: about a byte per pixel at high quality, less below.

@@ -44,7 +44,8 @@ QString magickError(const char* coder, const ExceptionInfo& ex, const char* fall
     QString text = QString::fromLatin1(coder) + QStringLiteral(": ");
     if (ex.reason) {
         text += QString::fromLocal8Bit(ex.reason);
-        if (ex.description) text += QStringLiteral(" (") + QString::fromLocal8Bit(ex.description) + QLatin1Char(')');
+        if (ex.description)
+            text += QStringLiteral(" (") + QString::fromLocal8Bit(ex.description) + QLatin1Char(')');
     } else {
         text += QString::fromLatin1(fallback);
     }
@@ -84,7 +85,8 @@ DecodeResult decodeMagick(const uint8_t* data, size_t size, const char* coder, c
     if (!s.image) return failure(magickError(coder, s.ex, "not readable"));
     const QSize full(static_cast<int>(std::min<unsigned long>(s.image->columns, INT32_MAX)),
                      static_cast<int>(std::min<unsigned long>(s.image->rows, INT32_MAX)));
-    if (QString e = checkClaimedSize(s.image->columns, s.image->rows, options); !e.isEmpty()) return failure(e, full);
+    if (QString e = checkClaimedSize(s.image->columns, s.image->rows, options); !e.isEmpty())
+        return failure(e, full);
     DestroyImageList(s.image);
     s.image = nullptr;
 
@@ -105,7 +107,8 @@ DecodeResult decodeMagick(const uint8_t* data, size_t size, const char* coder, c
     for (int y = 0; y < h; ++y) {
         uint8_t* row = result.image.scanLine(y);
         if (DispatchImage(img, 0, y, static_cast<unsigned long>(w), 1, alpha ? "RGBA" : "RGB", CharPixel,
-                          alpha ? static_cast<void*>(rgba.data()) : static_cast<void*>(row), &s.ex) != MagickPass)
+                          alpha ? static_cast<void*>(rgba.data()) : static_cast<void*>(row),
+                          &s.ex) != MagickPass)
             return failure(magickError(coder, s.ex, "cannot read the pixels"), result.fullSize);
         if (alpha) rgbaOnWhite(rgba.data(), row, w);
     }

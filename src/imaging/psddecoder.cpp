@@ -64,7 +64,8 @@ bool unpackBits(const uint8_t* in, uint64_t n, std::vector<uint8_t>& out) {
 
 DecodeResult decodePsd(const uint8_t* data, size_t size, const DecodeOptions& options) {
     Reader r{data, size};
-    if (size < 26 || std::memcmp(data, "8BPS", 4) != 0) return failure(QStringLiteral("PSD: not a Photoshop file"));
+    if (size < 26 || std::memcmp(data, "8BPS", 4) != 0)
+        return failure(QStringLiteral("PSD: not a Photoshop file"));
     r.skip(4);
     const auto version = r.number(2);
     r.skip(6);
@@ -73,16 +74,30 @@ DecodeResult decodePsd(const uint8_t* data, size_t size, const DecodeOptions& op
     const auto depth = static_cast<int>(r.number(2));
     const auto mode = static_cast<int>(r.number(2));
     if (version != 1 && version != 2) return failure(QStringLiteral("PSD: unknown version"));
-    const QSize full(static_cast<int>(std::min<uint64_t>(width, INT32_MAX)), static_cast<int>(std::min<uint64_t>(height, INT32_MAX)));
-    if (QString e = checkClaimedSize(static_cast<int64_t>(width), static_cast<int64_t>(height), options); !e.isEmpty())
+    const QSize full(static_cast<int>(std::min<uint64_t>(width, INT32_MAX)),
+                     static_cast<int>(std::min<uint64_t>(height, INT32_MAX)));
+    if (QString e = checkClaimedSize(static_cast<int64_t>(width), static_cast<int64_t>(height), options);
+        !e.isEmpty())
         return failure(e, full);
     int needed = 0;
     switch (mode) {
-    case Bitmap: needed = depth == 1 ? 1 : 0; break;
-    case Gray: case Duotone: case Multichannel: case Indexed: needed = 1; break;
-    case Rgb: needed = 3; break;
-    case Cmyk: needed = 4; break;
-    default: return failure(QStringLiteral("PSD: colour mode %1 not supported").arg(mode), full);
+        case Bitmap:
+            needed = depth == 1 ? 1 : 0;
+            break;
+        case Gray:
+        case Duotone:
+        case Multichannel:
+        case Indexed:
+            needed = 1;
+            break;
+        case Rgb:
+            needed = 3;
+            break;
+        case Cmyk:
+            needed = 4;
+            break;
+        default:
+            return failure(QStringLiteral("PSD: colour mode %1 not supported").arg(mode), full);
     }
     if (needed == 0 || channels < needed || channels > 56 || (depth != 1 && depth != 8 && depth != 16) ||
         (depth == 1 && mode != Bitmap))
@@ -96,7 +111,8 @@ DecodeResult decodePsd(const uint8_t* data, size_t size, const DecodeOptions& op
     r.skip(r.number(version == 2 ? 8 : 4));  // layers and masks
     const auto compression = r.number(2);
     if (!r.ok) return failure(QStringLiteral("PSD: file cut short"), full);
-    if (compression > 1) return failure(QStringLiteral("PSD: compression %1 not supported").arg(compression), full);
+    if (compression > 1)
+        return failure(QStringLiteral("PSD: compression %1 not supported").arg(compression), full);
 
     const int w = static_cast<int>(width), h = static_cast<int>(height);
     const uint64_t rowBytes = (width * depth + 7) / 8;
@@ -104,10 +120,12 @@ DecodeResult decodePsd(const uint8_t* data, size_t size, const DecodeOptions& op
     // Where each row of each channel starts, and how long it is packed.
     std::vector<uint64_t> rowAt, rowLength;
     if (compression == 0) {
-        if ((r.size - r.pos) / rowBytes < rowCount) return failure(QStringLiteral("PSD: file cut short"), full);
+        if ((r.size - r.pos) / rowBytes < rowCount)
+            return failure(QStringLiteral("PSD: file cut short"), full);
     } else {
         const int countBytes = version == 2 ? 4 : 2;
-        if ((r.size - r.pos) / countBytes < rowCount) return failure(QStringLiteral("PSD: file cut short"), full);
+        if ((r.size - r.pos) / countBytes < rowCount)
+            return failure(QStringLiteral("PSD: file cut short"), full);
         rowAt.resize(rowCount);
         rowLength.resize(rowCount);
         for (uint64_t i = 0; i < rowCount; ++i) rowLength[i] = r.number(countBytes);
@@ -136,9 +154,12 @@ DecodeResult decodePsd(const uint8_t* data, size_t size, const DecodeOptions& op
             }
             for (int x = 0; x < w; ++x) {
                 uint8_t v;
-                if (depth == 1) v = (rows[c][x >> 3] >> (7 - (x & 7))) & 1 ? 0 : 255;  // 1 is black
-                else if (depth == 16) v = rows[c][x * 2];  // the high byte
-                else v = rows[c][x];
+                if (depth == 1)
+                    v = (rows[c][x >> 3] >> (7 - (x & 7))) & 1 ? 0 : 255;  // 1 is black
+                else if (depth == 16)
+                    v = rows[c][x * 2];  // the high byte
+                else
+                    v = rows[c][x];
                 samples[static_cast<size_t>(x) * needed + c] = v;
             }
         }

@@ -40,11 +40,18 @@ enum class Kind { Stretch, Nearest, Tent, BSpline, CatmullRom };
 
 Kind kindOf(int filter) {
     switch (filter) {
-    case 1: case 8: case 10: return Kind::Tent;
-    case 4: return Kind::BSpline;
-    case 7: return Kind::Nearest;
-    case 11: return Kind::CatmullRom;
-    default: return Kind::Stretch;
+        case 1:
+        case 8:
+        case 10:
+            return Kind::Tent;
+        case 4:
+            return Kind::BSpline;
+        case 7:
+            return Kind::Nearest;
+        case 11:
+            return Kind::CatmullRom;
+        default:
+            return Kind::Stretch;
     }
 }
 
@@ -55,18 +62,18 @@ double support(Kind kind) {
 double kernel(Kind kind, double x) {
     x = std::fabs(x);
     switch (kind) {
-    case Kind::Tent:
-        return x < 1 ? 1 - x : 0;
-    case Kind::BSpline:
-        if (x < 1) return (4 - 6 * x * x + 3 * x * x * x) / 6;
-        if (x < 2) return (2 - x) * (2 - x) * (2 - x) / 6;
-        return 0;
-    case Kind::CatmullRom:  // Keys' cubic with a = -0.5
-        if (x < 1) return 1.5 * x * x * x - 2.5 * x * x + 1;
-        if (x < 2) return -0.5 * x * x * x + 2.5 * x * x - 4 * x + 2;
-        return 0;
-    default:
-        return 0;
+        case Kind::Tent:
+            return x < 1 ? 1 - x : 0;
+        case Kind::BSpline:
+            if (x < 1) return (4 - 6 * x * x + 3 * x * x * x) / 6;
+            if (x < 2) return (2 - x) * (2 - x) * (2 - x) / 6;
+            return 0;
+        case Kind::CatmullRom:  // Keys' cubic with a = -0.5
+            if (x < 1) return 1.5 * x * x * x - 2.5 * x * x + 1;
+            if (x < 2) return -0.5 * x * x * x + 2.5 * x * x - 4 * x + 2;
+            return 0;
+        default:
+            return 0;
     }
 }
 
@@ -82,7 +89,9 @@ struct Taps {
     int maxCount = 0;
     bool uniform = false;  // every count equals maxCount
     [[nodiscard]] int size() const { return static_cast<int>(start.size()); }
-    [[nodiscard]] const int16_t* weight(int i) const { return weights.data() + static_cast<size_t>(i) * stride; }
+    [[nodiscard]] const int16_t* weight(int i) const {
+        return weights.data() + static_cast<size_t>(i) * stride;
+    }
 };
 
 // Gives every coordinate the same number of taps (zero weights added, within the source), so
@@ -158,8 +167,8 @@ Taps makeTaps(Kind kind, int inLen, int outLen, int first, int n) {
 
 // Rows of `rowBytes` bytes: output row j (j0 <= j < j1, written from dst's first row on) = the
 // sum over its taps of source rows.
-void verticalPass(const uint8_t* src, qsizetype srcBpl, int rowBytes, const Taps& t, int j0, int j1, uint8_t* dst,
-                  qsizetype dstBpl) {
+void verticalPass(const uint8_t* src, qsizetype srcBpl, int rowBytes, const Taps& t, int j0, int j1,
+                  uint8_t* dst, qsizetype dstBpl) {
     constexpr int kChunk = 1536;
     alignas(32) int32_t acc[kChunk];
     for (int j = j0; j < j1; ++j) {
@@ -185,8 +194,9 @@ void verticalPass(const uint8_t* src, qsizetype srcBpl, int rowBytes, const Taps
 // The vertical pass two source rows at a time: their bytes widened and interleaved into 16-bit
 // pairs, one multiply-add per pair of taps gives eight sums. The unpacking works within each
 // 128-bit lane, and the packing at the end undoes it in the same lanes, so bytes keep their order.
-__attribute__((target("avx2"))) void verticalAvx2(const uint8_t* src, qsizetype srcBpl, int rowBytes, const Taps& t,
-                                                  int j0, int j1, uint8_t* dst, qsizetype dstBpl) {
+__attribute__((target("avx2"))) void verticalAvx2(const uint8_t* src, qsizetype srcBpl, int rowBytes,
+                                                  const Taps& t, int j0, int j1, uint8_t* dst,
+                                                  qsizetype dstBpl) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i half = _mm256_set1_epi32(kHalf);
     for (int j = j0; j < j1; ++j) {
@@ -199,9 +209,11 @@ __attribute__((target("avx2"))) void verticalAvx2(const uint8_t* src, qsizetype 
             __m256i a0 = half, a1 = half, a2 = half, a3 = half;
             for (int k = 0; k < count; k += 2) {
                 const bool pair = k + 1 < count;
-                const __m256i r0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + k * srcBpl + x));
+                const __m256i r0 =
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + k * srcBpl + x));
                 const __m256i r1 =
-                    pair ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + (k + 1) * srcBpl + x)) : zero;
+                    pair ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + (k + 1) * srcBpl + x))
+                         : zero;
                 const __m256i wk = _mm256_set1_epi32(static_cast<int>(static_cast<uint16_t>(w[k])) |
                                                      (pair ? static_cast<int>(w[k + 1]) * 65536 : 0));
                 const __m256i lo0 = _mm256_unpacklo_epi8(r0, zero), lo1 = _mm256_unpacklo_epi8(r1, zero);
@@ -234,8 +246,8 @@ bool haveSsse3() {
 }
 #endif
 
-void verticalRows(const uint8_t* src, qsizetype srcBpl, int rowBytes, const Taps& t, int j0, int j1, uint8_t* dst,
-                  qsizetype dstBpl) {
+void verticalRows(const uint8_t* src, qsizetype srcBpl, int rowBytes, const Taps& t, int j0, int j1,
+                  uint8_t* dst, qsizetype dstBpl) {
 #ifdef PELORIN_X86_PASSES
     if (haveAvx2()) return verticalAvx2(src, srcBpl, rowBytes, t, j0, j1, dst, dstBpl);
 #endif
@@ -245,8 +257,8 @@ void verticalRows(const uint8_t* src, qsizetype srcBpl, int rowBytes, const Taps
 // RGB pixels along each of `rows` rows, output columns x0 .. x1 - 1; N > 0: every coordinate
 // has N taps.
 template <int N>
-PELORIN_CLONES void horizontalRows(const uint8_t* src, qsizetype srcBpl, int rows, const Taps& t, uint8_t* dst,
-                                  qsizetype dstBpl, int x0, int x1) {
+PELORIN_CLONES void horizontalRows(const uint8_t* src, qsizetype srcBpl, int rows, const Taps& t,
+                                   uint8_t* dst, qsizetype dstBpl, int x0, int x1) {
     // Locals, since stores through uint8_t pointers would otherwise reload the vectors' data.
     const int* starts = t.start.data();
     const int* counts = t.count.data();
@@ -303,21 +315,29 @@ PELORIN_CLONES void horizontalRows(const uint8_t* src, qsizetype srcBpl, int row
     }
 }
 
-void horizontalScalar(const uint8_t* src, qsizetype srcBpl, int rows, const Taps& t, uint8_t* dst, qsizetype dstBpl,
-                      int x0, int x1) {
+void horizontalScalar(const uint8_t* src, qsizetype srcBpl, int rows, const Taps& t, uint8_t* dst,
+                      qsizetype dstBpl, int x0, int x1) {
     switch (t.uniform ? t.maxCount : 0) {
-    case 1: return horizontalRows<1>(src, srcBpl, rows, t, dst, dstBpl, x0, x1);
-    case 2: return horizontalRows<2>(src, srcBpl, rows, t, dst, dstBpl, x0, x1);
-    case 3: return horizontalRows<3>(src, srcBpl, rows, t, dst, dstBpl, x0, x1);
-    case 4: return horizontalRows<4>(src, srcBpl, rows, t, dst, dstBpl, x0, x1);
-    case 5: return horizontalRows<5>(src, srcBpl, rows, t, dst, dstBpl, x0, x1);
-    case 6: return horizontalRows<6>(src, srcBpl, rows, t, dst, dstBpl, x0, x1);
-    case 7: return horizontalRows<7>(src, srcBpl, rows, t, dst, dstBpl, x0, x1);
-    case 8: return horizontalRows<8>(src, srcBpl, rows, t, dst, dstBpl, x0, x1);
-    default: return horizontalRows<0>(src, srcBpl, rows, t, dst, dstBpl, x0, x1);
+        case 1:
+            return horizontalRows<1>(src, srcBpl, rows, t, dst, dstBpl, x0, x1);
+        case 2:
+            return horizontalRows<2>(src, srcBpl, rows, t, dst, dstBpl, x0, x1);
+        case 3:
+            return horizontalRows<3>(src, srcBpl, rows, t, dst, dstBpl, x0, x1);
+        case 4:
+            return horizontalRows<4>(src, srcBpl, rows, t, dst, dstBpl, x0, x1);
+        case 5:
+            return horizontalRows<5>(src, srcBpl, rows, t, dst, dstBpl, x0, x1);
+        case 6:
+            return horizontalRows<6>(src, srcBpl, rows, t, dst, dstBpl, x0, x1);
+        case 7:
+            return horizontalRows<7>(src, srcBpl, rows, t, dst, dstBpl, x0, x1);
+        case 8:
+            return horizontalRows<8>(src, srcBpl, rows, t, dst, dstBpl, x0, x1);
+        default:
+            return horizontalRows<0>(src, srcBpl, rows, t, dst, dstBpl, x0, x1);
     }
 }
-
 
 #ifdef PELORIN_X86_PASSES
 __attribute__((target("ssse3"))) inline __m128i spreadPair(const uint8_t* p, __m128i spread) {
@@ -402,8 +422,9 @@ private:
                 const uint8_t* p = in + starts[x] * 3;
                 __m128i a = half;
                 for (int k = 0; k < pairs; ++k)
-                    a = _mm_add_epi32(a, _mm_madd_epi16(spreadPair(p + k * 6, spread),
-                                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + k * 8))));
+                    a = _mm_add_epi32(
+                        a, _mm_madd_epi16(spreadPair(p + k * 6, spread),
+                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + k * 8))));
                 pack(a, out + x * 3);
             }
         }
@@ -421,7 +442,8 @@ std::vector<int> indexMap(Kind kind, int inLen, int outLen, int first, int n) {
     std::vector<int> map(n);
     for (int j = 0; j < n; ++j) {
         const int64_t o = first + j;
-        const int64_t i = kind == Kind::Nearest ? ((2 * o + 1) * inLen) / (2 * int64_t{outLen}) : (o * inLen) / outLen;
+        const int64_t i =
+            kind == Kind::Nearest ? ((2 * o + 1) * inLen) / (2 * int64_t{outLen}) : (o * inLen) / outLen;
         map[j] = static_cast<int>(std::min<int64_t>(i, inLen - 1));
     }
     return map;
@@ -462,7 +484,8 @@ bool resampleInto(const QImage& src, int w, int h, const QRect& vis, Kind kind, 
         // A strip of rows at a time, so that the rows between the passes stay in the cache.
         constexpr int kStrip = 16;
         const qsizetype midBpl = qsizetype{sw} * 3;
-        const std::unique_ptr<uint8_t[]> mid(new (std::nothrow) uint8_t[static_cast<size_t>(midBpl) * kStrip]);
+        const std::unique_ptr<uint8_t[]> mid(new (std::nothrow)
+                                                 uint8_t[static_cast<size_t>(midBpl) * kStrip]);
         if (!mid) return false;
         for (int j0 = 0; j0 < vis.height(); j0 += kStrip) {
             const int j1 = std::min(vis.height(), j0 + kStrip);
@@ -471,9 +494,11 @@ bool resampleInto(const QImage& src, int w, int h, const QRect& vis, Kind kind, 
         }
     } else {
         const qsizetype midBpl = qsizetype{vis.width()} * 3;
-        const std::unique_ptr<uint8_t[]> mid(new (std::nothrow) uint8_t[static_cast<size_t>(midBpl) * srcRows]);
+        const std::unique_ptr<uint8_t[]> mid(new (std::nothrow)
+                                                 uint8_t[static_cast<size_t>(midBpl) * srcRows]);
         if (!mid) return false;
-        horizontal.run(src.constScanLine(firstRow), src.bytesPerLine(), static_cast<int>(srcRows), mid.get(), midBpl);
+        horizontal.run(src.constScanLine(firstRow), src.bytesPerLine(), static_cast<int>(srcRows), mid.get(),
+                       midBpl);
         Taps shifted = rows;
         for (int& s : shifted.start) s -= firstRow;
         verticalRows(mid.get(), midBpl, vis.width() * 3, shifted, 0, shifted.size(), outBits, outBpl);
@@ -491,7 +516,8 @@ QImage resampleWindow(const QImage& image, int w, int h, const QRect& part, int 
     if (src.isNull() || out.isNull()) return {};
     const QRect vis = part.intersected(QRect(0, 0, w, h));
     if (vis != part) out.fill(Qt::white);
-    if (!vis.isEmpty() && !resampleInto(src, w, h, vis, kindOf(filter), out, vis.x() - part.x(), vis.y() - part.y()))
+    if (!vis.isEmpty() &&
+        !resampleInto(src, w, h, vis, kindOf(filter), out, vis.x() - part.x(), vis.y() - part.y()))
         return {};
     return out;
 }

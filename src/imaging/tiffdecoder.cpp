@@ -69,7 +69,8 @@ int onError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) 
     if (m->error.isEmpty()) {
         char text[512];
         std::vsnprintf(text, sizeof text, fmt, ap);
-        m->error = QString::fromLocal8Bit(module ? module : "") + QStringLiteral(": ") + QString::fromLocal8Bit(text);
+        m->error = QString::fromLocal8Bit(module ? module : "") + QStringLiteral(": ") +
+                   QString::fromLocal8Bit(text);
     }
     return 1;  // handled: the global handler is not called
 }
@@ -92,8 +93,8 @@ DecodeResult decodeTiff(const uint8_t* data, size_t size, const DecodeOptions& o
     TIFFOpenOptionsSetMaxSingleMemAlloc(opts, kMaxSingleAlloc);
     TIFFOpenOptionsSetErrorHandlerExtR(opts, onError, &mem);
     TIFFOpenOptionsSetWarningHandlerExtR(opts, onWarning, &mem);
-    std::unique_ptr<TIFF, TiffCloser> tif(
-        TIFFClientOpenExt("memory", "rm", &mem, onRead, onWrite, onSeek, onClose, onSize, onMap, onUnmap, opts));
+    std::unique_ptr<TIFF, TiffCloser> tif(TIFFClientOpenExt("memory", "rm", &mem, onRead, onWrite, onSeek,
+                                                            onClose, onSize, onMap, onUnmap, opts));
     TIFFOpenOptionsFree(opts);
     auto libError = [&](const char* what) {
         return QStringLiteral("TIFF: ") + (mem.error.isEmpty() ? QString::fromLatin1(what) : mem.error);
@@ -103,10 +104,12 @@ DecodeResult decodeTiff(const uint8_t* data, size_t size, const DecodeOptions& o
     uint32_t w = 0, h = 0;
     TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w);
     TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h);
-    const QSize full(static_cast<int>(std::min<uint32_t>(w, INT32_MAX)), static_cast<int>(std::min<uint32_t>(h, INT32_MAX)));
+    const QSize full(static_cast<int>(std::min<uint32_t>(w, INT32_MAX)),
+                     static_cast<int>(std::min<uint32_t>(h, INT32_MAX)));
     if (QString e = checkClaimedSize(w, h, options); !e.isEmpty()) return failure(e, full);
     char why[1024] = {};
-    if (!TIFFRGBAImageOK(tif.get(), why)) return failure(QStringLiteral("TIFF: ") + QString::fromLocal8Bit(why), full);
+    if (!TIFFRGBAImageOK(tif.get(), why))
+        return failure(QStringLiteral("TIFF: ") + QString::fromLocal8Bit(why), full);
 
     std::vector<uint32_t> raster;
     try {

@@ -30,7 +30,7 @@ bool onGuiThread() {
 // be drawn without a QGuiApplication.
 QImage paintedIcon(const QMimeType& mime) {
     const QString kind = mime.name().section(QLatin1Char('/'), 0, 0);
-    const QColor band = kind == QLatin1String("image") ? QColor(0x3d, 0x8f, 0xd1)
+    const QColor band = kind == QLatin1String("image")   ? QColor(0x3d, 0x8f, 0xd1)
                         : kind == QLatin1String("video") ? QColor(0x9b, 0x59, 0xb6)
                                                          : QColor(0x88, 0x88, 0x88);
     QImage img(kSide, kSide, QImage::Format_RGB888);

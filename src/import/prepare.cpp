@@ -44,16 +44,21 @@ QImage thumbLike(const QImage& sample, int v, const ImportSettings& settings) {
 
 QSize sampleSizeFor(QSize full, const ImportSettings& settings) {
     switch (settings.sizeType) {
-    case 1: return fitBoxSize(full, settings.boxWidth, settings.boxHeight);
-    case 2: return keepAreaSize(full, settings.boxWidth, settings.boxHeight);
-    default: return fitLongSideSize(full, settings.longSide);
+        case 1:
+            return fitBoxSize(full, settings.boxWidth, settings.boxHeight);
+        case 2:
+            return keepAreaSize(full, settings.boxWidth, settings.boxHeight);
+        default:
+            return fitLongSideSize(full, settings.longSide);
     }
 }
 
 void makeSample(const QImage& picture, QSize full, const ImportSettings& settings, PreparedPicture& out) {
     out.realSize = full;
     const QSize size = sampleSizeFor(full, settings);
-    if (picture.isNull() || size.isEmpty()) return fail(out, QStringLiteral("no sample for a picture of %1 x %2").arg(full.width()).arg(full.height()));
+    if (picture.isNull() || size.isEmpty())
+        return fail(
+            out, QStringLiteral("no sample for a picture of %1 x %2").arg(full.width()).arg(full.height()));
     const QImage sample = resampleTo(picture, size.width(), size.height(), settings.filter);
     if (sample.isNull()) return fail(out, QStringLiteral("cannot resample"));
     out.sampleSize = sample.size();
@@ -111,7 +116,8 @@ PreparedPicture prepareIcon(const QString& path, const ImportSettings& settings)
     PreparedPicture p;
     p.path = path;
     const int dot = path.lastIndexOf(QLatin1Char('.'));
-    p.extension = dot >= 0 && path.indexOf(QLatin1Char('/'), dot) < 0 ? path.mid(dot + 1).toUpper() : QString();
+    p.extension =
+        dot >= 0 && path.indexOf(QLatin1Char('/'), dot) < 0 ? path.mid(dot + 1).toUpper() : QString();
     const QImage icon = typeIcon(path);
     makeSample(icon, icon.size(), settings, p);
     return p;

@@ -28,10 +28,11 @@ TEST(PicturePath, NativeWhenMountedElseTheLetterForm) {
         QString letter, path, expected;
     } const cases[] = {
         {"E", "Trips\\2004", "E:\\Trips\\2004\\x.jpg"},
-        {"E", "", "E:\\x.jpg"},                      // the volume's top folder
+        {"E", "", "E:\\x.jpg"},                     // the volume's top folder
         {"", "Trips\\2004", "Trips\\2004\\x.jpg"},  // no drives record
     };
-    for (const Case& c : cases) EXPECT_EQ(picturePathText(volumes, absent, c.letter, c.path, "x.jpg"), c.expected);
+    for (const Case& c : cases)
+        EXPECT_EQ(picturePathText(volumes, absent, c.letter, c.path, "x.jpg"), c.expected);
     EXPECT_EQ(picturePathText(volumes, "not a serial", "E", "Trips", "x.jpg"), "E:\\Trips\\x.jpg");
 }
 

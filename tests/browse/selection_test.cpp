@@ -5,8 +5,8 @@
 #include <QLocale>
 #include <optional>
 
-#include "catalog/sections/sectiontree.h"
 #include "browse/selection.h"
+#include "catalog/sections/sectiontree.h"
 #include "catalog/tables.h"
 #include "common/datetime.h"
 #include "support/testsupport.h"

@@ -139,16 +139,17 @@ TEST_F(SectionTreeTest, DateFollowsTheIndexWithLocaleMonthsAndDayEvents) {
     addPic("1", "P", QDate(2003, 3, 1));
     addDayEvent(20041210, "Nils' \"party\"");
     const QLocale german(QLocale::German, QLocale::Germany);
-    const QString ascending = QStringLiteral("All\n"
-                                             "  2003 [2003|1|--|12/12|0]\n"
-                                             "    März [3|2|--|12/12|0]\n"
-                                             "      1 [1|3|--|12/12|0]\n"
-                                             "  2004 [2004|1|--|12/12|0]\n"
-                                             "    Februar [2|2|--|12/12|0]\n"
-                                             "      29 [29|3|--|12/12|0]\n"
-                                             "    Dezember [12|2|--|12/12|0]\n"
-                                             "      2 [2|3|--|12/12|0]\n"
-                                             "      10. Nils' \"party\" [10|3|--|12/12|0]\n");
+    const QString ascending = QStringLiteral(
+        "All\n"
+        "  2003 [2003|1|--|12/12|0]\n"
+        "    März [3|2|--|12/12|0]\n"
+        "      1 [1|3|--|12/12|0]\n"
+        "  2004 [2004|1|--|12/12|0]\n"
+        "    Februar [2|2|--|12/12|0]\n"
+        "      29 [29|3|--|12/12|0]\n"
+        "    Dezember [12|2|--|12/12|0]\n"
+        "      2 [2|3|--|12/12|0]\n"
+        "      10. Nils' \"party\" [10|3|--|12/12|0]\n");
     EXPECT_EQ(built(Section::Date, german), ascending);
 
     c.applySortOptions(true, false);
@@ -235,7 +236,8 @@ TEST_F(SectionTreeTest, ProgressNamesTheTreeAndEndsCleared) {
     for (const auto& k : cases) {
         QStringList texts;
         std::vector<std::pair<int, int>> bar;
-        TreeProgress p{[&](const QString& t) { texts << t; }, [&](int total, int done) { bar.emplace_back(total, done); }};
+        TreeProgress p{[&](const QString& t) { texts << t; },
+                       [&](int total, int done) { bar.emplace_back(total, done); }};
         SectionTree tree;
         InitTreeView(c, k.s, tree, p);
         EXPECT_EQ(texts, QStringList({QString::fromUtf8(k.text), QString()}));
@@ -289,7 +291,8 @@ TEST_F(SectionTreeTest, SavedTreesLoadWithTheSameTextsKeysIdsAndIcons) {
         QFile tre(treeFilePath(box.path(), section));
         ASSERT_TRUE(tre.open(QIODevice::ReadOnly));
         EXPECT_EQ(tre.readAll(), treeText(tree));
-        EXPECT_EQ(QFileInfo(nodesFilePath(box.path(), section)).size(), (tree.nodeCount() - 1) * kNodeRecordSize);
+        EXPECT_EQ(QFileInfo(nodesFilePath(box.path(), section)).size(),
+                  (tree.nodeCount() - 1) * kNodeRecordSize);
         SectionTree loaded;
         ASSERT_EQ(LoadTreeNodes(loaded, box.path(), section), CacheResult::Done);
         EXPECT_EQ(dump(loaded), dump(tree));
@@ -298,12 +301,14 @@ TEST_F(SectionTreeTest, SavedTreesLoadWithTheSameTextsKeysIdsAndIcons) {
                     SectionTree t;
                     LoadTreeNodes(t, box.path(), Section::Location);
                     return t;
-                }()).startsWith("All\r\n\tHoliday 'CD' \"1\"\r\n\t\tCaf\xC3\xA9\r\n\t\t\tb"));
+                }())
+                    .startsWith("All\r\n\tHoliday 'CD' \"1\"\r\n\t\tCaf\xC3\xA9\r\n\t\t\tb"));
 }
 
 TEST_F(SectionTreeTest, DamagedOrMismatchedCachesAreRebuilt) {
     fillAlbum();
-    const QString tre = treeFilePath(box.path(), Section::Location), nds = nodesFilePath(box.path(), Section::Location);
+    const QString tre = treeFilePath(box.path(), Section::Location),
+                  nds = nodesFilePath(box.path(), Section::Location);
     SectionTree good;
     ASSERT_FALSE(openSectionTree(c, box.path(), Section::Location, good));
     QFile f(tre);
@@ -338,7 +343,8 @@ TEST_F(SectionTreeTest, DamagedOrMismatchedCachesAreRebuilt) {
         {"second root", QByteArray(goodTre).replace("\tHoliday", "Holiday"), goodNds, CacheResult::Untrusted},
         {"no final line end", goodTre.chopped(2), goodNds, CacheResult::Untrusted},
         {"garbage", QByteArray("\x01\x02garbage\xff\xfe"), QByteArray(276, '\xff'), CacheResult::Untrusted},
-        {"bytes that are no UTF-8", QByteArray(goodTre).replace("Photos", "Ph\xf4tos"), goodNds, CacheResult::Untrusted},
+        {"bytes that are no UTF-8", QByteArray(goodTre).replace("Photos", "Ph\xf4tos"), goodNds,
+         CacheResult::Untrusted},
         {"empty files", QByteArray(), QByteArray(), CacheResult::Untrusted},
         {"a folder renamed in the .tre only", QByteArray(goodTre).replace("Photos", "Fotos"), goodNds,
          CacheResult::Untrusted},

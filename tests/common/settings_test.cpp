@@ -82,7 +82,8 @@ TEST(Settings, WritesReachTheFileAtOnceAndKeepTextAsTyped) {
     }
     EXPECT_EQ(QString::fromUtf8(readAll(path)),
               "[Basic]\nDBVersion=1.1\nEditorPath=C:\\Program Files\\ed\\n.exe\nCurAlbum=F\u00e9rias \u5bb6\n"
-              "EditorParam=line1 line2\nClip=0\n\n[Interface]\nHeight=500\n\n[HTML]\nLastHTMLTemplate=\"\"quoted\"\"\n");
+              "EditorParam=line1 "
+              "line2\nClip=0\n\n[Interface]\nHeight=500\n\n[HTML]\nLastHTMLTemplate=\"\"quoted\"\"\n");
     Settings again(path);
     EXPECT_EQ(again.read(keys::EditorPath), "C:\\Program Files\\ed\\n.exe");
     EXPECT_EQ(again.readText("BASIC", "curalbum"), "F\u00e9rias \u5bb6");

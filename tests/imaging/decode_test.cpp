@@ -27,11 +27,12 @@ TEST(DecodeJpeg, ChoosesTheSmallestDctScaleThatCoversTheNeed) {
     };
     const Case cases[] = {
         {{640, 480}, {1000, 750}},  // 1/8 would be 500 x 375
-        {{500, 375}, {500, 375}},   {{501, 10}, {1000, 750}},  {{2001, 1}, {4000, 3000}},
-        {{}, {4000, 3000}},         {{1500, 1100}, {2000, 1500}},
+        {{500, 375}, {500, 375}},  {{501, 10}, {1000, 750}},     {{2001, 1}, {4000, 3000}},
+        {{}, {4000, 3000}},        {{1500, 1100}, {2000, 1500}},
     };
     for (const Case& c : cases) {
-        const DecodeResult r = decodeJpeg(jpeg.constData(), static_cast<size_t>(jpeg.size()), needing(c.need));
+        const DecodeResult r =
+            decodeJpeg(jpeg.constData(), static_cast<size_t>(jpeg.size()), needing(c.need));
         ASSERT_TRUE(r.ok()) << r.error.toStdString();
         EXPECT_EQ(r.image.size(), c.decoded) << c.need.width() << "x" << c.need.height();
         EXPECT_EQ(r.fullSize, QSize(4000, 3000));
@@ -108,11 +109,12 @@ TEST(DecodeFile, ReadsTheCameraPhotosAndTiffs) {
 }
 
 TEST(DecodeFile, EveryCameraPhotoDecodes) {
-    for (const char* name : {"Canon_40D_photoshop_import.jpg", "Canon_DIGITAL_IXUS_400.jpg", "Canon_PowerShot_S40.jpg",
-                             "Fujifilm_FinePix6900ZOOM.jpg", "Kodak_CX7530.jpg", "Nikon_COOLPIX_P1.jpg", "Nikon_D70.jpg",
-                             "Olympus_C8080WZ.jpg", "PaintTool_sample.jpg", "Panasonic_DMC-FZ30.jpg", "Pentax_K10D.jpg",
-                             "Ricoh_Caplio_RR330.jpg", "Samsung_Digimax_i50_MP3.jpg", "Sony_HDR-HC3.jpg",
-                             "WWL_(Polaroid)_ION230.jpg", "long_description.jpg"}) {
+    for (const char* name :
+         {"Canon_40D_photoshop_import.jpg", "Canon_DIGITAL_IXUS_400.jpg", "Canon_PowerShot_S40.jpg",
+          "Fujifilm_FinePix6900ZOOM.jpg", "Kodak_CX7530.jpg", "Nikon_COOLPIX_P1.jpg", "Nikon_D70.jpg",
+          "Olympus_C8080WZ.jpg", "PaintTool_sample.jpg", "Panasonic_DMC-FZ30.jpg", "Pentax_K10D.jpg",
+          "Ricoh_Caplio_RR330.jpg", "Samsung_Digimax_i50_MP3.jpg", "Sony_HDR-HC3.jpg",
+          "WWL_(Polaroid)_ION230.jpg", "long_description.jpg"}) {
         const DecodeResult r = decodeFile(test::testPhoto(name), QStringLiteral("JPG"));
         EXPECT_TRUE(r.ok()) << name << ": " << r.error.toStdString();
         EXPECT_FALSE(r.image.isNull()) << name;
@@ -139,8 +141,8 @@ TEST(DecodeBytes, ReadsFixturesOfEveryDecoder) {
         {"PNG 16-bit gray", test::qtEncoded(gray16, "PNG"), "PNG", qRgb(255, 255, 255)},
         {"PNG interlaced", test::interlacedPng(test::stripes(6, 5, 6, 6)), "PNG", qRgb(255, 0, 0)},
         {"PNG named JPG", test::qtEncoded(rgba, "PNG"), "JPG", qRgb(255, 0, 0)},
-        {"GIF of two frames gives the first", test::gifFrames(6, 5, {qRgb(255, 0, 0), qRgb(0, 0, 255)}), "GIF",
-         qRgb(255, 0, 0)},
+        {"GIF of two frames gives the first", test::gifFrames(6, 5, {qRgb(255, 0, 0), qRgb(0, 0, 255)}),
+         "GIF", qRgb(255, 0, 0)},
         {"BMP", test::qtEncoded(test::stripes(6, 5, 6, 6), "BMP"), "BMP", qRgb(255, 0, 0)},
         {"BMP named JPG", test::qtEncoded(test::stripes(6, 5, 6, 6), "BMP"), "JPG", qRgb(255, 0, 0)},
         {"PPM", test::qtEncoded(test::stripes(6, 5, 6, 6), "PPM"), "PPM", qRgb(255, 0, 0)},
@@ -164,7 +166,7 @@ QByteArray tga2x1() {
     b[12] = 2;
     b[14] = 1;
     b[16] = 24;
-    b[17] = 0x20;  // top-left origin
+    b[17] = 0x20;                             // top-left origin
     b.append("\x00\x00\xff\xff\x00\x00", 6);  // B, G, R: red, then blue
     return b;
 }
@@ -172,7 +174,7 @@ QByteArray tga2x1() {
 QByteArray psd2x1(bool rle) {
     QByteArray b("8BPS\x00\x01\x00\x00\x00\x00\x00\x00\x00\x03", 14);
     b.append("\x00\x00\x00\x01\x00\x00\x00\x02\x00\x08\x00\x03", 12);  // 1 x 2, 8 bits, RGB
-    b.append(QByteArray(12, '\0'));                                       // three empty sections
+    b.append(QByteArray(12, '\0'));                                    // three empty sections
     if (!rle) {
         b.append("\x00\x00", 2);
         b.append("\xff\x00\x00\x00\x00\xff", 6);  // R plane, G plane, B plane: red, then blue
@@ -225,8 +227,10 @@ TEST(DecodeBytes, GraphicsMagickNeverGuessesTheFormat) {
     // A PNG named BMP goes to the BMP coder, which refuses it; a drawing script is no picture.
     const QByteArray png = test::qtEncoded(test::flatImage(4, 4, 0), "PNG");
     EXPECT_FALSE(decodeBytes(png, QStringLiteral("BMP")).ok());
-    const QByteArray mvg("push graphic-context\nviewbox 0 0 4 4\nfill red\nrectangle 0 0 4 4\npop graphic-context\n");
-    for (const char* ext : {"JPG", "BMP", "TGA", "PCX", "PIC"}) EXPECT_FALSE(decodeBytes(mvg, QString::fromLatin1(ext)).ok()) << ext;
+    const QByteArray mvg(
+        "push graphic-context\nviewbox 0 0 4 4\nfill red\nrectangle 0 0 4 4\npop graphic-context\n");
+    for (const char* ext : {"JPG", "BMP", "TGA", "PCX", "PIC"})
+        EXPECT_FALSE(decodeBytes(mvg, QString::fromLatin1(ext)).ok()) << ext;
 }
 
 // --- damaged and hostile input ---
@@ -268,8 +272,8 @@ QByteArray pngClaiming(quint32 w, quint32 h) {
 
 QByteArray bmpClaiming(qint32 w, qint32 h) {
     QByteArray b = "BM" + le32(54 + 16) + le32(0) + le32(54);
-    b += le32(40) + le32(static_cast<quint32>(w)) + le32(static_cast<quint32>(h)) + le16(1) + le16(24) + le32(0) +
-         le32(0) + le32(2835) + le32(2835) + le32(0) + le32(0);
+    b += le32(40) + le32(static_cast<quint32>(w)) + le32(static_cast<quint32>(h)) + le16(1) + le16(24) +
+         le32(0) + le32(0) + le32(2835) + le32(2835) + le32(0) + le32(0);
     return b + QByteArray(16, '\x7f');
 }
 
@@ -279,8 +283,8 @@ QByteArray tiffClaiming(quint32 w, quint32 h) {
         quint16 tag, type;
         quint32 count, value;
     };
-    const Entry entries[] = {{256, 4, 1, w}, {257, 4, 1, h},   {258, 3, 1, 8},  {259, 3, 1, 1},
-                             {262, 3, 1, 1}, {273, 4, 1, 200}, {277, 3, 1, 1}, {278, 4, 1, h}, {279, 4, 1, 16}};
+    const Entry entries[] = {{256, 4, 1, w},   {257, 4, 1, h}, {258, 3, 1, 8}, {259, 3, 1, 1}, {262, 3, 1, 1},
+                             {273, 4, 1, 200}, {277, 3, 1, 1}, {278, 4, 1, h}, {279, 4, 1, 16}};
     b += le16(sizeof entries / sizeof entries[0]);
     for (const Entry& e : entries) b += le16(e.tag) + le16(e.type) + le32(e.count) + le32(e.value);
     b += le32(0);
@@ -342,7 +346,8 @@ TEST(DecodeBytes, BadInputGivesAnErrorNotACrash) {
         EXPECT_TRUE(r.image.isNull()) << c.name;
         EXPECT_FALSE(r.error.isEmpty()) << c.name;
         if (c.errorHas) {
-            EXPECT_TRUE(r.error.contains(QLatin1String(c.errorHas))) << c.name << ": " << r.error.toStdString();
+            EXPECT_TRUE(r.error.contains(QLatin1String(c.errorHas)))
+                << c.name << ": " << r.error.toStdString();
         }
     }
 }
@@ -375,7 +380,9 @@ TEST(DecodeBytes, MaxPixelsRefusesBeforeDecoding) {
     small.maxPixels = 99;
     const QImage img = test::noiseImage(10, 10);
     for (const char* format : {"PNG", "JPEG", "BMP"}) {
-        const DecodeResult r = decodeBytes(test::qtEncoded(img, format), QString::fromLatin1(format == std::string("JPEG") ? "JPG" : format), small);
+        const DecodeResult r =
+            decodeBytes(test::qtEncoded(img, format),
+                        QString::fromLatin1(format == std::string("JPEG") ? "JPG" : format), small);
         EXPECT_FALSE(r.ok()) << format;
         EXPECT_TRUE(r.error.contains(QLatin1String("too large"))) << format << ": " << r.error.toStdString();
     }

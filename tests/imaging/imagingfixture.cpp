@@ -28,7 +28,8 @@ QImage noiseImage(int w, int h, uint32_t seed) {
         for (int x = 0; x < w * 3; ++x) {
             s = s * 1664525u + 1013904223u;
             // A smooth ramp with grain on top, like a photograph.
-            row[x] = static_cast<uint8_t>(std::clamp<int>((x / 3 + y) % 200 + static_cast<int>(s >> 28), 0, 255));
+            row[x] =
+                static_cast<uint8_t>(std::clamp<int>((x / 3 + y) % 200 + static_cast<int>(s >> 28), 0, 255));
         }
     }
     return img;
@@ -62,7 +63,8 @@ QByteArray gifFrames(int w, int h, const std::vector<QRgb>& colours) {
     GifFileType* gif = EGifOpen(&out, gifWrite, &err);
     GifColorType palette[4] = {};
     for (size_t i = 0; i < colours.size() && i < 4; ++i)
-        palette[i] = {static_cast<GifByteType>(qRed(colours[i])), static_cast<GifByteType>(qGreen(colours[i])),
+        palette[i] = {static_cast<GifByteType>(qRed(colours[i])),
+                      static_cast<GifByteType>(qGreen(colours[i])),
                       static_cast<GifByteType>(qBlue(colours[i]))};
     ColorMapObject* map = GifMakeMapObject(4, palette);
     EGifSetGifVersion(gif, true);
@@ -81,7 +83,8 @@ QByteArray gifFrames(int w, int h, const std::vector<QRgb>& colours) {
 namespace {
 
 void pngWrite(png_structp png, png_bytep data, png_size_t n) {
-    static_cast<QByteArray*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(n));
+    static_cast<QByteArray*>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(n));
 }
 
 void pngFlush(png_structp) {}

@@ -15,13 +15,15 @@ const int kFilters[] = {0, 1, 4, 7, 8, 10, 11, 99};
 
 TEST(Resample, GivesExactlyTheTargetSizeWithEveryFilter) {
     const QSize cases[][2] = {
-        {{1, 1}, {1, 1}},    {{1, 1}, {5, 3}},      {{7, 5}, {1, 1}},   {{100, 60}, {37, 23}},
-        {{10, 10}, {33, 17}}, {{640, 1}, {3, 1}},   {{3, 900}, {2, 7}}, {{1000, 750}, {640, 480}},
+        {{1, 1}, {1, 1}},     {{1, 1}, {5, 3}},   {{7, 5}, {1, 1}},   {{100, 60}, {37, 23}},
+        {{10, 10}, {33, 17}}, {{640, 1}, {3, 1}}, {{3, 900}, {2, 7}}, {{1000, 750}, {640, 480}},
     };
     for (int filter : kFilters)
         for (const auto& c : cases) {
-            const QImage out = resampleTo(test::noiseImage(c[0].width(), c[0].height()), c[1].width(), c[1].height(), filter);
-            EXPECT_EQ(out.size(), c[1]) << "filter " << filter << " from " << c[0].width() << "x" << c[0].height();
+            const QImage out = resampleTo(test::noiseImage(c[0].width(), c[0].height()), c[1].width(),
+                                          c[1].height(), filter);
+            EXPECT_EQ(out.size(), c[1])
+                << "filter " << filter << " from " << c[0].width() << "x" << c[0].height();
             EXPECT_EQ(out.format(), QImage::Format_RGB888);
         }
 }
@@ -70,9 +72,14 @@ TEST(Resample, LinearFollowsAGradient) {
 TEST(Resample, FilteredPixelsMatchTheDirectSum) {
     auto kernel = [](int filter, double x) {
         x = std::fabs(x);
-        if (filter == 4) return x < 1 ? (4 - 6 * x * x + 3 * x * x * x) / 6 : x < 2 ? (2 - x) * (2 - x) * (2 - x) / 6 : 0.0;
+        if (filter == 4)
+            return x < 1   ? (4 - 6 * x * x + 3 * x * x * x) / 6
+                   : x < 2 ? (2 - x) * (2 - x) * (2 - x) / 6
+                           : 0.0;
         if (filter == 11)
-            return x < 1 ? 1.5 * x * x * x - 2.5 * x * x + 1 : x < 2 ? -0.5 * x * x * x + 2.5 * x * x - 4 * x + 2 : 0.0;
+            return x < 1   ? 1.5 * x * x * x - 2.5 * x * x + 1
+                   : x < 2 ? -0.5 * x * x * x + 2.5 * x * x - 4 * x + 2
+                           : 0.0;
         return x < 1 ? 1 - x : 0.0;
     };
     auto weights = [&](int filter, int in, int out, int j) {
@@ -81,7 +88,8 @@ TEST(Resample, FilteredPixelsMatchTheDirectSum) {
         const double centre = (j + 0.5) * scale;
         std::vector<std::pair<int, double>> w;
         double sum = 0;
-        for (int i = std::max(0, int(std::floor(centre - reach))); i < std::min(in, int(std::ceil(centre + reach))); ++i) {
+        for (int i = std::max(0, int(std::floor(centre - reach)));
+             i < std::min(in, int(std::ceil(centre + reach))); ++i) {
             const double v = kernel(filter, (i + 0.5 - centre) / fs);
             w.emplace_back(i, v);
             sum += v;
@@ -97,11 +105,13 @@ TEST(Resample, FilteredPixelsMatchTheDirectSum) {
         for (const auto& c : cases) {
             QImage src = test::noiseImage(c[0].width(), c[0].height());
             for (int y = 0; y < src.height(); ++y)
-                for (int x = 0; x < src.width() * 3; ++x) src.scanLine(y)[x] = uint8_t(64 + src.scanLine(y)[x] / 2);
+                for (int x = 0; x < src.width() * 3; ++x)
+                    src.scanLine(y)[x] = uint8_t(64 + src.scanLine(y)[x] / 2);
             const QImage out = resampleTo(src, c[1].width(), c[1].height(), filter);
             ASSERT_EQ(out.size(), c[1]);
             std::vector<std::vector<std::pair<int, double>>> columns;
-            for (int x = 0; x < out.width(); ++x) columns.push_back(weights(filter, src.width(), out.width(), x));
+            for (int x = 0; x < out.width(); ++x)
+                columns.push_back(weights(filter, src.width(), out.width(), x));
             int worst = 0;
             for (int y = 0; y < out.height(); ++y) {
                 const auto wy = weights(filter, src.height(), out.height(), y);
@@ -117,11 +127,12 @@ TEST(Resample, FilteredPixelsMatchTheDirectSum) {
                         }
                     const QRgb o = out.pixel(x, y);
                     for (auto [got, want] : {std::pair{qRed(o), r}, {qGreen(o), g}, {qBlue(o), b}})
-                        worst = std::max(worst, int(std::lround(std::fabs(got - std::clamp(want, 0.0, 255.0)))));
+                        worst =
+                            std::max(worst, int(std::lround(std::fabs(got - std::clamp(want, 0.0, 255.0)))));
                 }
             }
-            EXPECT_LE(worst, 1) << "filter " << filter << " from " << c[0].width() << "x" << c[0].height() << " to "
-                                << c[1].width() << "x" << c[1].height();
+            EXPECT_LE(worst, 1) << "filter " << filter << " from " << c[0].width() << "x" << c[0].height()
+                                << " to " << c[1].width() << "x" << c[1].height();
         }
 }
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "imaging/imageops.h"
-#include "import/prepare.h"
 #include "imaging/imagingfixture.h"
+#include "import/prepare.h"
 #include "support/testsupport.h"
 
 namespace pelorin {
@@ -20,10 +20,14 @@ struct SizeCase {
 
 QSize sizeBy(const SizeCase& c) {
     switch (c.rule) {
-    case Rule::LongSide: return fitLongSideSize(c.full, c.a);
-    case Rule::Box: return fitBoxSize(c.full, c.a, c.b);
-    case Rule::Area: return keepAreaSize(c.full, c.a, c.b);
-    case Rule::Square: return fillSquareScaledSize(c.full, c.a);
+        case Rule::LongSide:
+            return fitLongSideSize(c.full, c.a);
+        case Rule::Box:
+            return fitBoxSize(c.full, c.a, c.b);
+        case Rule::Area:
+            return keepAreaSize(c.full, c.a, c.b);
+        case Rule::Square:
+            return fillSquareScaledSize(c.full, c.a);
     }
     return {};
 }

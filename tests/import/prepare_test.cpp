@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "imaging/imageops.h"
-#include "import/prepare.h"
 #include "imaging/imagingfixture.h"
+#include "import/prepare.h"
 #include "support/sandbox.h"
 #include "support/testsupport.h"
 
@@ -93,7 +93,8 @@ TEST_F(Prepare, FailuresAreFlaggedPerKind) {
         {"notes.txt", "text", "TXT", false, false, false},
     };
     for (const Case& c : cases) {
-        const PreparedPicture p = prepareFile(write(QString::fromLatin1(c.name), c.bytes), QString::fromLatin1(c.ext), {});
+        const PreparedPicture p =
+            prepareFile(write(QString::fromLatin1(c.name), c.bytes), QString::fromLatin1(c.ext), {});
         EXPECT_EQ(p.handled, c.handled) << c.name;
         EXPECT_EQ(p.failed, c.failed) << c.name;
         EXPECT_EQ(p.failed, !p.error.isEmpty()) << c.name;
@@ -103,7 +104,8 @@ TEST_F(Prepare, FailuresAreFlaggedPerKind) {
 }
 
 TEST_F(Prepare, GifSampleShowsTheFirstFrame) {
-    const QString path = write(QStringLiteral("anim.gif"), test::gifFrames(40, 30, {qRgb(255, 0, 0), qRgb(0, 0, 255)}));
+    const QString path =
+        write(QStringLiteral("anim.gif"), test::gifFrames(40, 30, {qRgb(255, 0, 0), qRgb(0, 0, 255)}));
     const PreparedPicture p = prepareFile(path, QStringLiteral("GIF"), {});
     ASSERT_FALSE(p.failed) << p.error.toStdString();
     EXPECT_EQ(p.sampleSize, QSize(40, 30));

@@ -8,11 +8,11 @@
 #include <QToolBar>
 #include <memory>
 
-#include "common/inifile.h"
 #include "app/password.h"
 #include "app/shell.h"
 #include "app/ui/mainwindow.h"
 #include "catalog/tables.h"
+#include "common/inifile.h"
 #include "support/albumbuilder.h"
 #include "support/scriptedprompts.h"
 #include "support/testsupport.h"

@@ -3,8 +3,8 @@
 
 #include "app/cli/commands.h"
 #include "app/shell.h"
-#include "catalog/sections/sectiontree.h"
 #include "browse/selection.h"
+#include "catalog/sections/sectiontree.h"
 
 namespace pelorin::cli {
 

@@ -302,7 +302,8 @@ QFrame* TForm1::createControlPanel() {
     createTreeControls();
     createPropsPage();
     // Never narrower than the section tabs side by side.
-    panel->setMinimumWidth(std::max(kPanelMinWidth, TreeTab->sizeHint().width() + 2 * panel->frameWidth() + 4));
+    panel->setMinimumWidth(
+        std::max(kPanelMinWidth, TreeTab->sizeHint().width() + 2 * panel->frameWidth() + 4));
     mPanelWidth = std::max(kPanelWidth, panel->minimumWidth());
     // The section tabs go under the tree; the "Image properties" and "Search" pages get their
     // controls in their own pages.
@@ -480,7 +481,8 @@ void TForm1::closeEvent(QCloseEvent* e) {
     if (busy()) {
         // The pass still writes to the album: it ends first, and the window closes after it.
         e->ignore();
-        if (mPrompts.message(kStopBeforeClosing, Prompts::Icon::Question, Prompts::Yes | Prompts::No) == Prompts::Yes)
+        if (mPrompts.message(kStopBeforeClosing, Prompts::Icon::Question, Prompts::Yes | Prompts::No) ==
+            Prompts::Yes)
             closeWhenIdle();
         return;
     }
@@ -510,7 +512,8 @@ bool TForm1::event(QEvent* e) {
 // The keys work the thumbnails as soon as the window comes to the front.
 void TForm1::FormActivate() {
     if (!mayAct() || !StartLogo->isHidden()) return;
-    if (TKeyScrollBox* box = mGridBox; box && box->isVisible() && !box->hasFocus()) box->setFocus(Qt::ActiveWindowFocusReason);
+    if (TKeyScrollBox* box = mGridBox; box && box->isVisible() && !box->hasFocus())
+        box->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* e) {

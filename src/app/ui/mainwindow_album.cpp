@@ -14,12 +14,12 @@
 #include "app/shell.h"
 #include "app/ui/fullscreenwnd.h"
 #include "app/ui/mainwindow.h"
-#include "catalog/sections/sectionnode.h"
-#include "browse/selection.h"
-#include "browse/ui/keyscrollbox.h"
 #include "app/ui/navpane.h"
 #include "app/ui/newalbumdlg.h"
 #include "app/ui/statusbar.h"
+#include "browse/selection.h"
+#include "browse/ui/keyscrollbox.h"
+#include "catalog/sections/sectionnode.h"
 #include "common/prompts.h"
 
 namespace pelorin {
@@ -134,7 +134,8 @@ void TForm1::readDisplaySettings() {
     if (const int width = s.read(keys::PanelWidth); width > 0) {
         mPanelWidth = std::clamp(width, Panel9->minimumWidth(), kMaxWindowSide);
         if (Panel9->parentWidget() == Splitter1)
-            Splitter1->setSizes({mPanelWidth, std::max(1, std::max(Splitter1->width(), this->width()) - mPanelWidth)});
+            Splitter1->setSizes(
+                {mPanelWidth, std::max(1, std::max(Splitter1->width(), this->width()) - mPanelWidth)});
     }
     ClipButton->setChecked(s.read(keys::Clip));
     ClipButtonClick();  // applies the docking, and writes the same value back
@@ -198,7 +199,8 @@ void TForm1::SaveIni() {
     s.write(keys::NavPanSearchIndex, PageControl1->position(TNavPane::Search));
     s.writeInt(QStringLiteral("Interface"), QLatin1String(keys::LastNumPerPage), mGrid.numPerPage);
     // A window never shown has no width of the user's to keep.
-    if (mWasShown) s.write(keys::PanelWidth, Panel9->parentWidget() == Splitter1 ? Panel9->width() : mPanelWidth);
+    if (mWasShown)
+        s.write(keys::PanelWidth, Panel9->parentWidget() == Splitter1 ? Panel9->width() : mPanelWidth);
     const Qt::WindowStates state = windowState();
     if (!(state & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
         s.write(keys::Height, height());

@@ -420,11 +420,13 @@ void TForm1::openStoreForGrid(ImageStore& store) {
     qWarning().noquote() << "Image store not opened, thumbnails shown with type icons:" << why;
     if (mStoreProblemShown) return;
     mStoreProblemShown = true;
-    const QString path = QDir::toNativeSeparators(QDir(mShell.albumFolder()).filePath(QLatin1String(ImageStore::kFileName)));
-    mPrompts.message(QStringLiteral("The image store \"%1\" cannot be read: %2\nThe thumbnails show the icons of "
-                                    "their file types.")
-                         .arg(path, why),
-                     Prompts::Icon::Error, Prompts::Ok);
+    const QString path =
+        QDir::toNativeSeparators(QDir(mShell.albumFolder()).filePath(QLatin1String(ImageStore::kFileName)));
+    mPrompts.message(
+        QStringLiteral("The image store \"%1\" cannot be read: %2\nThe thumbnails show the icons of "
+                       "their file types.")
+            .arg(path, why),
+        Prompts::Icon::Error, Prompts::Ok);
 }
 
 TNativeThumb* TForm1::makeThumb(TKeyScrollBox* box, int index, ImageStore& store) {
@@ -432,7 +434,8 @@ TNativeThumb* TForm1::makeThumb(TKeyScrollBox* box, int index, ImageStore& store
     ThumbView v = GetThumb(pictures, store, gridThumbSettings());
     if (!v.error.isEmpty()) qWarning().noquote() << "Thumbnail of picture" << v.fileId << "not remade:" << v.error;
     // Without a readable store the file type's icon says at least what the picture is.
-    if (v.image.isNull() && !store.isOpen() && v.recNo > 0) v.image = typeIcon(pictures.field(u"FileName").toText());
+    if (v.image.isNull() && !store.isOpen() && v.recNo > 0)
+        v.image = typeIcon(pictures.field(u"FileName").toText());
 
     TNativeThumb* t = mGrid.thumbMode == 1 ? new TCommentThumb(box->canvas()) : new TNativeThumb(box->canvas());
     t->setCellSize(v.size);

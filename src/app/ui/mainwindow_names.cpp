@@ -23,8 +23,8 @@
 #include "app/ui/statusbar.h"
 #include "browse/selection.h"
 #include "browse/ui/keyscrollbox.h"
-#include "browse/ui/tempscrollbox.h"
 #include "browse/ui/nativethumb.h"
+#include "browse/ui/tempscrollbox.h"
 #include "browse/ui/treenodes.h"
 #include "common/prompts.h"
 
@@ -387,7 +387,8 @@ void TForm1::aDeleteExecute() {
     const std::vector<int32_t> deleted = deletePictures(mShell.catalog(), ids, mShell.albumFolder(), &errors);
     box->clearCurrentThumb();
     // The same picture may show in the grid and in the temporary list: it leaves both.
-    for (TKeyScrollBox* shown : {static_cast<TKeyScrollBox*>(mGridBox), static_cast<TKeyScrollBox*>(TempScroll)}) {
+    for (TKeyScrollBox* shown :
+         {static_cast<TKeyScrollBox*>(mGridBox), static_cast<TKeyScrollBox*>(TempScroll)}) {
         if (!shown) continue;
         std::vector<TNativeThumb*> gone;
         for (int i = 0; i < shown->thumbCount(); ++i)

@@ -8,7 +8,6 @@
 #include <QTreeWidget>
 #include <QtDebug>
 
-#include "common/settings.h"
 #include "app/shell.h"
 #include "app/ui/mainwindow.h"
 #include "app/ui/makecommand.h"
@@ -16,6 +15,7 @@
 #include "app/ui/statusbar.h"
 #include "browse/ui/treenodes.h"
 #include "catalog/tables.h"
+#include "common/settings.h"
 
 namespace pelorin {
 

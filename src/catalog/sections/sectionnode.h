@@ -17,7 +17,7 @@ struct TSectionNodeData {
     bool singlePerson = false;  // Persons tree: a node without children
     int32_t image = 0;
     int32_t selectedImage = 0;
-    int32_t id = 0;             // CatID or PersonID of the exact full name; 0 otherwise
+    int32_t id = 0;  // CatID or PersonID of the exact full name; 0 otherwise
 };
 
 }  // namespace pelorin

@@ -41,7 +41,9 @@ void setStatus(const TreeProgress& p, const QString& text) {
     if (p.status) p.status(text);
 }
 
-QString textOf(Table& t, int f) { return QString::fromUtf8(t.textField(f)); }
+QString textOf(Table& t, int f) {
+    return QString::fromUtf8(t.textField(f));
+}
 
 // Takes `name` apart at "\" below `start`, reusing children of equal text. `made` is told each
 // node created, with the accumulated name as its key; the last node reached is returned.
@@ -131,7 +133,8 @@ void buildLocation(Catalog& c, TreeNode* root, const TreeProgress& progress) {
 }
 
 QString monthText(int month, const QLocale& locale) {
-    const QString name = month >= 1 && month <= 12 ? locale.standaloneMonthName(month, QLocale::LongFormat) : QString();
+    const QString name =
+        month >= 1 && month <= 12 ? locale.standaloneMonthName(month, QLocale::LongFormat) : QString();
     return name.isEmpty() ? QString::number(month) : name;
 }
 
@@ -218,20 +221,28 @@ void forEachBelow(TreeNode* node, const std::function<void(TreeNode&)>& fn) {
 
 QString sectionItemText(Section s) {
     switch (s) {
-        case Section::Location: return QStringLiteral("ByPath");
-        case Section::Date: return QStringLiteral("ByDate");
-        case Section::Categories: return QStringLiteral("ByCategory");
-        case Section::Persons: return QStringLiteral("ByPerson");
+        case Section::Location:
+            return QStringLiteral("ByPath");
+        case Section::Date:
+            return QStringLiteral("ByDate");
+        case Section::Categories:
+            return QStringLiteral("ByCategory");
+        case Section::Persons:
+            return QStringLiteral("ByPerson");
     }
     return {};
 }
 
 QString sectionCaption(Section s) {
     switch (s) {
-        case Section::Location: return QStringLiteral("Location");
-        case Section::Date: return QStringLiteral("Date");
-        case Section::Categories: return QStringLiteral("Categories");
-        case Section::Persons: return QStringLiteral("Persons");
+        case Section::Location:
+            return QStringLiteral("Location");
+        case Section::Date:
+            return QStringLiteral("Date");
+        case Section::Categories:
+            return QStringLiteral("Categories");
+        case Section::Persons:
+            return QStringLiteral("Persons");
     }
     return {};
 }
@@ -275,8 +286,9 @@ TreeNode* TreeNode::findChild(const QString& text) const {
 }
 
 void TreeNode::sortChildren(const std::function<bool(const TreeNode&, const TreeNode&)>& less) {
-    std::stable_sort(mChildren.begin(), mChildren.end(),
-                     [&](const std::unique_ptr<TreeNode>& a, const std::unique_ptr<TreeNode>& b) { return less(*a, *b); });
+    std::stable_sort(
+        mChildren.begin(), mChildren.end(),
+        [&](const std::unique_ptr<TreeNode>& a, const std::unique_ptr<TreeNode>& b) { return less(*a, *b); });
     for (const auto& c : mChildren) c->sortChildren(less);
 }
 
@@ -299,7 +311,9 @@ std::vector<const TreeNode*> SectionTree::preorder() const {
     return out;
 }
 
-int SectionTree::nodeCount() const { return static_cast<int>(preorder().size()); }
+int SectionTree::nodeCount() const {
+    return static_cast<int>(preorder().size());
+}
 
 // ---------------------------------------------------------------- icons and order
 
@@ -309,12 +323,22 @@ void SetNodeIcons(TreeNode& node, int level, NodeKind kind, Section section, int
         case NodeKind::LocationOrDate:
             if (section == Section::Location && level == 1) {
                 switch (driveType) {
-                    case 5: image = treeimage::Cdrom; break;
-                    case 2: image = treeimage::Removable; break;
+                    case 5:
+                        image = treeimage::Cdrom;
+                        break;
+                    case 2:
+                        image = treeimage::Removable;
+                        break;
                     case 3:
-                    case 6: image = treeimage::FixedDisk; break;
-                    case 4: image = treeimage::Network; break;
-                    default: image = treeimage::Root; break;
+                    case 6:
+                        image = treeimage::FixedDisk;
+                        break;
+                    case 4:
+                        image = treeimage::Network;
+                        break;
+                    default:
+                        image = treeimage::Root;
+                        break;
                 }
                 selected = image;
             } else if (section == Section::Location) {
@@ -385,14 +409,16 @@ void InitTreeView(Catalog& catalog, Section section, SectionTree& tree, const Tr
 
 void InitTreeView_Cat(Catalog& catalog, SectionTree& tree, const TreeProgress& progress) {
     setStatus(progress, QStringLiteral("Rebuilding the categories tree..."));
-    addNamedNodes(catalog, catalog.CatDataSet, u"Category", u"CatID", NodeKind::Category, true, tree, progress);
+    addNamedNodes(catalog, catalog.CatDataSet, u"Category", u"CatID", NodeKind::Category, true, tree,
+                  progress);
     sortTree(tree, Section::Categories);
     setStatus(progress, QString());
 }
 
 void InitTreeView_Person(Catalog& catalog, SectionTree& tree, const TreeProgress& progress) {
     setStatus(progress, QStringLiteral("Rebuilding the persons tree..."));
-    addNamedNodes(catalog, catalog.PersonDataSet, u"Person", u"PersonID", NodeKind::Person, false, tree, progress);
+    addNamedNodes(catalog, catalog.PersonDataSet, u"Person", u"PersonID", NodeKind::Person, false, tree,
+                  progress);
     forEachBelow(tree.root(), [](TreeNode& node) {
         node.data.singlePerson = node.childCount() == 0;
         SetNodeIcons(node, 1, NodeKind::Person, Section::Persons);
@@ -490,7 +516,8 @@ bool writeWhole(const QString& path, const QByteArray& bytes, QString* error) {
 // section, or an old pair that no longer matches its ".tre", fails here.
 bool plausible(Section s, const TreeNode& node, int depth) {
     const TSectionNodeData& d = node.data;
-    if (d.image < 0 || d.image >= treeimage::Count || d.selectedImage < 0 || d.selectedImage >= treeimage::Count)
+    if (d.image < 0 || d.image >= treeimage::Count || d.selectedImage < 0 ||
+        d.selectedImage >= treeimage::Count)
         return false;
     bool splitExpected = true;
     switch (s) {
@@ -558,7 +585,8 @@ CacheResult LoadTreeNodes(SectionTree& tree, const QString& albumFolder, Section
     // Views into the text: a string per line would cost an allocation per node.
     std::vector<QStringView> lines;
     lines.reserve(static_cast<size_t>(std::min<qint64>(ndsSize, treBytes.size() * qint64{kNodeRecordSize}) /
-                                      kNodeRecordSize) + 1);
+                                      kNodeRecordSize) +
+                  1);
     for (qsizetype from = 0; from < text.size();) {
         const qsizetype end = text.indexOf(QStringLiteral("\r\n"), from);
         lines.push_back(QStringView(text).sliced(from, end - from));
@@ -589,7 +617,8 @@ CacheResult LoadTreeNodes(SectionTree& tree, const QString& albumFolder, Section
             if (nds.read(block.data(), want) != want) return CacheResult::Untrusted;
             inBlock = 0;
         }
-        if (!unpackNodeRecord(block.constData() + inBlock++ * kNodeRecordSize, d)) return CacheResult::Untrusted;
+        if (!unpackNodeRecord(block.constData() + inBlock++ * kNodeRecordSize, d))
+            return CacheResult::Untrusted;
         TreeNode* node = parent->addChild(line.sliced(depth).toString(), d);
         node->image = d.image;
         node->selectedImage = d.selectedImage;

@@ -135,7 +135,8 @@ enum class CacheResult { Done, Missing, Untrusted, Failed };
 // 255 bytes, a text with a line break or leading blanks) is not cached: Untrusted, and the old
 // files are removed so that no stale pair stays. Failed (with `error`) when a file cannot be
 // written; the pair is then removed too.
-CacheResult SaveTreeNodes(const SectionTree& tree, const QString& albumFolder, Section s, QString* error = nullptr);
+CacheResult SaveTreeNodes(const SectionTree& tree, const QString& albumFolder, Section s,
+                          QString* error = nullptr);
 // Reads both files into `tree`. Missing when either file is absent; Untrusted when they are
 // damaged, disagree with each other or do not look like the section's tree. On anything but
 // Done the tree is left empty.

@@ -2,11 +2,11 @@
 
 #include <QLocale>
 
-#include "common/settings.h"
 #include "catalog/engine/table.h"
 #include "catalog/store/imagestore.h"
 #include "catalog/store/pieces.h"
 #include "common/datetime.h"
+#include "common/settings.h"
 #include "imaging/imageops.h"
 
 namespace pelorin {

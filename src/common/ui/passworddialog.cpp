@@ -31,7 +31,8 @@ void maskWithX(QLineEdit* edit) {
     edit->setEchoMode(QLineEdit::Password);
 }
 
-PasswordDialog::PasswordDialog(const QString& caption, const QString& label, QWidget* parent) : QDialog(parent) {
+PasswordDialog::PasswordDialog(const QString& caption, const QString& label, QWidget* parent)
+    : QDialog(parent) {
     setWindowTitle(caption);
     lPassword = new QLabel(label, this);
     ePassword = new QLineEdit(this);

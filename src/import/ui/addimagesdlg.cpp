@@ -24,8 +24,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "common/settings.h"
 #include "common/prompts.h"
+#include "common/settings.h"
 
 namespace pelorin {
 

@@ -33,7 +33,10 @@ void makeAlbumWithPictures(const QString& folder) {
     const double day = toCatalogDate(QDateTime(QDate(2005, 6, 15), QTime(12, 0)));
     for (int i = 0; i < kPictures; ++i)
         album.picture(500 + i, QStringLiteral("pic%1.jpg").arg(i),
-                      {{"Drive", "1234"}, {"DateTime", Value::dateTime(day + i / 1000.0)}, {"CatNum", 0}, {"PersNum", 0}});
+                      {{"Drive", "1234"},
+                       {"DateTime", Value::dateTime(day + i / 1000.0)},
+                       {"CatNum", 0},
+                       {"PersNum", 0}});
     album.drive("1234", {{"VolumeName", "Disc"}});
     ASSERT_TRUE(album.write().isEmpty());
 }

@@ -2,10 +2,10 @@
 // one and several thumbnails, Cancel, the view filters and the page-turning buttons.
 #include <gtest/gtest.h>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -18,10 +18,10 @@
 #include "annotate/ui/propspage.h"
 #include "app/ui/navpane.h"
 #include "app/ui/statusbar.h"
-#include "browse/ui/tempscrollbox.h"
 #include "browse/ui/keyscrollbox.h"
 #include "browse/ui/nativethumb.h"
 #include "browse/ui/pagetabset.h"
+#include "browse/ui/tempscrollbox.h"
 #include "catalog/store/imagestore.h"
 #include "common/datetime.h"
 #include "imaging/imageops.h"

@@ -11,8 +11,8 @@
 #include <QTimer>
 
 #include "app/startup.h"
-#include "common/ui/passworddialog.h"
 #include "app/ui/splash.h"
+#include "common/ui/passworddialog.h"
 #include "common/ui/qtprompts.h"
 #include "support/windowfixture.h"
 

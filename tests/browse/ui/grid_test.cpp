@@ -263,7 +263,8 @@ TEST_F(Grid, VanishedImageStoreIsReportedOnceAndThumbnailsShowTypeIcons) {
     w->DisplayTabSet->setCurrentIndex(1);
     const QString store = QDir::toNativeSeparators(f.album("Main", "images.db"));
     ASSERT_EQ(f.prompts.messages.size(), 1u);
-    EXPECT_TRUE(f.prompts.messages[0].text.contains("\"" + store + "\"")) << f.prompts.messages[0].text.toStdString();
+    EXPECT_TRUE(f.prompts.messages[0].text.contains("\"" + store + "\""))
+        << f.prompts.messages[0].text.toStdString();
     EXPECT_EQ(f.prompts.messages[0].icon, Prompts::Icon::Error);
     ASSERT_EQ(box()->thumbCount(), 30);
     for (int i : {0, 29}) EXPECT_EQ(box()->thumbAt(i)->image().size(), QSize(32, 32)) << i;
@@ -414,7 +415,8 @@ TEST(KeyScrollBox, ThumbnailsAreDrawnByTheBoxAndTakeItsClicks) {
     // A drag or a pop-up menu takes the release of a press away; the next click still counts.
     for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
         const QPointF on0(b.box.thumbAt(0)->geometry().center());
-        QMouseEvent press(QEvent::MouseButtonPress, on0, canvas->mapToGlobal(on0), button, button, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, on0, canvas->mapToGlobal(on0), button, button,
+                          Qt::NoModifier);
         QApplication::sendEvent(canvas, &press);
         clickCanvas(b.box.thumbAt(3)->geometry().center());
         EXPECT_EQ(selectedIndexes(&b.box), std::vector<int>{3}) << button;

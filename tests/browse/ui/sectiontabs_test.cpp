@@ -5,9 +5,9 @@
 #include <QTabBar>
 #include <QTreeWidget>
 
+#include "browse/ui/treenodes.h"
 #include "common/settings.h"
 #include "support/windowfixture.h"
-#include "browse/ui/treenodes.h"
 
 namespace pelorin {
 namespace {

@@ -14,11 +14,11 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "support/windowfixture.h"
 #include "browse/ui/samplestrip.h"
 #include "imaging/imageops.h"
 #include "import/ui/addimagesdlg.h"
 #include "import/ui/progresswnd.h"
+#include "support/windowfixture.h"
 
 namespace pelorin::test {
 namespace {

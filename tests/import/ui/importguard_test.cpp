@@ -14,7 +14,6 @@
 #include <QToolBar>
 #include <functional>
 
-#include "support/windowfixture.h"
 #include "annotate/ui/propspage.h"
 #include "app/ui/navpane.h"
 #include "browse/ui/keyscrollbox.h"
@@ -25,6 +24,7 @@
 #include "import/ui/progresswnd.h"
 #include "support/sandbox.h"
 #include "support/uievents.h"
+#include "support/windowfixture.h"
 
 namespace pelorin::test {
 namespace {
@@ -81,7 +81,8 @@ struct ImportSeen {
 // A program folder whose album holds the pictures of `seed`, shown in pages of 30 with one picture
 // clicked and a subject typed but not saved; then an import of `bulk`, during which `meddle` runs
 // once, when a third of the files are done.
-ImportSeen importDisturbed(const QString& seed, const QString& bulk, const std::function<void(TForm1&)>& meddle) {
+ImportSeen importDisturbed(const QString& seed, const QString& bulk,
+                           const std::function<void(TForm1&)>& meddle) {
     WindowFixture f;
     QDir().mkpath(f.album("Other"));
     f.shell.settings().write(keys::FitToScreen, false);
@@ -126,7 +127,8 @@ TEST(ImportGuard, NothingButStopActsWhileImagesAreAdded) {
 
     const ImportSeen meddled = importDisturbed(box.file("seed"), box.file("bulk"), [](TForm1& w) {
         // As the user does it: clicks and keys.
-        QTest::mouseClick(w.DisplayTabSet, Qt::LeftButton, Qt::NoModifier, w.DisplayTabSet->tabRect(1).center());
+        QTest::mouseClick(w.DisplayTabSet, Qt::LeftButton, Qt::NoModifier,
+                          w.DisplayTabSet->tabRect(1).center());
         QTest::mouseClick(w.ToolBar1->widgetForAction(w.aPrivateFilter), Qt::LeftButton);
         QTest::mouseClick(w.PropsPage->PostButton, Qt::LeftButton);
         QTest::keyClick(w.gridBox(), Qt::Key_Delete);
