@@ -1,9 +1,9 @@
 #include "annotate/fields.h"
 
 #include <QDir>
-#include <QFile>
 #include <cmath>
 
+#include "catalog/sections/sectiontree.h"
 #include "catalog/store/imagestore.h"
 #include "catalog/tables.h"
 #include "common/datetime.h"
@@ -132,16 +132,8 @@ int redateLinks(Table& links, int32_t fileId, double dateTime) {
     return n;
 }
 
-void dropDateTreeCache(const QString& albumFolder) {
-    const QDir dir(albumFolder);
-    if (QFile::exists(dir.filePath(QStringLiteral("ByDate.tre")))) {
-        QFile::remove(dir.filePath(QStringLiteral("ByDate.tre")));
-        QFile::remove(dir.filePath(QStringLiteral("ByDate.nds")));
-    }
-}
-
 QStringList finishFieldsSave(Catalog& catalog, const QString& albumFolder, bool dateChanged, ImageStore* store) {
-    if (dateChanged) dropDateTreeCache(albumFolder);
+    if (dateChanged) deleteTreeCache(albumFolder, Section::Date);
     QStringList errors;
     if (store && store->writable()) {
         QString why;

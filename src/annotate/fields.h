@@ -76,9 +76,6 @@ FieldsSaved saveCurrentFields(Catalog& catalog, const FieldValues& v, unsigned m
 // Returns how many links were re-dated.
 int redateLinks(Table& links, int32_t fileId, double dateTime);
 
-// Deletes "ByDate.tre" and "ByDate.nds" of the album, so that the Date tree is built afresh.
-void dropDateTreeCache(const QString& albumFolder);
-
 // The end of a completed save: drops the Date tree cache when a date changed, flushes the image
 // store (when one is given and open for writing) and writes the changed tables, in that order, so
 // a crash after it loses nothing and no written table points past the store. Returns the errors.

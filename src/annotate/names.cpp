@@ -266,11 +266,6 @@ QString renameDayEvent(Catalog& catalog, const QString& yearKey, const QString& 
     return text;
 }
 
-void dropPictureTreeCaches(const QString& albumFolder) {
-    deleteTreeCache(albumFolder, Section::Location);
-    deleteTreeCache(albumFolder, Section::Date);
-}
-
 NamesResult deleteAllPictures(Catalog& catalog, const QString& albumFolder) {
     NamesResult r;
     catalog.PicDataSet.empty();

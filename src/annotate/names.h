@@ -101,10 +101,6 @@ QString renameDayEvent(Catalog& catalog, const QString& yearKey, const QString& 
 
 // ---- Deleting pictures
 
-// The cache files every picture deletion drops: "ByPath.tre", "ByPath.nds", "ByDate.tre",
-// "ByDate.nds".
-void dropPictureTreeCaches(const QString& albumFolder);
-
 // The root of any section: empties the pictures and links tables (categories, persons and day
 // events stay), writes them and drops the Location and Date caches.
 NamesResult deleteAllPictures(Catalog& catalog, const QString& albumFolder);

@@ -128,8 +128,7 @@ int add(Shell& shell, QStringList& args) {
     const ImportOutcome outcome = runImport(shell.catalog(), shell.albumFolder(), job, stop, observer);
     int rc = outcome.storeFailed ? 1 : 0;
     for (const QString& e : shell.saveDatabases()) err(e), rc = 1;
-    for (const char* cache : {"ByPath.tre", "ByPath.nds", "ByDate.tre", "ByDate.nds"})
-        QFile::remove(QDir(shell.albumFolder()).filePath(QLatin1String(cache)));
+    dropPictureTreeCaches(shell.albumFolder());
     std::printf("%s\n", qPrintable(importReport(outcome)));
     return rc;
 }

@@ -1,8 +1,6 @@
 // The main window's part in adding images.
 #include <QAction>
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 
 #include "app/shell.h"
 #include "app/ui/mainwindow.h"
@@ -84,8 +82,7 @@ void TForm1::aScanExecute() {
         WindowObserver observer(*progress, mPrompts);
         outcome = runImport(mShell.catalog(), mShell.albumFolder(), job, *mStop, observer);
         aDBSaveExecute();
-        for (const char* cache : {"ByPath.tre", "ByPath.nds", "ByDate.tre", "ByDate.nds"})
-            QFile::remove(QDir(mShell.albumFolder()).filePath(QLatin1String(cache)));
+        dropPictureTreeCaches(mShell.albumFolder());
     });
     if (mCloseAfterTask) {
         progress->hide();

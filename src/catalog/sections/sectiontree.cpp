@@ -442,6 +442,11 @@ void deleteTreeCache(const QString& albumFolder, Section s) {
     QFile::remove(treeFilePath(albumFolder, s));
 }
 
+void dropPictureTreeCaches(const QString& albumFolder) {
+    deleteTreeCache(albumFolder, Section::Location);
+    deleteTreeCache(albumFolder, Section::Date);
+}
+
 namespace {
 void putInt32(char* out, int32_t v) {
     const auto u = static_cast<uint32_t>(v);

@@ -119,6 +119,8 @@ inline constexpr int kMaxKeyBytes = 255;
 QString treeFilePath(const QString& albumFolder, Section s);
 QString nodesFilePath(const QString& albumFolder, Section s);
 void deleteTreeCache(const QString& albumFolder, Section s);
+// The caches that added, moved or deleted pictures make stale: the Location and Date trees'.
+void dropPictureTreeCaches(const QString& albumFolder);
 
 // One ".nds" record. Keys are stored as UTF-8; packNodeRecord fails (false) for a key longer
 // than 255 bytes, which the file cannot hold whole.
