@@ -3,6 +3,7 @@
 #include <QDir>
 #include <cmath>
 
+#include "catalog/engine/tablestate.h"
 #include "catalog/sections/sectiontree.h"
 #include "catalog/store/imagestore.h"
 #include "catalog/tables.h"
@@ -105,12 +106,7 @@ FieldsSaved saveCurrentFields(Catalog& catalog, const FieldValues& v, unsigned m
 int redateLinks(Table& links, int32_t fileId, double dateTime) {
     const ControlsOff quiet(links);
     links.commitPending();
-    const QString oldIndex = links.indexName();
-    QStringList oldFields;  // an ad-hoc order has no name
-    if (oldIndex.isEmpty())
-        for (int i = 0; !links.activeIndexField(i).isEmpty(); ++i) oldFields << links.activeIndexField(i);
-    const bool wasFiltered = links.filtered();
-    const Table::Bookmark where = links.bookmark();
+    const TableStateGuard keep(links);
     // A filter of the selection would hide some of the picture's links from the range.
     links.setFiltered(false);
     links.setIndex(u"BySource");
@@ -124,11 +120,6 @@ int redateLinks(Table& links, int32_t fileId, double dateTime) {
         links.post();
         ++n;
     }
-    links.cancelRange();
-    if (!oldIndex.isEmpty()) links.setIndex(oldIndex);
-    else links.setIndexFields(oldFields);
-    links.setFiltered(wasFiltered);
-    if (where >= 0) links.gotoBookmark(where);
     return n;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "catalog/engine/tablestate.h"
 #include "catalog/sections/sectiontree.h"
 #include "catalog/tables.h"
 
@@ -23,9 +24,8 @@ QString rangeIndexName(Section s) {
 std::vector<int32_t> matchingNameIds(Table& names, QStringView nameField, QStringView idField,
                                      const QString& name, bool nested) {
     std::vector<int32_t> ids;
-    const QString oldIndex = names.indexName();
-    const Table::Bookmark mark = names.bookmark();
-    ControlsOff quiet(names);
+    // The names' filter stays off: a link selection turns it off.
+    const TableStateGuard keep(names, TableStateGuard::Order | TableStateGuard::Position);
     names.setFiltered(false);
     names.setIndex(u"ByName");
     const int idNo = names.fieldNo(idField);
@@ -44,10 +44,6 @@ std::vector<int32_t> matchingNameIds(Table& names, QStringView nameField, QStrin
             if (names.textField(nameNo).startsWith(prefixBytes))
                 ids.push_back(static_cast<int32_t>(names.intField(idNo)));
     }
-
-    names.cancelRange();
-    if (!oldIndex.isEmpty()) names.setIndex(oldIndex);
-    if (mark >= 0) names.gotoBookmark(mark);
     return ids;
 }
 

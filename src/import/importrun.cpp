@@ -6,6 +6,7 @@
 #include <deque>
 #include <thread>
 
+#include "catalog/engine/tablestate.h"
 #include "catalog/store/imagestore.h"
 #include "catalog/tables.h"
 #include "common/platform/heap.h"
@@ -283,21 +284,13 @@ ImportOutcome runImport(Catalog& catalog, const QString& albumFolder, const Impo
     platform::keepWorkingBuffers();
     stop.clear();
     Table& pics = catalog.PicDataSet;
-    const QString index = pics.indexName();
-    const bool filtered = pics.filtered();
+    // The cursor stays where the run leaves it; the order and the filter come back.
+    const TableStateGuard keep(pics, TableStateGuard::Order | TableStateGuard::Filter);
     pics.setIndex(u"ByFilename");
     pics.cancelRange();
     pics.setFiltered(false);
-    pics.disableControls();
-    ImportOutcome out;
-    {
-        Run run(catalog, job, stop, observer);
-        out = run.run(albumFolder);
-    }
-    pics.enableControls();
-    if (!index.isEmpty()) pics.setIndex(index);
-    pics.setFiltered(filtered);
-    return out;
+    Run run(catalog, job, stop, observer);
+    return run.run(albumFolder);
 }
 
 QString importReport(const ImportOutcome& o) {

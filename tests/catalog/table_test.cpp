@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "catalog/engine/table.h"
+#include "catalog/engine/tablestate.h"
 #include "catalog/tables.h"
 #include "common/datetime.h"
 
@@ -239,6 +240,46 @@ TEST_F(TableTest, BookmarksSurviveIndexChangesButNotDeletion) {
     EXPECT_EQ(pics().field(u"FileID").toInt(), 6);
     pics().remove();
     EXPECT_FALSE(pics().gotoBookmark(b));
+}
+
+// A pass that reorders, filters, restricts and walks a table puts back what it was asked to keep.
+TEST_F(TableTest, StateGuardPutsBackWhatItKeeps) {
+    struct Case {
+        int keep;
+        const char* index;  // expected afterwards
+        bool filtered;
+        int current;
+    } const cases[] = {
+        {TableStateGuard::All, "", true, 5},
+        {TableStateGuard::Order | TableStateGuard::Position, "", false, 5},
+        {TableStateGuard::Filter, "ByID", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keep);
+        pics().setIndexFields({"Rate", "FileID"});  // an ad-hoc order has no name
+        ASSERT_TRUE(pics().setFilter("(NOT Private)"));
+        pics().setFiltered(true);
+        ASSERT_TRUE(pics().locate("FileID", {5}));
+        {
+            const TableStateGuard keep(pics(), c.keep);
+            EXPECT_TRUE(pics().controlsDisabled());
+            pics().setFiltered(false);
+            pics().setIndex(u"ByID");
+            pics().setRange({Value(2)}, {Value(3)});
+            pics().first();
+        }
+        EXPECT_FALSE(pics().controlsDisabled());
+        EXPECT_FALSE(pics().hasRange());
+        EXPECT_EQ(pics().indexName(), QString::fromLatin1(c.index));
+        EXPECT_EQ(pics().filtered(), c.filtered);
+        if (c.current) {
+            EXPECT_EQ(pics().field(u"FileID").toInt(), c.current);
+        }
+        if (QString::fromLatin1(c.index).isEmpty()) {  // the ad-hoc order again, nulls first
+            EXPECT_EQ(visibleIds(), c.filtered ? (std::vector<int>{3, 6, 4, 7, 5, 1})
+                                               : (std::vector<int>{3, 6, 4, 2, 7, 5, 1}));
+        }
+    }
 }
 
 TEST_F(TableTest, EditMovesTheRecordAndKeepsTheCursorOnIt) {
