@@ -6,7 +6,6 @@
 #include <unordered_set>
 
 #include "annotate/names_p.h"
-#include "browse/selection.h"
 #include "catalog/tables.h"
 
 namespace pelorin {

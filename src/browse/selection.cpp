@@ -10,8 +10,6 @@ namespace pelorin {
 
 namespace {
 
-constexpr int kMaxRangeKeys = 5;
-
 // The pictures table's ordering for range selections and their pages: the Location section
 // pages in path order, every other section (and the Categories and Persons roots) by date.
 QString rangeIndexName(Section s) {
@@ -302,16 +300,6 @@ QStringList RecordSelection::listAll() {
     return out;
 }
 
-const TreeNode* findNodeByPath(const SectionTree& tree, const QString& path) {
-    const TreeNode* node = tree.root();
-    if (!node || path.isEmpty()) return node;
-    for (const QString& text : path.split(QLatin1Char('/'))) {
-        node = node->findChild(text);
-        if (!node) return nullptr;
-    }
-    return node;
-}
-
 int selectTreeNode(RecordSelection& selection, Section section, const TreeNode& node, bool nested) {
     if (!node.parent()) return selection.selectRoot(section);
     if (section == Section::Categories || section == Section::Persons)
@@ -319,19 +307,6 @@ int selectTreeNode(RecordSelection& selection, Section section, const TreeNode& 
     std::vector<std::pair<int, QString>> chain;
     for (const TreeNode* n = &node; n->parent(); n = n->parent()) chain.emplace_back(n->data.level, n->data.key);
     return selection.selectRange(section, rangeKeys(chain));
-}
-
-QStringList rangeKeys(const std::vector<std::pair<int, QString>>& nodeToRoot) {
-    if (nodeToRoot.empty()) return {};
-    const int n = nodeToRoot.front().first;
-    if (n < 1 || n > kMaxRangeKeys) return {};
-    QStringList keys(n);
-    int before = 0;  // no level met yet: the node itself always counts
-    for (const auto& [level, key] : nodeToRoot) {
-        if (level != before && level >= 1 && level <= n) keys[level - 1] = key;
-        before = level;
-    }
-    return keys;
 }
 
 }  // namespace pelorin

@@ -94,14 +94,6 @@ private:
     std::vector<int32_t> mIds;
 };
 
-// The range keys of a node from its chain of (level, key) pairs, the node first and the root
-// excluded: a key is taken from each node whose level differs from the one met before it, so
-// of nested folders only the deepest counts. Key i (from 0) is the key of level i + 1.
-QStringList rangeKeys(const std::vector<std::pair<int, QString>>& nodeToRoot);
-
-// The node of a built tree at a path of node texts below the root joined by "/" ("" for the
-// root); null when there is none.
-const TreeNode* findNodeByPath(const SectionTree& tree, const QString& path);
 // Selects a node of the section's tree as selecting it in the window does: the root (the tree's
 // top node, whatever its text) everything, Location and Date nodes their range, category and
 // person nodes their links. Returns the count.

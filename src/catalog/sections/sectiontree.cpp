@@ -447,6 +447,29 @@ void dropPictureTreeCaches(const QString& albumFolder) {
     deleteTreeCache(albumFolder, Section::Date);
 }
 
+QStringList rangeKeys(const std::vector<std::pair<int, QString>>& nodeToRoot) {
+    if (nodeToRoot.empty()) return {};
+    const int n = nodeToRoot.front().first;
+    if (n < 1 || n > kMaxRangeKeys) return {};
+    QStringList keys(n);
+    int before = 0;  // no level met yet: the node itself always counts
+    for (const auto& [level, key] : nodeToRoot) {
+        if (level != before && level >= 1 && level <= n) keys[level - 1] = key;
+        before = level;
+    }
+    return keys;
+}
+
+const TreeNode* findNodeByPath(const SectionTree& tree, const QString& path) {
+    const TreeNode* node = tree.root();
+    if (!node || path.isEmpty()) return node;
+    for (const QString& text : path.split(QLatin1Char('/'))) {
+        node = node->findChild(text);
+        if (!node) return nullptr;
+    }
+    return node;
+}
+
 namespace {
 void putInt32(char* out, int32_t v) {
     const auto u = static_cast<uint32_t>(v);

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -121,6 +122,18 @@ QString nodesFilePath(const QString& albumFolder, Section s);
 void deleteTreeCache(const QString& albumFolder, Section s);
 // The caches that added, moved or deleted pictures make stale: the Location and Date trees'.
 void dropPictureTreeCaches(const QString& albumFolder);
+
+// A range selection fixes at most this many leading fields of a section's index.
+inline constexpr int kMaxRangeKeys = 5;
+
+// The range keys of a node from its chain of (level, key) pairs, the node first and the root
+// excluded: a key is taken from each node whose level differs from the one met before it, so
+// of nested folders only the deepest counts. Key i (from 0) is the key of level i + 1.
+QStringList rangeKeys(const std::vector<std::pair<int, QString>>& nodeToRoot);
+
+// The node of a built tree at a path of node texts below the root joined by "/" ("" for the
+// root); null when there is none.
+const TreeNode* findNodeByPath(const SectionTree& tree, const QString& path);
 
 // One ".nds" record. Keys are stored as UTF-8; packNodeRecord fails (false) for a key longer
 // than 255 bytes, which the file cannot hold whole.
