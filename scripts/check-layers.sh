@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The layers of src/: common < catalog < imaging < features < app. A file includes its own layer
-# or a lower one; a feature folder (import, browse, annotate, view, search, export, transfer)
-# includes no other feature; nothing outside a ui/ folder includes a window header, ours or Qt's.
+# The layers of src/: common < catalog < imaging < catalog/pictures < features < app. A file
+# includes its own layer or a lower one; a feature folder (import, browse, annotate, view, search,
+# export, transfer) includes no other feature; nothing outside a ui/ folder includes a window
+# header, ours or Qt's. catalog/pictures reads samples and thumbnails out of the store and makes
+# thumbnails anew, so it stands on the imaging below it.
 # Breaks that are known and still to be mended are listed in scripts/layers-known.txt; the check
 # fails on any other, and on a listed one that is gone, so the list only ever shrinks.
 # Usage: check-layers.sh [REPO]   (prints the breaks it finds with --list)
@@ -24,13 +26,14 @@ area() {
   local p=$1 top
   case "$p" in
     imaging/*) echo "2 imaging" ; return ;;
+    catalog/pictures/*) echo "3 pictures" ; return ;;
   esac
   top=${p%%/*}
   case "$top" in
     common) echo "0 common" ;;
     catalog) echo "1 catalog" ;;
-    import|browse|annotate|view|search|export|transfer) echo "3 $top" ;;
-    app) echo "4 app" ;;
+    import|browse|annotate|view|search|export|transfer) echo "4 $top" ;;
+    app) echo "5 app" ;;
     *) echo "9 $top" ;;
   esac
 }
@@ -50,7 +53,7 @@ while IFS= read -r file; do
       why=""
       if ! is_ui "$file" && is_ui "$inc"; then why="core includes a window header"
       elif (( irank > rank )); then why="includes a higher layer"
-      elif (( irank == 3 && rank == 3 )) && [ "$ifeature" != "$feature" ]; then why="feature includes another feature"
+      elif (( irank == 4 && rank == 4 )) && [ "$ifeature" != "$feature" ]; then why="feature includes another feature"
       fi
       [ -n "$why" ] && echo "src/$file -> src/$inc" >>"$found"
     elif [[ $line =~ ^#include\ \<(Qt[A-Za-z]*/)?(Q[A-Za-z]+)\> ]] && ! is_ui "$file"; then
@@ -69,7 +72,7 @@ new=$(comm -23 "$found" <(echo "$known" | sed '/^$/d'))
 gone=$(comm -13 "$found" <(echo "$known" | sed '/^$/d'))
 status=0
 if [ -n "$new" ]; then
-  echo "Includes against the layers (common < catalog < imaging < features < app; no window headers outside ui/):"
+  echo "Includes against the layers (common < catalog < imaging < catalog/pictures < features < app; no window headers outside ui/):"
   echo "$new" | sed 's/^/  /'
   status=1
 fi

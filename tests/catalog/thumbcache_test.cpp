@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <QLocale>
 
+#include "catalog/pictures/pieces.h"
+#include "catalog/pictures/thumbcache.h"
 #include "catalog/store/imagestore.h"
-#include "catalog/store/pieces.h"
-#include "catalog/store/thumbcache.h"
 #include "catalog/tables.h"
 #include "common/datetime.h"
 #include "imaging/imageops.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "catalog/pictures/pieces.h"
 #include "catalog/store/imagestore.h"
-#include "catalog/store/pieces.h"
 #include "catalog/tables.h"
 #include "common/datetime.h"
 #include "import/exif/exifreader.h"

@@ -27,8 +27,8 @@
 #include "browse/ui/pagetabset.h"
 #include "browse/ui/tempscrollbox.h"
 #include "browse/ui/treenodes.h"
+#include "catalog/pictures/thumbcache.h"
 #include "catalog/store/imagestore.h"
-#include "catalog/store/thumbcache.h"
 #include "common/prompts.h"
 #include "imaging/imageops.h"
 

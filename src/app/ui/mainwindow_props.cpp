@@ -25,9 +25,9 @@
 #include "browse/ui/pagetabset.h"
 #include "browse/ui/tempscrollbox.h"
 #include "browse/ui/treenodes.h"
+#include "catalog/pictures/pieces.h"
+#include "catalog/pictures/thumbcache.h"
 #include "catalog/store/imagestore.h"
-#include "catalog/store/pieces.h"
-#include "catalog/store/thumbcache.h"
 #include "common/datetime.h"
 #include "common/platform/volumes.h"
 

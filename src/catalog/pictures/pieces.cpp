@@ -1,4 +1,4 @@
-#include "catalog/store/pieces.h"
+#include "catalog/pictures/pieces.h"
 
 #include "catalog/engine/table.h"
 #include "catalog/store/imagestore.h"

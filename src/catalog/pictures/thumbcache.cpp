@@ -1,10 +1,10 @@
-#include "catalog/store/thumbcache.h"
+#include "catalog/pictures/thumbcache.h"
 
 #include <QLocale>
 
 #include "catalog/engine/table.h"
+#include "catalog/pictures/pieces.h"
 #include "catalog/store/imagestore.h"
-#include "catalog/store/pieces.h"
 #include "common/datetime.h"
 #include "common/settings.h"
 #include "imaging/imageops.h"

@@ -53,8 +53,8 @@ struct ThumbView {
     QImage image;   // null when the thumbnail (or, without stored thumbnails, the sample) gave none
     int recNo = 0;  // the record's position number
     int32_t fileId = 0;
-    QString caption;  // Subject when not empty, else FileName
-    QString hint;     // Subject when not empty (then shown as the hint), else empty
+    QString caption;      // Subject when not empty, else FileName
+    QString hint;         // Subject when not empty (then shown as the hint), else empty
     double dateTime = 0;  // as text: catalogDateText, made by whoever shows it
     QString comment;
     int catNum = 0;
