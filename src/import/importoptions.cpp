@@ -1,9 +1,12 @@
 #include "import/importoptions.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QTextStream>
 #include <algorithm>
+
+#include "common/settings.h"
 
 namespace pelorin {
 
@@ -113,6 +116,47 @@ bool writeAdditList(const QString& path, const std::vector<std::pair<QString, QS
     QStringList lines;
     for (const auto& [mask, type] : rows) lines << mask << type;
     return writeLines(path, lines);
+}
+
+AddImagesOptions loadAddImagesOptions(const Settings& settings, const QString& programFolder) {
+    AddImagesOptions o;
+    o.sizeType = settings.read(keys::SampleSizeType);
+    o.size = settings.read(keys::SampleSize);
+    o.fixedWidth = settings.read(keys::SampleFixedWidth);
+    o.fixedHeight = settings.read(keys::SampleFixedHeight);
+    o.flexWidth = settings.read(keys::SampleFlexWidth);
+    o.flexHeight = settings.read(keys::SampleFlexHeight);
+    o.resample = settings.read(keys::SampleResample);
+    o.quality = settings.read(keys::SampleCompressQuality);
+    o.replacePath = settings.read(keys::ReplacePath);
+    o.rescanImages = settings.read(keys::RescanImages);
+    o.additType = settings.read(keys::AdditType);
+    const QDir folder(programFolder);
+    o.processed = readProcessList(folder.filePath(QLatin1String(kProcessListFileName)));
+    for (const QString& mask : readAdditMasks(folder.filePath(QLatin1String(kAdditListFileName))))
+        o.maskRows.emplace_back(mask, QString());
+    return o;
+}
+
+bool saveAddImagesOptions(Settings& settings, const QString& programFolder, const AddImagesOptions& o) {
+    settings.write(keys::SampleSize, QString::number(numberOr(o.size, 640)));
+    settings.write(keys::SampleFixedWidth, QString::number(numberOr(o.fixedWidth, 640)));
+    settings.write(keys::SampleFixedHeight, QString::number(numberOr(o.fixedHeight, 480)));
+    settings.write(keys::SampleFlexWidth, QString::number(numberOr(o.flexWidth, 640)));
+    settings.write(keys::SampleFlexHeight, QString::number(numberOr(o.flexHeight, 480)));
+    settings.write(keys::SampleResample, o.resample);
+    settings.write(keys::SampleCompressQuality, QString::number(numberOr(o.quality, 70)));
+    settings.write(keys::ReplacePath, o.replacePath);
+    settings.write(keys::RescanImages, o.rescanImages);
+    settings.write(keys::SampleSizeType, o.sizeType);
+    settings.write(keys::AdditType, o.additType);
+    QStringList checked;
+    const QStringList& items = processedItemTexts();
+    for (int i = 0; i < items.size(); ++i)
+        if (i < static_cast<int>(o.processed.size()) && o.processed[i]) checked << items[i];
+    const QDir folder(programFolder);
+    const bool listed = writeProcessList(folder.filePath(QLatin1String(kProcessListFileName)), checked);
+    return writeAdditList(folder.filePath(QLatin1String(kAdditListFileName)), o.maskRows) && listed;
 }
 
 int numberOr(const QString& text, int fallback) {

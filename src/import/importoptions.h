@@ -31,6 +31,29 @@ bool writeProcessList(const QString& path, const QStringList& checkedItems);
 QStringList readAdditMasks(const QString& path);
 bool writeAdditList(const QString& path, const std::vector<std::pair<QString, QString>>& rows);
 
+class Settings;
+
+// What the Add images dialog shows and "Save options" keeps: the [Sample] settings, the checked
+// kinds of "process.lst" and the mask rows of "addit.lst", as they stand in those files.
+struct AddImagesOptions {
+    int sizeType = 0;
+    QString size = QStringLiteral("640");
+    QString fixedWidth = QStringLiteral("640"), fixedHeight = QStringLiteral("480");
+    QString flexWidth = QStringLiteral("640"), flexHeight = QStringLiteral("480");
+    int resample = 8;  // the stored filter code
+    QString quality = QStringLiteral("70");
+    bool replacePath = true;
+    bool rescanImages = false;
+    int additType = 0;
+    std::vector<bool> processed;                        // by item of processedItemTexts()
+    std::vector<std::pair<QString, QString>> maskRows;  // mask and type name; read back without names
+};
+
+// The options as the settings and the list files beside the program hold them.
+AddImagesOptions loadAddImagesOptions(const Settings& settings, const QString& programFolder);
+// Writes them back; false when a list file could not be written.
+bool saveAddImagesOptions(Settings& settings, const QString& programFolder, const AddImagesOptions& options);
+
 // A size typed into the dialog, or the fallback when it is not a number above 0.
 int numberOr(const QString& text, int fallback);
 

@@ -9,6 +9,7 @@
 #include "common/stoprequest.h"
 #include "common/ui/progressdialog.h"
 #include "common/ui/taskrunner.h"
+#include "import/importoptions.h"
 #include "import/importrun.h"
 #include "import/ui/addimagesdlg.h"
 #include "import/ui/progresswnd.h"
@@ -42,7 +43,13 @@ TForm9* TForm1::importProgressWindow() {
 }
 
 TForm5* TForm1::addImagesDialog() {
-    if (!mAddImages) mAddImages = new TForm5(mShell.settings(), mPrompts, mShell.folder(), this);
+    if (!mAddImages) {
+        mAddImages = new TForm5(mPrompts, this);
+        mAddImages->loadOptions = [this] { return loadAddImagesOptions(mShell.settings(), mShell.folder()); };
+        mAddImages->saveOptions = [this](const AddImagesOptions& o) {
+            saveAddImagesOptions(mShell.settings(), mShell.folder(), o);
+        };
+    }
     return mAddImages;
 }
 

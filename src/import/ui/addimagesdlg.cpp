@@ -50,8 +50,7 @@ QString maskTypeName(const QString& mask, bool byMaskItself) {
     return t.comment();
 }
 
-TForm5::TForm5(Settings& settings, Prompts& prompts, QString programFolder, QWidget* parent)
-    : QDialog(parent), mSettings(settings), mPrompts(prompts), mFolder(std::move(programFolder)) {
+TForm5::TForm5(Prompts& prompts, QWidget* parent) : QDialog(parent), mPrompts(prompts) {
     setWindowTitle(QStringLiteral("Add images"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* root = new QVBoxLayout(this);
@@ -208,26 +207,28 @@ void TForm5::showEvent(QShowEvent* e) {
 
 void TForm5::FormShow() {
     Edit1->clear();
-    const int type = mSettings.read(keys::SampleSizeType);
-    (type == 1 ? rbSampleSizeFixed : type == 2 ? rbSampleSizeFlex : rbSampleSizeLongSide)->setChecked(true);
-    SizeEdit->setText(mSettings.read(keys::SampleSize));
-    eFixedWidth->setText(mSettings.read(keys::SampleFixedWidth));
-    eFixedHeight->setText(mSettings.read(keys::SampleFixedHeight));
-    eFlexWidth->setText(mSettings.read(keys::SampleFlexWidth));
-    eFlexHeight->setText(mSettings.read(keys::SampleFlexHeight));
-    cbResample->setCurrentIndex(filterChoiceIndex(mSettings.read(keys::SampleResample)));
-    TrackBar1->setValue(std::clamp(numberOr(mSettings.read(keys::SampleCompressQuality), 70), 10, 100));
+    const AddImagesOptions o = loadOptions ? loadOptions() : AddImagesOptions{};
+    (o.sizeType == 1   ? rbSampleSizeFixed
+     : o.sizeType == 2 ? rbSampleSizeFlex
+                       : rbSampleSizeLongSide)
+        ->setChecked(true);
+    SizeEdit->setText(o.size);
+    eFixedWidth->setText(o.fixedWidth);
+    eFixedHeight->setText(o.fixedHeight);
+    eFlexWidth->setText(o.flexWidth);
+    eFlexHeight->setText(o.flexHeight);
+    cbResample->setCurrentIndex(filterChoiceIndex(o.resample));
+    TrackBar1->setValue(std::clamp(numberOr(o.quality, 70), 10, 100));
     Label5->setNum(TrackBar1->value());
-    ReplacePathCheck->setChecked(mSettings.read(keys::ReplacePath));
-    RescanImagesCheck->setChecked(mSettings.read(keys::RescanImages));
-    const std::vector<bool> checked = readProcessList(QDir(mFolder).filePath(QLatin1String(kProcessListFileName)));
-    for (int i = 0; i < clbProcessed->count(); ++i)
-        clbProcessed->item(i)->setCheckState(checked[i] ? Qt::Checked : Qt::Unchecked);
-    const int mode = std::clamp(mSettings.read(keys::AdditType), 0, 2);
-    rgAdditType->button(mode)->setChecked(true);
+    ReplacePathCheck->setChecked(o.replacePath);
+    RescanImagesCheck->setChecked(o.rescanImages);
+    for (int i = 0; i < clbProcessed->count(); ++i) {
+        const bool checked = i >= static_cast<int>(o.processed.size()) || o.processed[i];
+        clbProcessed->item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    }
+    rgAdditType->button(std::clamp(o.additType, 0, 2))->setChecked(true);
     lvExt->clear();
-    for (const QString& mask : readAdditMasks(QDir(mFolder).filePath(QLatin1String(kAdditListFileName))))
-        addMaskRow(mask, false);
+    for (const auto& row : o.maskRows) addMaskRow(row.first, false);
     PageControl1->setCurrentIndex(0);
     Button1->setEnabled(false);
     Edit1->setFocus();
@@ -299,23 +300,28 @@ void TForm5::Button3Click() {
     if (!folder.isEmpty()) Edit1->setText(QDir::toNativeSeparators(folder));
 }
 
-void TForm5::btSaveOptionsClick() {
-    mSettings.write(keys::SampleSize, QString::number(numberOr(SizeEdit->text(), 640)));
-    mSettings.write(keys::SampleFixedWidth, QString::number(numberOr(eFixedWidth->text(), 640)));
-    mSettings.write(keys::SampleFixedHeight, QString::number(numberOr(eFixedHeight->text(), 480)));
-    mSettings.write(keys::SampleFlexWidth, QString::number(numberOr(eFlexWidth->text(), 640)));
-    mSettings.write(keys::SampleFlexHeight, QString::number(numberOr(eFlexHeight->text(), 480)));
-    mSettings.write(keys::SampleResample, cbResample->currentData().toInt());
-    mSettings.write(keys::SampleCompressQuality, QString::number(numberOr(Label5->text(), 70)));
-    mSettings.write(keys::ReplacePath, ReplacePathCheck->isChecked());
-    mSettings.write(keys::RescanImages, RescanImagesCheck->isChecked());
-    mSettings.write(keys::SampleSizeType, sizeType());
-    mSettings.write(keys::AdditType, std::max(0, rgAdditType->checkedId()));
-    writeProcessList(QDir(mFolder).filePath(QLatin1String(kProcessListFileName)), checkedItems());
-    std::vector<std::pair<QString, QString>> rows;
+AddImagesOptions TForm5::options() const {
+    AddImagesOptions o;
+    o.sizeType = sizeType();
+    o.size = SizeEdit->text();
+    o.fixedWidth = eFixedWidth->text();
+    o.fixedHeight = eFixedHeight->text();
+    o.flexWidth = eFlexWidth->text();
+    o.flexHeight = eFlexHeight->text();
+    o.resample = cbResample->currentData().toInt();
+    o.quality = Label5->text();
+    o.replacePath = ReplacePathCheck->isChecked();
+    o.rescanImages = RescanImagesCheck->isChecked();
+    o.additType = std::max(0, rgAdditType->checkedId());
+    for (int i = 0; i < clbProcessed->count(); ++i)
+        o.processed.push_back(clbProcessed->item(i)->checkState() == Qt::Checked);
     for (int i = 0; i < lvExt->topLevelItemCount(); ++i)
-        rows.emplace_back(lvExt->topLevelItem(i)->text(0), lvExt->topLevelItem(i)->text(1));
-    writeAdditList(QDir(mFolder).filePath(QLatin1String(kAdditListFileName)), rows);
+        o.maskRows.emplace_back(lvExt->topLevelItem(i)->text(0), lvExt->topLevelItem(i)->text(1));
+    return o;
+}
+
+void TForm5::btSaveOptionsClick() {
+    if (saveOptions) saveOptions(options());
 }
 
 void TForm5::btAddClick() {

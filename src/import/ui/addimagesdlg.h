@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 #include "import/importoptions.h"
 
@@ -19,7 +20,6 @@ class QCheckBox;
 namespace pelorin {
 
 class Prompts;
-class Settings;
 
 // What "Start" hands to the import run.
 struct ImportRequest {
@@ -36,11 +36,18 @@ struct ImportRequest {
 class TForm5 : public QDialog {
     Q_OBJECT
 public:
-    TForm5(Settings& settings, Prompts& prompts, QString programFolder, QWidget* parent = nullptr);
+    explicit TForm5(Prompts& prompts, QWidget* parent = nullptr);
 
-    // Fills the controls from the settings and the list files, as each showing does.
+    // Where the options come from at each showing and where "Save options" puts them: the
+    // dialog itself knows no settings file.
+    std::function<AddImagesOptions()> loadOptions;
+    std::function<void(const AddImagesOptions&)> saveOptions;
+
+    // Fills the controls from loadOptions, as each showing does.
     void FormShow();
     [[nodiscard]] ImportRequest request() const;
+    // The options the controls show.
+    [[nodiscard]] AddImagesOptions options() const;
 
     void Button1Click();  // "Start"
     void Button3Click();  // "..."
@@ -85,9 +92,7 @@ private:
     [[nodiscard]] QStringList checkedItems() const;
     [[nodiscard]] QStringList maskRows() const;
 
-    Settings& mSettings;
     Prompts& mPrompts;
-    QString mFolder;
 };
 
 // The desktop's name for the type of files a mask names, or "Undefined".
