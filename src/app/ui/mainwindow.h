@@ -408,6 +408,8 @@ private:
     // The page filled from the active box's current picture.
     void showCurrentPicture();
     [[nodiscard]] TNativeThumb* shownCurrentThumb() const;
+    // Whether the table's current record is the thumbnail's picture.
+    [[nodiscard]] static bool onPicture(Table& pictures, const TNativeThumb* thumb);
     void fieldChanged(unsigned mark);
     void showDriveAndExif(Table& pictures);
     void showPanelSample(Table& pictures);

@@ -17,7 +17,6 @@
 #include "app/shell.h"
 #include "app/ui/mainwindow.h"
 #include "app/ui/navpane.h"
-#include "app/ui/statusbar.h"
 #include "browse/picturepath.h"
 #include "browse/selection.h"
 #include "browse/ui/keyscrollbox.h"
@@ -97,13 +96,15 @@ void TForm1::PicDataSetAfterScroll() {
     Table& pictures = mShell.catalog().PicDataSet;
     // The page shows the active box's current picture: a cursor passing over other records (a
     // tree being built, a page being drawn) leaves it as it is.
-    if (const TNativeThumb* thumb = shownCurrentThumb();
-        thumb && pictures.recNo() > 0 && pictures.field(u"FileID").toInt() != thumb->fileId())
-        return;
+    if (const TNativeThumb* thumb = shownCurrentThumb(); thumb && !onPicture(pictures, thumb)) return;
     // The panel never leaves the record in edit mode, so there is no pending edit to cancel.
     LoadFields(FieldsMode::Record);
     showDriveAndExif(pictures);
     if (!panelPictureSuppressed) showPanelSample(pictures);
+}
+
+bool TForm1::onPicture(Table& pictures, const TNativeThumb* thumb) {
+    return pictures.recNo() > 0 && pictures.field(u"FileID").toInt() == thumb->fileId();
 }
 
 // The active box's current thumbnail, unless the box is a grid page already replaced by another.
@@ -124,7 +125,7 @@ bool TForm1::gotoCurrentPicture() {
     TNativeThumb* thumb = shownCurrentThumb();
     if (!thumb) return false;
     Table& pictures = mShell.catalog().PicDataSet;
-    if (pictures.recNo() > 0 && pictures.field(u"FileID").toInt() == thumb->fileId()) return true;
+    if (onPicture(pictures, thumb)) return true;
     const bool tracking = recordTracking;
     recordTracking = false;
     selection().setPicIndex(QStringLiteral("ByID"));
@@ -388,13 +389,13 @@ void TForm1::PostButtonClick() {
 
 // The saved picture no longer passes the view filters (private, rate): its thumbnail goes.
 void TForm1::removeHiddenThumb(TKeyScrollBox* box, TNativeThumb* thumb) {
-    const bool inGrid = box == mGridBox;  // re-paging below replaces the grid's box
     box->removeThumbs({thumb});
-    if (box->total > 0) --box->total;
-    if (box == mGridBox && mTotal > 0) --mTotal;
+    if (box == mGridBox)
+        gridPicturesGone(1);
+    else if (box->total > 0)
+        --box->total;
     if (TNativeThumb* first = box->thumbAt(0)) box->click(first);
     RefreshThumbs(true);
-    if (inGrid) StatusBar1->setText(QStringLiteral("Selected: %1").arg(mTotal));
 }
 
 void TForm1::CancelButtonClick() {

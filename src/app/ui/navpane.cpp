@@ -110,11 +110,11 @@ void TNavPane::setPageEnabled(Page p, bool enabled) {
     mLarge[p]->setEnabled(enabled);
     mSmall[p]->setEnabled(enabled);
     mPages->widget(p)->setEnabled(enabled);
-    mEnabled[p] = enabled;
 }
 
+// Of the pane itself: a window disabled around it does not disable a page.
 bool TNavPane::pageEnabled(Page p) const {
-    return mEnabled[p];
+    return mPages->widget(p)->isEnabledTo(mPages);
 }
 
 void TNavPane::setToolsInBar(int n) {

@@ -58,7 +58,6 @@ private:
     QButtonGroup* mGroup;
     std::array<QToolButton*, kPageCount> mLarge{}, mSmall{};
     std::array<int, kPageCount> mPosition{0, 1, 2};
-    std::array<bool, kPageCount> mEnabled{true, true, true};
     int mToolsInBar = 3;
     Page mActive = Selection;
 };
