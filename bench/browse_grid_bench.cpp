@@ -28,12 +28,12 @@
 
 #include <jpeglib.h>
 
-#include "app/shell.h"
+#include "app/appsession.h"
 #include "app/ui/mainwindow.h"
 #include "benchtime.h"
 #include "browse/selection.h"
-#include "browse/ui/keyscrollbox.h"
-#include "browse/ui/treenodes.h"
+#include "browse/ui/thumbnailbox.h"
+#include "browse/ui/sectiontreeitem.h"
 #include "catalog/store/imagestore.h"
 #include "common/prompts.h"
 #include "import/prepare.h"
@@ -215,12 +215,12 @@ int main(int argc, char** argv) {
 
     // ---- the window
     QApplication app(argc, argv);
-    Shell shell(home.path());
+    AppSession shell(home.path());
     shell.settings().write(keys::FitToScreen, false);
     shell.settings().write(keys::NumPerPage, kPage);
     shell.settings().write(keys::SectionShow, 0);
     SilentPrompts prompts;
-    TForm1 w(shell, prompts);
+    MainWindow w(shell, prompts);
     w.resize(1280, 800);
     w.show();
     QApplication::processEvents();
@@ -230,13 +230,13 @@ int main(int argc, char** argv) {
         w.TreeTabChange(static_cast<int>(g.section));  // builds the section's tree, untimed
         QApplication::processEvents();
         QTreeWidgetItem* node = w.TreeView->topLevelItem(0);
-        std::vector<std::unique_ptr<TSectionItem>> chain;
+        std::vector<std::unique_ptr<SectionTreeItem>> chain;
         if (!g.keys.isEmpty()) {
             for (int level = 1; level <= g.keys.size(); ++level) {
                 TSectionNodeData d;
                 d.level = level;
                 d.key = g.keys[level - 1];
-                chain.push_back(std::make_unique<TSectionItem>(d));
+                chain.push_back(std::make_unique<SectionTreeItem>(d));
                 chain.back()->setText(0, d.key);
                 if (level > 1) chain[level - 2]->addChild(chain.back().get());
             }
@@ -262,7 +262,7 @@ int main(int argc, char** argv) {
             QElapsedTimer timer;
             timer.start();
             w.TreeViewChange(node);
-            if (TKeyScrollBox* box = w.gridBox()) (void)box->grab();
+            if (ThumbnailBox* box = w.gridBox()) (void)box->grab();
             const double ms = timer.nsecsElapsed() / 1e6;
             QApplication::processEvents();  // the disposal of the replaced page, off the measured path
 

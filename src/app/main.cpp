@@ -2,10 +2,10 @@
 #include <QApplication>
 
 #include "app/programfolder.h"
-#include "app/shell.h"
+#include "app/appsession.h"
 #include "app/startup.h"
 #include "app/ui/mainwindow.h"
-#include "app/ui/splash.h"
+#include "app/ui/splashwindow.h"
 #include "common/platform/termsignals.h"
 #include "common/ui/qtprompts.h"
 
@@ -17,7 +17,7 @@ int main(int argc, char* argv[]) {
     // full screen the main window is hidden behind the backdrop.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    pelorin::Shell shell(pelorin::programFolder());
+    pelorin::AppSession shell(pelorin::programFolder());
     pelorin::QtPrompts prompts;
 
     // 1, 2: catalogs of the older structure are converted first, or the program ends at once.
@@ -25,16 +25,16 @@ int main(int argc, char* argv[]) {
     if (!pelorin::convertOldStructure(shell, prompts)) return 0;
 
     // 3
-    pelorin::TSplash splash(QStringLiteral(PELORIN_VERSION_TEXT));
+    pelorin::SplashWindow splash(QStringLiteral(PELORIN_VERSION_TEXT));
     splash.showNow();
     prompts.setObscuring(&splash);
 
     // 4, 5: the main window opens the current album as it is made.
     shell.enterProgramFolder();
-    pelorin::TForm1 form(shell, prompts);
+    pelorin::MainWindow form(shell, prompts);
     prompts.setParent(&form);
-    QObject::connect(&form, &pelorin::TForm1::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-    QObject::connect(&form, &pelorin::TForm1::terminateRequested, &app, &QCoreApplication::quit,
+    QObject::connect(&form, &pelorin::MainWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&form, &pelorin::MainWindow::terminateRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     // A failed password check already asked to end; the queued quit runs as the loop begins.
     const bool ending = form.terminating();
@@ -49,7 +49,7 @@ int main(int argc, char* argv[]) {
     // A desktop logout sends SIGTERM: close as "Exit" does, so tables and settings are written.
     pelorin::TerminationSignals termination;
     QObject::connect(&termination, &pelorin::TerminationSignals::received, &form,
-                     &pelorin::TForm1::closeWhenIdle);
+                     &pelorin::MainWindow::closeWhenIdle);
 
     // 8, 9
     if (ending)

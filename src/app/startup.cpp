@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include "app/shell.h"
+#include "app/appsession.h"
 #include "common/prompts.h"
 
 namespace pelorin {
@@ -27,7 +27,7 @@ void runConverter(const QString& folder) {
 }
 }  // namespace
 
-bool convertOldStructure(Shell& shell, Prompts& prompts) {
+bool convertOldStructure(AppSession& shell, Prompts& prompts) {
     if (!shell.oldStructureFound()) return true;
     const int answer =
         prompts.message(kOldStructureQuestion, Prompts::Icon::Information, Prompts::Yes | Prompts::No);

@@ -3,7 +3,7 @@
 namespace pelorin {
 
 class Prompts;
-class Shell;
+class AppSession;
 
 inline constexpr const char* kConverterFileName = "Converter10-11.exe";
 
@@ -11,6 +11,6 @@ inline constexpr const char* kConverterFileName = "Converter10-11.exe";
 // current structure and "Albums" holds a "picdata.db" of its own, asks whether to convert; on
 // Yes runs the converter from the program folder (when it is there and can be started) and waits
 // for it, keeping the windows painted. Returns false when the user declines: the program ends.
-bool convertOldStructure(Shell& shell, Prompts& prompts);
+bool convertOldStructure(AppSession& shell, Prompts& prompts);
 
 }  // namespace pelorin

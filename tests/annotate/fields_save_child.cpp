@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "annotate/fields.h"
-#include "app/shell.h"
+#include "app/appsession.h"
 #include "common/prompts.h"
 
 namespace {
@@ -24,7 +24,7 @@ public:
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc < 5) return 2;
-    pelorin::Shell shell(QString::fromLocal8Bit(argv[1]));
+    pelorin::AppSession shell(QString::fromLocal8Bit(argv[1]));
     NoPrompts prompts;
     if (!shell.openAlbum(prompts)) return 1;
     pelorin::FieldValues v;

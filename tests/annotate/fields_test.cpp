@@ -9,7 +9,7 @@
 
 #include "annotate/fields.h"
 #include "annotate/fieldsargs.h"
-#include "app/shell.h"
+#include "app/appsession.h"
 #include "catalog/tables.h"
 #include "common/datetime.h"
 #include "support/sandbox.h"
@@ -353,7 +353,7 @@ struct CliAlbum {
     Sandbox home;
     CliAlbum() {
         test::ScriptedPrompts prompts;
-        Shell shell(home.path());
+        AppSession shell(home.path());
         EXPECT_TRUE(shell.openAlbum(prompts));
         fillAlbum(shell.catalog());
         EXPECT_TRUE(shell.close().isEmpty());

@@ -4,12 +4,12 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "browse/ui/nativethumb.h"
+#include "browse/ui/thumbnailwidget.h"
 
 namespace pelorin::test {
 
 // A left click on a thumbnail as the box hands it over: press and release inside it.
-inline void sendClick(TNativeThumb* t, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+inline void sendClick(ThumbnailWidget* t, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     const QPointF at(5, 5);
     QMouseEvent press(QEvent::MouseButtonPress, at, t->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, mods);
     QApplication::sendEvent(t, &press);

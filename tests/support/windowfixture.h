@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "app/password.h"
-#include "app/shell.h"
+#include "app/appsession.h"
 #include "app/ui/mainwindow.h"
 #include "catalog/tables.h"
 #include "common/inifile.h"
@@ -22,12 +22,12 @@ namespace pelorin::test {
 // A program folder of its own, the shell over it, scripted prompts and the main window.
 struct WindowFixture {
     TempHome home;
-    Shell shell{home.path()};
+    AppSession shell{home.path()};
     ScriptedPrompts prompts;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 
-    TForm1& open() {
-        form = std::make_unique<TForm1>(shell, prompts);
+    MainWindow& open() {
+        form = std::make_unique<MainWindow>(shell, prompts);
         return *form;
     }
     // Closes the window as "Exit" does, then releases it as the program's end does.

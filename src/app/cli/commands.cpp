@@ -7,7 +7,7 @@
 #include <QTextStream>
 #include <cstdio>
 
-#include "app/shell.h"
+#include "app/appsession.h"
 #include "catalog/sections/sectiontree.h"
 #include "catalog/store/imagestore.h"
 #include "common/datetime.h"
@@ -54,14 +54,14 @@ int printTable(Table& t) {
 
 }  // namespace
 
-int info(Shell& shell, QStringList&) {
+int info(AppSession& shell, QStringList&) {
     QTextStream out(stdout);
     out << "album\t" << QDir::toNativeSeparators(shell.albumFolder()) << '\n';
     for (BoundTable* t : shell.catalog().saveOrder()) out << t->fileName << '\t' << t->table.recordCount() << '\n';
     return 0;
 }
 
-int add(Shell& shell, QStringList& args) {
+int add(AppSession& shell, QStringList& args) {
     Settings& st = shell.settings();
     ImportJob job;
     job.replacePath = st.read(keys::ReplacePath);
@@ -133,12 +133,12 @@ int add(Shell& shell, QStringList& args) {
     return rc;
 }
 
-int list(Shell& shell, QStringList&) { return printTable(shell.catalog().PicDataSet); }
+int list(AppSession& shell, QStringList&) { return printTable(shell.catalog().PicDataSet); }
 
-int drives(Shell& shell, QStringList&) { return printTable(shell.catalog().DriveDataSet); }
+int drives(AppSession& shell, QStringList&) { return printTable(shell.catalog().DriveDataSet); }
 
 // The cached tree when its files are trustworthy; else built and cached, as opening the section does.
-int tree(Shell& shell, QStringList& args) {
+int tree(AppSession& shell, QStringList& args) {
     static const char* const names[] = {"location", "date", "categories", "persons"};
     int section = -1;
     for (int i = 0; i < kSectionCount && args.size() == 1; ++i)
@@ -153,7 +153,7 @@ int tree(Shell& shell, QStringList& args) {
     return std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout) == static_cast<size_t>(text.size()) ? 0 : 1;
 }
 
-int blob(Shell& shell, QStringList& args) {
+int blob(AppSession& shell, QStringList& args) {
     if (args.size() != 3) return 2;
     const QString kind = args[0];
     const char *pos, *len;

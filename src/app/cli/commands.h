@@ -3,19 +3,19 @@
 #include <QStringList>
 
 namespace pelorin {
-class Shell;
+class AppSession;
 }
 
 // The commands of pelorin-cli; each takes the arguments after its name and returns the exit code.
 namespace pelorin::cli {
-int info(Shell& shell, QStringList& args);
-int add(Shell& shell, QStringList& args);
-int list(Shell& shell, QStringList& args);
-int drives(Shell& shell, QStringList& args);
-int blob(Shell& shell, QStringList& args);
-int tree(Shell& shell, QStringList& args);
-int select(Shell& shell, QStringList& args);
-int link(Shell& shell, QStringList& args);
-int unlink(Shell& shell, QStringList& args);
-int set(Shell& shell, QStringList& args);
+int info(AppSession& shell, QStringList& args);
+int add(AppSession& shell, QStringList& args);
+int list(AppSession& shell, QStringList& args);
+int drives(AppSession& shell, QStringList& args);
+int blob(AppSession& shell, QStringList& args);
+int tree(AppSession& shell, QStringList& args);
+int select(AppSession& shell, QStringList& args);
+int link(AppSession& shell, QStringList& args);
+int unlink(AppSession& shell, QStringList& args);
+int set(AppSession& shell, QStringList& args);
 }  // namespace pelorin::cli

@@ -3,7 +3,7 @@
 
 #include "annotate/names.h"
 #include "app/cli/commands.h"
-#include "app/shell.h"
+#include "app/appsession.h"
 #include "catalog/tables.h"
 
 namespace pelorin::cli {
@@ -49,7 +49,7 @@ bool parseLinkArgs(const QString& command, const QStringList& args, LinkArgs& ou
     return true;
 }
 
-bool pictureExists(Shell& shell, int32_t fileId) {
+bool pictureExists(AppSession& shell, int32_t fileId) {
     if (shell.catalog().PicDataSet.containsKey(u"ByID", {Value(fileId)})) return true;
     err(QStringLiteral("no picture with FileID %1").arg(fileId));
     return false;
@@ -64,7 +64,7 @@ int reportErrors(const QStringList& errors) {
 
 // link FILEID category|person NAME: links the picture to the category or person of that full
 // name, made when missing (its tree's cache files then go, as the tree gains a node).
-int link(Shell& shell, QStringList& args) {
+int link(AppSession& shell, QStringList& args) {
     LinkArgs a;
     if (!parseLinkArgs(QStringLiteral("link"), args, a)) return 2;
     if (!pictureExists(shell, a.fileId)) return 1;
@@ -78,7 +78,7 @@ int link(Shell& shell, QStringList& args) {
 }
 
 // unlink FILEID category|person NAME: removes that link; an error when there is none.
-int unlink(Shell& shell, QStringList& args) {
+int unlink(AppSession& shell, QStringList& args) {
     LinkArgs a;
     if (!parseLinkArgs(QStringLiteral("unlink"), args, a)) return 2;
     if (!pictureExists(shell, a.fileId)) return 1;

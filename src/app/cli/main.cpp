@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "app/programfolder.h"
-#include "app/shell.h"
+#include "app/appsession.h"
 #include "app/cli/commands.h"
 #include "common/prompts.h"
 
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     }
     if (args.isEmpty()) return usage();
     const QString command = args.takeFirst();
-    using Command = int (*)(pelorin::Shell&, QStringList&);
+    using Command = int (*)(pelorin::AppSession&, QStringList&);
     static const std::pair<const char*, Command> commands[] = {
         {"info", pelorin::cli::info}, {"add", pelorin::cli::add},     {"list", pelorin::cli::list},
         {"drives", pelorin::cli::drives}, {"blob", pelorin::cli::blob},
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
         if (command == QLatin1String(name)) run = fn;
     if (!run) return usage();
 
-    pelorin::Shell shell(pelorin::programFolder());
+    pelorin::AppSession shell(pelorin::programFolder());
     ConsolePrompts prompts;
     if (!shell.openAlbum(prompts, album)) return 1;
     int rc = run(shell, args);

@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "app/cli/commands.h"
-#include "app/shell.h"
+#include "app/appsession.h"
 #include "browse/selection.h"
 #include "catalog/sections/sectiontree.h"
 
@@ -10,7 +10,7 @@ namespace pelorin::cli {
 
 // select SECTION PATH [--private-filter] [--rate N]: the FileIDs of the node's pictures, one a
 // line, in the order the grid shows them.
-int select(Shell& shell, QStringList& args) {
+int select(AppSession& shell, QStringList& args) {
     ViewFilters filters;
     QStringList rest;
     while (!args.isEmpty()) {

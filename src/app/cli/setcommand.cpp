@@ -3,13 +3,13 @@
 #include "annotate/fields.h"
 #include "annotate/fieldsargs.h"
 #include "app/cli/commands.h"
-#include "app/shell.h"
+#include "app/appsession.h"
 
 namespace pelorin::cli {
 
 // set FILEID [--subject S] [--comment C] [--date ISO] [--rate 0-5] [--private 0|1]: the
 // properties panel's Save for one picture, written to the table files before it returns.
-int set(Shell& shell, QStringList& args) {
+int set(AppSession& shell, QStringList& args) {
     SetArguments a;
     QString why;
     if (!parseSetArguments(args, &a, &why)) {

@@ -19,14 +19,14 @@
 #include <QUrl>
 
 #include "app/programfolder.h"
-#include "app/shell.h"
-#include "app/ui/fullscreenwnd.h"
+#include "app/appsession.h"
+#include "app/ui/fullscreenwindow.h"
 #include "app/ui/logo.h"
 #include "app/ui/makecommand.h"
-#include "app/ui/navpane.h"
-#include "app/ui/newalbumdlg.h"
+#include "app/ui/navigationpane.h"
+#include "app/ui/newalbumdialog.h"
 #include "app/ui/statusbar.h"
-#include "browse/ui/keyscrollbox.h"
+#include "browse/ui/thumbnailbox.h"
 #include "common/prompts.h"
 #include "common/stoprequest.h"
 #include "common/ui/taskrunner.h"
@@ -82,11 +82,11 @@ int centredOffset(int available, int size) {
     return q;
 }
 
-TForm1::TForm1(Shell& shell, Prompts& prompts, QWidget* parent)
+MainWindow::MainWindow(AppSession& shell, Prompts& prompts, QWidget* parent)
     : QMainWindow(parent),
       urlOpener(&QDesktopServices::openUrl),
       shippedFileFolders(shippedFolders(QCoreApplication::applicationDirPath())),
-      mShell(shell),
+      mSession(shell),
       mPrompts(prompts) {
     setObjectName(QStringLiteral("Form1"));
     mStop = std::make_unique<StopRequest>();
@@ -100,7 +100,7 @@ TForm1::TForm1(Shell& shell, Prompts& prompts, QWidget* parent)
     createToolBar();
     createContent();
     createNamesCommands();
-    StatusBar1 = new TStatusBar(this);
+    StatusBar1 = new StatusBar(this);
     setStatusBar(StatusBar1);
     restoreBarLayout();
 
@@ -108,7 +108,7 @@ TForm1::TForm1(Shell& shell, Prompts& prompts, QWidget* parent)
     EmptyTimer = new QTimer(this);
     EmptyTimer->setSingleShot(true);
     EmptyTimer->setInterval(300);
-    connect(EmptyTimer, &QTimer::timeout, this, &TForm1::EmptyTimerTimer);
+    connect(EmptyTimer, &QTimer::timeout, this, &MainWindow::EmptyTimerTimer);
 
     // The floating control panel follows the mouse over the whole window, whichever control is
     // under it; only the application sees every move.
@@ -119,48 +119,48 @@ TForm1::TForm1(Shell& shell, Prompts& prompts, QWidget* parent)
     EmptyTimer->start();
 }
 
-TForm1::~TForm1() {
+MainWindow::~MainWindow() {
     qApp->removeEventFilter(this);
     FormDestroy();
 }
 
 // Commands of the main window. Each later command is created here with the others and put into
 // the menus and the tool bar at its place below.
-void TForm1::createCommands() {
+void MainWindow::createCommands() {
     aScan = makeCommand(this, QStringLiteral("aScan"), QStringLiteral("Add"), QStringLiteral("Add new images"));
     aScan->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
     // Queued: the dialog runs its own loop and the import hands control to the window system.
-    connect(aScan, &QAction::triggered, this, &TForm1::aScanExecute, Qt::QueuedConnection);
+    connect(aScan, &QAction::triggered, this, &MainWindow::aScanExecute, Qt::QueuedConnection);
 
     aDBSave = makeCommand(this, QStringLiteral("aDBSave"), QStringLiteral("Save databases"),
                       QStringLiteral("Save databases to hard disk"));
     aDBSave->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    connect(aDBSave, &QAction::triggered, this, &TForm1::aDBSaveExecute);
+    connect(aDBSave, &QAction::triggered, this, &MainWindow::aDBSaveExecute);
 
     aExit = makeCommand(this, QStringLiteral("aExit"), QStringLiteral("Exit"), {});
     aExit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    connect(aExit, &QAction::triggered, this, &TForm1::aExitExecute);
+    connect(aExit, &QAction::triggered, this, &MainWindow::aExitExecute);
 
     aHelp = makeCommand(this, QStringLiteral("aHelp"), QStringLiteral("Help"), {});
     aHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
     aHelp->setShortcut(Qt::Key_F1);
-    connect(aHelp, &QAction::triggered, this, &TForm1::aHelpExecute);
+    connect(aHelp, &QAction::triggered, this, &MainWindow::aHelpExecute);
 
     aFullScreen = makeCommand(this, QStringLiteral("aFullScreen"), QStringLiteral("Full screen"), {});
     aFullScreen->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
     aFullScreen->setShortcut(Qt::Key_F11);
-    connect(aFullScreen, &QAction::triggered, this, &TForm1::aFullScreenExecute);
+    connect(aFullScreen, &QAction::triggered, this, &MainWindow::aFullScreenExecute);
 
     aNewAlbum = makeCommand(this, QStringLiteral("aNewAlbum"), QStringLiteral("New..."), {});
     // Queued: the dialog and the album switch rebuild the menu that is still delivering the click.
-    connect(aNewAlbum, &QAction::triggered, this, &TForm1::aNewAlbumExecute, Qt::QueuedConnection);
+    connect(aNewAlbum, &QAction::triggered, this, &MainWindow::aNewAlbumExecute, Qt::QueuedConnection);
 
     createGridCommands();
     createTempCommands();
 }
 
 // The menu bar. The places of the commands still to come are named where they go.
-void TForm1::createMenus() {
+void MainWindow::createMenus() {
     FileMenu = menuBar()->addMenu(QStringLiteral("&File"));
     AlbumsMenu = FileMenu->addMenu(QStringLiteral("Albums..."));
     AlbumsMenu->setObjectName(QStringLiteral("AlbumsMenu"));
@@ -185,7 +185,7 @@ void TForm1::createMenus() {
 
 // The tool bar: "Add"; "Set category", "Set person", "Delete"; "Options", "Save databases";
 // "Private filter", "Rate filter"; "Show temp list", "Simple", "Card". Groups are separated.
-void TForm1::createToolBar() {
+void MainWindow::createToolBar() {
     ToolBar1 = addToolBar(QStringLiteral("Tool bar"));
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));  // saveState() finds bars by name
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -198,7 +198,7 @@ void TForm1::createToolBar() {
     addTempTools();
 }
 
-void TForm1::createContent() {
+void MainWindow::createContent() {
     auto* holder = new QWidget(this);  // stays central while the content goes full screen
     holder->setObjectName(QStringLiteral("ContentHolder"));
     auto* holderLayout = new QHBoxLayout(holder);
@@ -257,7 +257,7 @@ void TForm1::createContent() {
     createGridPanel();
 }
 
-QFrame* TForm1::createControlPanel() {
+QFrame* MainWindow::createControlPanel() {
     auto* panel = new QFrame(Splitter1);
     panel->setObjectName(QStringLiteral("Panel9"));
     panel->setMinimumWidth(kPanelMinWidth);
@@ -285,17 +285,17 @@ QFrame* TForm1::createControlPanel() {
     ClipButton->setAutoRaise(true);
     ClipButton->setIcon(pinIcon());
     ClipButton->setToolTip(QStringLiteral("Hide control panel"));
-    connect(ClipButton, &QToolButton::clicked, this, &TForm1::ClipButtonClick);
+    connect(ClipButton, &QToolButton::clicked, this, &MainWindow::ClipButtonClick);
     auto* titleRow = new QHBoxLayout(title);
     titleRow->setContentsMargins(4, 2, 2, 2);
     titleRow->addWidget(imTitle);
     titleRow->addWidget(lTitle, 1);
     titleRow->addWidget(ClipButton);
 
-    PageControl1 = new TNavPane(panel);
-    auto* selection = new QVBoxLayout(PageControl1->page(TNavPane::Selection));
+    PageControl1 = new NavigationPane(panel);
+    auto* selection = new QVBoxLayout(PageControl1->page(NavigationPane::Selection));
     selection->setContentsMargins(0, 0, 0, 0);
-    TreeView = new QTreeWidget(PageControl1->page(TNavPane::Selection));
+    TreeView = new QTreeWidget(PageControl1->page(NavigationPane::Selection));
     TreeView->setObjectName(QStringLiteral("TreeView"));
     TreeView->setHeaderHidden(true);
     selection->addWidget(TreeView);
@@ -317,8 +317,8 @@ QFrame* TForm1::createControlPanel() {
 }
 
 // "Save databases": every table to its file, the file being written named in the status bar.
-void TForm1::aDBSaveExecute() {
-    const QStringList errors = mShell.saveDatabases([this](const QString& path) {
+void MainWindow::aDBSaveExecute() {
+    const QStringList errors = mSession.saveDatabases([this](const QString& path) {
         StatusBar1->setText(QStringLiteral("Saving ") + QDir::toNativeSeparators(path));
         StatusBar1->repaint();
     });
@@ -326,15 +326,15 @@ void TForm1::aDBSaveExecute() {
     showErrors(errors);
 }
 
-void TForm1::aExitExecute() {
+void MainWindow::aExitExecute() {
     close();
 }
 
-bool TForm1::busy() const {
+bool MainWindow::busy() const {
     return mTasks && mTasks->busy();
 }
 
-void TForm1::closeWhenIdle() {
+void MainWindow::closeWhenIdle() {
     if (!busy()) {
         close();
         return;
@@ -343,14 +343,14 @@ void TForm1::closeWhenIdle() {
     mStop->request();
 }
 
-void TForm1::aHelpExecute() {
-    const QDir helpFolder(QDir(mShell.folder()).filePath(QStringLiteral("_Help")));
+void MainWindow::aHelpExecute() {
+    const QDir helpFolder(QDir(mSession.folder()).filePath(QStringLiteral("_Help")));
     const QString help = helpFolder.filePath(QStringLiteral("pelorin.chm"));
     if (QFileInfo(help).isFile()) {
         // The viewer starts in the help folder, as help files expect.
         QDir::setCurrent(helpFolder.path());
         urlOpener(QUrl::fromLocalFile(help));
-        mShell.enterProgramFolder();
+        mSession.enterProgramFolder();
         return;
     }
     // The manual belongs to this version of the program: it is opened where it ships, never
@@ -359,17 +359,17 @@ void TForm1::aHelpExecute() {
     if (!manual.isEmpty()) urlOpener(QUrl::fromLocalFile(manual));
 }
 
-bool TForm1::fullScreenShowing() const {
+bool MainWindow::fullScreenShowing() const {
     return mFullScreen && mFullScreen->isVisible();
 }
 
-void TForm1::aFullScreenExecute() {
-    PageControl1->setActivePage(TNavPane::Selection);
+void MainWindow::aFullScreenExecute() {
+    PageControl1->setActivePage(NavigationPane::Selection);
     const bool panelWasVisible = Panel9->isVisible();
     if (fullScreenShowing()) {
         leaveFullScreen(true);
     } else {
-        TForm12* backdrop = fullScreenWindow();
+        FullScreenWindow* backdrop = fullScreenWindow();
         // The main window and its menus are hidden while full screen: every shortcut of its
         // commands lives on the backdrop then, those of commands made since the last time too.
         for (QAction* a : findChildren<QAction*>())
@@ -396,7 +396,7 @@ void TForm1::aFullScreenExecute() {
         if (QTreeWidgetItem* node = TreeView->currentItem()) TreeViewChange(node);
 }
 
-void TForm1::leaveFullScreen(bool showMain) {
+void MainWindow::leaveFullScreen(bool showMain) {
     if (!mFullScreen) return;
     if (QWidget* c = mFullScreen->release()) centralWidget()->layout()->addWidget(c);
     mFullScreen->hide();
@@ -406,14 +406,14 @@ void TForm1::leaveFullScreen(bool showMain) {
 
 // Docked (down): the panel sits in the splitter. Up: it floats over the content's left edge,
 // hidden while the mouse is over the grid and called back at the left border.
-void TForm1::ClipButtonClick() {
+void MainWindow::ClipButtonClick() {
     dockControlPanel(ClipButton->isChecked());
     Panel9->raise();
     layOutGrid();
-    mShell.settings().write(keys::Clip, ClipButton->isChecked());
+    mSession.settings().write(keys::Clip, ClipButton->isChecked());
 }
 
-void TForm1::dockControlPanel(bool docked) {
+void MainWindow::dockControlPanel(bool docked) {
     const bool inSplitter = Panel9->parentWidget() == Splitter1;
     if (docked && !inSplitter) {
         Splitter1->insertWidget(0, Panel9);
@@ -431,34 +431,34 @@ void TForm1::dockControlPanel(bool docked) {
     Panel8->setVisible(!docked);  // the strip serves only the floating panel
 }
 
-void TForm1::placeFloatingPanel() {
+void MainWindow::placeFloatingPanel() {
     if (Panel9->parentWidget() != Content) return;
     Panel9->setGeometry(0, 0, mPanelWidth, Content->height());
     Panel9->raise();
 }
 
-void TForm1::layOutGrid() {
+void MainWindow::layOutGrid() {
     gridRoomChanged();
 }
 
-void TForm1::FormShow() {
+void MainWindow::FormShow() {
     placeFloatingPanel();
-    if (mShell.catalog().PicDataSet.isEmpty()) EmptyTimer->start();
+    if (mSession.catalog().PicDataSet.isEmpty()) EmptyTimer->start();
 }
 
-void TForm1::EmptyTimerTimer() {
+void MainWindow::EmptyTimerTimer() {
     EmptyTimer->stop();
-    if (!mayAct() || !mShell.catalog().PicDataSet.isEmpty()) return;
+    if (!mayAct() || !mSession.catalog().PicDataSet.isEmpty()) return;
     const int answer =
         mPrompts.message(kEmptyAlbumQuestion, Prompts::Icon::Information, Prompts::Yes | Prompts::No);
     if (answer == Prompts::Yes) aScanExecute();
 }
 
-void TForm1::SetStartLogo() {
+void MainWindow::SetStartLogo() {
     mReplacingGrid = true;
     if (isVisible()) TreeView->setFocus();
     releaseGrid();  // the thumbnails, the clicked state and the page tabs
-    const QString logo = QDir(mShell.folder()).filePath(QLatin1String(kStartLogoFileName));
+    const QString logo = QDir(mSession.folder()).filePath(QLatin1String(kStartLogoFileName));
     QPixmap picture;
     if (QFileInfo(logo).isFile() && picture.load(logo)) {
         StartLogo->setPixmap(picture);
@@ -470,14 +470,14 @@ void TForm1::SetStartLogo() {
     mReplacingGrid = false;
 }
 
-void TForm1::showEvent(QShowEvent* e) {
+void MainWindow::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     mWasShown = true;
     // Coming back from the minimised state is no new showing of the window.
     if (!e->spontaneous()) FormShow();
 }
 
-void TForm1::closeEvent(QCloseEvent* e) {
+void MainWindow::closeEvent(QCloseEvent* e) {
     if (busy()) {
         // The pass still writes to the album: it ends first, and the window closes after it.
         e->ignore();
@@ -491,17 +491,17 @@ void TForm1::closeEvent(QCloseEvent* e) {
     emit closed();
 }
 
-void TForm1::mousePressEvent(QMouseEvent* e) {
+void MainWindow::mousePressEvent(QMouseEvent* e) {
     StatusBar1->setText(QStringLiteral("Mouse down..."));
     QMainWindow::mousePressEvent(e);
 }
 
-void TForm1::mouseReleaseEvent(QMouseEvent* e) {
+void MainWindow::mouseReleaseEvent(QMouseEvent* e) {
     StatusBar1->setText(QStringLiteral("Mouse up..."));
     QMainWindow::mouseReleaseEvent(e);
 }
 
-bool TForm1::event(QEvent* e) {
+bool MainWindow::event(QEvent* e) {
     // Hints show as tool tips; the status bar's panels carry the program's own texts.
     if (e->type() == QEvent::StatusTip) return true;
     const bool handled = QMainWindow::event(e);
@@ -510,13 +510,13 @@ bool TForm1::event(QEvent* e) {
 }
 
 // The keys work the thumbnails as soon as the window comes to the front.
-void TForm1::FormActivate() {
+void MainWindow::FormActivate() {
     if (!mayAct() || !StartLogo->isHidden()) return;
-    if (TKeyScrollBox* box = mGridBox; box && box->isVisible() && !box->hasFocus())
+    if (ThumbnailBox* box = mGridBox; box && box->isVisible() && !box->hasFocus())
         box->setFocus(Qt::ActiveWindowFocusReason);
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* e) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
     if (watched == Content && e->type() == QEvent::Resize) {
         placeFloatingPanel();
     } else if (e->type() == QEvent::MouseMove && !ClipButton->isChecked() && watched->isWidgetType()) {
@@ -535,7 +535,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* e) {
     return QMainWindow::eventFilter(watched, e);
 }
 
-void TForm1::showErrors(const QStringList& errors) {
+void MainWindow::showErrors(const QStringList& errors) {
     for (const QString& e : errors) mPrompts.message(e, Prompts::Icon::Error, Prompts::Ok);
 }
 

@@ -27,25 +27,25 @@ class QUrl;
 namespace pelorin {
 
 class Prompts;
-class Shell;
+class AppSession;
 class StopRequest;
-class TFNewAlbum;
-class TForm5;
-class TForm9;
-class TProgressDialog;
+class NewAlbumDialog;
+class AddImagesDialog;
+class ImportProgressWindow;
+class ProgressDialog;
 class TaskRunner;
-class TForm12;
-class TNavPane;
-class TStatusBar;
-class TKeyScrollBox;
-class TNativeThumb;
+class FullScreenWindow;
+class NavigationPane;
+class StatusBar;
+class ThumbnailBox;
+class ThumbnailWidget;
 struct ThumbSettings;
-class TPageTabSet;
-class TTempScrollBox;
+class PageTabBar;
+class TempListBox;
 class RecordSelection;
 class ImageStore;
 class Table;
-class TPropsPage;
+class PropertiesPage;
 
 // The offset that centres `size` in `available`, halves rounded to the even neighbour.
 int centredOffset(int available, int size);
@@ -63,14 +63,14 @@ struct GridSettings {
 };
 
 // The main window. Owns the window layout and the commands that act on the program as a whole;
-// the album itself (settings, tables) lives in the Shell, which must outlive the window.
+// the album itself (settings, tables) lives in the AppSession, which must outlive the window.
 // Constructing the window opens the current album (FormCreate); destroying it writes the
 // settings (FormDestroy).
-class TForm1 : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    TForm1(Shell& shell, Prompts& prompts, QWidget* parent = nullptr);
-    ~TForm1() override;
+    MainWindow(AppSession& shell, Prompts& prompts, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // Opens the current album: at creation and after every album switch.
     void FormCreate();
@@ -85,11 +85,11 @@ public:
 
     // The windows created after the main window, in their order.
     void createOtherWindows();
-    TForm12* fullScreenWindow();
-    TForm9* importProgressWindow();
-    TForm5* addImagesDialog();
-    TProgressDialog* progressDialog();
-    TFNewAlbum* newAlbumDialog();
+    FullScreenWindow* fullScreenWindow();
+    ImportProgressWindow* importProgressWindow();
+    AddImagesDialog* addImagesDialog();
+    ProgressDialog* progressDialog();
+    NewAlbumDialog* newAlbumDialog();
 
     // Every command that changes a table calls this when it completes: the changed tables are
     // written at once, so that a crash a moment later loses no saved edit.
@@ -167,10 +167,10 @@ public:
     // hidden at once and destroyed after the new page shows.
     void ShowImageClick();
     // Fills a box with the selected tab's page of the selection, the image store open once.
-    void DrawIcons(TKeyScrollBox* box);
+    void DrawIcons(ThumbnailBox* box);
     // A click on a thumbnail: its box becomes the active box, the selection follows Shift and
     // Ctrl, and its picture becomes the pictures table's current record.
-    void IconPanelClick(TNativeThumb* thumb);
+    void IconPanelClick(ThumbnailWidget* thumb);
     // Fits the page size again and re-pages when the pages change (or when forced), keeping
     // the current picture selected.
     void RefreshThumbs(bool force);
@@ -179,12 +179,12 @@ public:
     void aPrivateFilterExecute();
     void aRateExecute(int rate);  // aRate0 to aRate5
 
-    [[nodiscard]] TKeyScrollBox* gridBox() const;
-    [[nodiscard]] TKeyScrollBox* activeBox() const;
+    [[nodiscard]] ThumbnailBox* gridBox() const;
+    [[nodiscard]] ThumbnailBox* activeBox() const;
     [[nodiscard]] bool thumbClicked() const { return mThumbClicked; }
     [[nodiscard]] RecordSelection& selection();
 
-    TPageTabSet* DisplayTabSet = nullptr;
+    PageTabBar* DisplayTabSet = nullptr;
     QAction* aThumbSimple = nullptr;
     QAction* aThumbInfo = nullptr;
     QAction* aPrivateFilter = nullptr;
@@ -221,14 +221,14 @@ public:
     [[nodiscard]] static bool ScrollBox2DragOver(const QObject* source);
     // A drop on the list: the dragged thumbnail, or all selected ones of its box when it has
     // several, each picture once; the pictures table stays on its current record.
-    void ScrollBox2DragDrop(TNativeThumb* dragged);
+    void ScrollBox2DragDrop(ThumbnailWidget* dragged);
     // A thumbnail's drag started (past the platform's threshold): marks, drag image, the drag
     // itself, and its end.
-    void ScrollBox2MouseMove(TNativeThumb* thumb, QPoint hotSpot);
+    void ScrollBox2MouseMove(ThumbnailWidget* thumb, QPoint hotSpot);
     // The drag image for the thumbnail, which is marked as dragging; null without an active box.
-    QPixmap ScrollBox2StartDrag(TNativeThumb* thumb);
+    QPixmap ScrollBox2StartDrag(ThumbnailWidget* thumb);
     // Whether or not anything was dropped: the thumbnail is no longer being dragged.
-    void ScrollBox2EndDrag(TNativeThumb* thumb);
+    void ScrollBox2EndDrag(ThumbnailWidget* thumb);
     // A drop on the section tree at `pos` (viewport coordinates): a node dragged within the
     // Categories or Persons tree is moved; thumbnails are linked to the node unless the drop
     // means nothing (no node, the root, Location or Date, no active box, or the shown node when
@@ -237,7 +237,7 @@ public:
     // The FileIDs (decimal) of the active box's selected thumbnails, in box order, in place of
     // what `list` held.
     void ListSelectedImages(QStringList& list) const;
-    [[nodiscard]] TTempScrollBox* tempBox() const { return TempScroll; }
+    [[nodiscard]] TempListBox* tempBox() const { return TempScroll; }
     [[nodiscard]] bool tempListActive() const;
     [[nodiscard]] int tempPanelHeight() const;
 
@@ -249,7 +249,7 @@ public:
     QAction* aRemoveFromTemp = nullptr;
     QAction* aClearTemp = nullptr;
     QFrame* Panel6 = nullptr;  // the information-coloured panel inside Panel66
-    TTempScrollBox* TempScroll = nullptr;
+    TempListBox* TempScroll = nullptr;
     QWidget* TempInfo = nullptr;
     QLabel* lNum = nullptr;
     QLabel* lNumVal = nullptr;
@@ -312,7 +312,7 @@ public:
     // applying the Set category window, linking dropped images, a shown preview).
     bool recordTracking = true;
     bool panelPictureSuppressed = false;
-    TPropsPage* PropsPage = nullptr;
+    PropertiesPage* PropsPage = nullptr;
     // ---- end of properties panel
 
     QAction* aScan;
@@ -335,13 +335,13 @@ public:
     QLabel* lTitle;
     QLabel* imTitle;
     QToolButton* ClipButton;
-    TNavPane* PageControl1;
+    NavigationPane* PageControl1;
     QTreeWidget* TreeView;  // the section tree
     QSplitter* Splitter3;   // grid above, temporary list below
     QWidget* Panel1;        // the grid panel
     QLabel* StartLogo;
     QWidget* Panel66;  // the temporary-list panel
-    TStatusBar* StatusBar1;
+    StatusBar* StatusBar1;
     QTimer* EmptyTimer;
 
 signals:
@@ -407,16 +407,16 @@ private:
     bool gotoCurrentPicture();
     // The page filled from the active box's current picture.
     void showCurrentPicture();
-    [[nodiscard]] TNativeThumb* shownCurrentThumb() const;
+    [[nodiscard]] ThumbnailWidget* shownCurrentThumb() const;
     // Whether the table's current record is the thumbnail's picture.
-    [[nodiscard]] static bool onPicture(Table& pictures, const TNativeThumb* thumb);
+    [[nodiscard]] static bool onPicture(Table& pictures, const ThumbnailWidget* thumb);
     void fieldChanged(unsigned mark);
     void showDriveAndExif(Table& pictures);
     void showPanelSample(Table& pictures);
     // Makes the thumbnail anew for the current record after a kind change (store open for writing).
-    void rebuildThumbPicture(TNativeThumb* thumb, ImageStore& store);
-    void showSavedValues(TNativeThumb* thumb, Table& pictures);
-    void removeHiddenThumb(TKeyScrollBox* box, TNativeThumb* thumb);
+    void rebuildThumbPicture(ThumbnailWidget* thumb, ImageStore& store);
+    void showSavedValues(ThumbnailWidget* thumb, Table& pictures);
+    void removeHiddenThumb(ThumbnailBox* box, ThumbnailWidget* thumb);
     // ---- end of properties panel, private
 
     // ---- Record selection and thumbnail grid, private (mainwindow_grid.cpp)
@@ -434,7 +434,7 @@ private:
     // Tabs for the total in pages of the size, none selected.
     void buildPageTabs(int total, int pageSize);
     void selectTab(int index);
-    TNativeThumb* makeThumb(TKeyScrollBox* box, int index, ImageStore& store);
+    ThumbnailWidget* makeThumb(ThumbnailBox* box, int index, ImageStore& store);
     void openStoreForGrid(ImageStore& store);
     bool mStoreProblemShown = false;  // the unreadable image store was reported for this album
     // The thumbnail settings the grid was built with.
@@ -443,8 +443,8 @@ private:
     void checkRateCommand(int rate);
 
     std::shared_ptr<RecordSelection> mSelection;
-    QPointer<TKeyScrollBox> mGridBox;
-    QPointer<TKeyScrollBox> mActiveBox;
+    QPointer<ThumbnailBox> mGridBox;
+    QPointer<ThumbnailBox> mActiveBox;
     QTimer* mRefreshTimer = nullptr;
     int mTotal = 0;
     bool mThumbClicked = false;
@@ -463,7 +463,7 @@ private:
     // The thumbnail a drop event's source stands for: drags started here have the window as
     // their source and the thumbnail in mDragThumb.
     [[nodiscard]] QObject* dragSourceOf(QObject* source) const;
-    QPointer<TNativeThumb> mDragThumb;
+    QPointer<ThumbnailWidget> mDragThumb;
     QTimer* mTempUpdateTimer = nullptr;
     // ---- end of temporary list and drag and drop, private
 
@@ -473,13 +473,13 @@ private:
     void saveTreeAfterDelete();
     // ---- end of categories and persons, private
 
-    Shell& mShell;
+    AppSession& mSession;
     Prompts& mPrompts;
-    QPointer<TForm12> mFullScreen;
-    QPointer<TFNewAlbum> mNewAlbum;
-    QPointer<TForm9> mImportProgress;
-    QPointer<TForm5> mAddImages;
-    QPointer<TProgressDialog> mProgressDialog;
+    QPointer<FullScreenWindow> mFullScreen;
+    QPointer<NewAlbumDialog> mNewAlbum;
+    QPointer<ImportProgressWindow> mImportProgress;
+    QPointer<AddImagesDialog> mAddImages;
+    QPointer<ProgressDialog> mProgressDialog;
     std::unique_ptr<StopRequest> mStop;  // "Stop" of the long passes
     TaskRunner* mTasks = nullptr;
     bool mCloseAfterTask = false;  // the window was closed during a pass: close when it ends

@@ -11,14 +11,14 @@
 #include <algorithm>
 
 #include "app/albums.h"
-#include "app/shell.h"
-#include "app/ui/fullscreenwnd.h"
+#include "app/appsession.h"
+#include "app/ui/fullscreenwindow.h"
 #include "app/ui/mainwindow.h"
-#include "app/ui/navpane.h"
-#include "app/ui/newalbumdlg.h"
+#include "app/ui/navigationpane.h"
+#include "app/ui/newalbumdialog.h"
 #include "app/ui/statusbar.h"
 #include "browse/selection.h"
-#include "browse/ui/keyscrollbox.h"
+#include "browse/ui/thumbnailbox.h"
 #include "catalog/sections/sectionnode.h"
 #include "common/prompts.h"
 
@@ -30,37 +30,37 @@ constexpr int kMaxWindowSide = 16384;
 
 // Opening the current album: at creation and again on every album switch, so every step must
 // work both on a new window and on one that shows another album.
-void TForm1::FormCreate() {
-    mShell.enterProgramFolder();                       // 1
-    mShell.ensureSettings();                           // 2
-    mShell.readCurrentAlbum();                         // 3
-    QStringList errors = mShell.prepareAlbumFolder();  // 4, 5
-    errors << mShell.bindTables();                     // 6: writes the previous album's changes first
+void MainWindow::FormCreate() {
+    mSession.enterProgramFolder();                       // 1
+    mSession.ensureSettings();                           // 2
+    mSession.readCurrentAlbum();                         // 3
+    QStringList errors = mSession.prepareAlbumFolder();  // 4, 5
+    errors << mSession.bindTables();                     // 6: writes the previous album's changes first
     showErrors(errors);
-    if (mShell.passwordRequired() &&  // 7
-        !mShell.checkPassword(mPrompts.password(kPasswordCaption, kPasswordLabel))) {
+    if (mSession.passwordRequired() &&  // 7
+        !mSession.checkPassword(mPrompts.password(kPasswordCaption, kPasswordLabel))) {
         mPrompts.message(kIncorrectPassword, Prompts::Icon::Error, Prompts::Ok);
         requestTerminate();
     }
     fillAlbumsMenu();                                                  // 8
     initBrowsingState();                                               // 9
-    mShell.writeStructureVersion();                                    // 10
-    mShell.applySortOptions();                                         // 11
+    mSession.writeStructureVersion();                                    // 10
+    mSession.applySortOptions();                                         // 11
     placeWindow();                                                     // 12
     readDisplaySettings();                                             // 13
-    setWindowTitle(QStringLiteral("Pelorin: ") + mShell.albumName());  // 14
-    PageControl1->setActivePage(TNavPane::Selection);
+    setWindowTitle(QStringLiteral("Pelorin: ") + mSession.albumName());  // 14
+    PageControl1->setActivePage(NavigationPane::Selection);
     createTempListGrid();                                         // 15
     // 16: no extension lists to fill; the decoders and the RAW loader hold their own.
     refreshTempListInfo();                                        // 17
     refreshView();                                                // 18
-    const int blind = mShell.settings().read(keys::SectionShow);  // 19
+    const int blind = mSession.settings().read(keys::SectionShow);  // 19
     if (blind == 1 || blind == 2) SetStartLogo();
 }
 
 // The rest of start-up still runs, but the program leaves as soon as its loop begins, through
 // the normal shutdown, so the settings are written and the album is left as it was.
-void TForm1::requestTerminate() {
+void MainWindow::requestTerminate() {
     mTerminating = true;
     setEnabled(false);
     hide();
@@ -68,15 +68,15 @@ void TForm1::requestTerminate() {
 }
 
 // "Albums...": one item per sub-folder of "Albums", the current one checked, then "New...".
-void TForm1::fillAlbumsMenu() {
+void MainWindow::fillAlbumsMenu() {
     AlbumsMenu->clear();
-    const AlbumListing listing = listAlbums(mShell.folder());
+    const AlbumListing listing = listAlbums(mSession.folder());
     for (const QString& name : listing.names) {
         QString caption = name;
         caption.replace(QLatin1Char('&'), QStringLiteral("&&"));  // a name, not a mnemonic
         QAction* item = AlbumsMenu->addAction(caption);
         item->setCheckable(true);
-        item->setChecked(name == mShell.albumName());
+        item->setChecked(name == mSession.albumName());
         // Queued: the switch rebuilds this menu, which is still delivering the click.
         connect(
             item, &QAction::triggered, this, [this, name] { switchAlbum(name); }, Qt::QueuedConnection);
@@ -86,7 +86,7 @@ void TForm1::fillAlbumsMenu() {
     AlbumsMenu->addAction(aNewAlbum);
 }
 
-void TForm1::initBrowsingState() {
+void MainWindow::initBrowsingState() {
     // Every album opens unfiltered: a filter left on from the last album would hide pictures of
     // this one with nothing on screen saying why.
     selection().setViewFilters(ViewFilters{});
@@ -100,8 +100,8 @@ void TForm1::initBrowsingState() {
 }
 
 // Size from the settings, centred on the work area, then the stored window state.
-void TForm1::placeWindow() {
-    Settings& s = mShell.settings();
+void MainWindow::placeWindow() {
+    Settings& s = mSession.settings();
     const int stored = s.read(keys::WindowState);
     // A maximised window that stays maximised keeps its place; moving it would only flicker.
     if (isVisible() && isMaximized() && stored == 2) return;
@@ -127,8 +127,8 @@ void TForm1::placeWindow() {
 }
 
 // The display settings, in the order the window applies them.
-void TForm1::readDisplaySettings() {
-    Settings& s = mShell.settings();
+void MainWindow::readDisplaySettings() {
+    Settings& s = mSession.settings();
     mGrid.thumbMode = s.read(keys::ThumbMode);  // the style actions "Simple" and "Card" follow it
     mGrid.resample = s.read(keys::ThumbResample);
     if (const int width = s.read(keys::PanelWidth); width > 0) {
@@ -157,12 +157,12 @@ void TForm1::readDisplaySettings() {
 }
 
 // Selecting the stored section's tab opens its tree.
-void TForm1::selectSectionTab() { TreeTabChange(mSectionIndex); }
+void MainWindow::selectSectionTab() { TreeTabChange(mSectionIndex); }
 
 // Only on an album switch: the window is already showing the previous album.
-void TForm1::refreshView() {
+void MainWindow::refreshView() {
     if (!isVisible()) return;
-    if (mShell.catalog().PicDataSet.isEmpty()) {
+    if (mSession.catalog().PicDataSet.isEmpty()) {
         // Nothing of the previous album may stay on screen: a thumbnail left there would open
         // a record this album does not have.
         TreeView->clear();
@@ -170,33 +170,33 @@ void TForm1::refreshView() {
         FormShow();
     } else {
         InitTreeView();
-        if (mShell.settings().read(keys::SectionShow) != 2)
+        if (mSession.settings().read(keys::SectionShow) != 2)
             if (QTreeWidgetItem* root = TreeView->topLevelItem(0)) TreeView->setCurrentItem(root);
     }
 }
 
-void TForm1::switchAlbum(const QString& name) {
+void MainWindow::switchAlbum(const QString& name) {
     if (!mayAct()) return;
     hideTempList();             // 1
-    mShell.setAlbumName(name);  // 2: also the stored current album
+    mSession.setAlbumName(name);  // 2: also the stored current album
     SaveIni();                  // 3
     FormCreate();               // 4
 }
 
-void TForm1::aNewAlbumExecute() {
+void MainWindow::aNewAlbumExecute() {
     if (!mayAct()) return;
-    TFNewAlbum* dlg = newAlbumDialog();
+    NewAlbumDialog* dlg = newAlbumDialog();
     if (dlg->exec() == QDialog::Accepted) switchAlbum(dlg->albumName());
 }
 
-void TForm1::SaveIni() {
-    Settings& s = mShell.settings();
-    s.write(keys::CurAlbum, mShell.albumName());
+void MainWindow::SaveIni() {
+    Settings& s = mSession.settings();
+    s.write(keys::CurAlbum, mSession.albumName());
     s.write(keys::Index, mSectionIndex);
     s.write(keys::NavPanToolsInBar, PageControl1->toolsInBar());
-    s.write(keys::NavPanSelectionIndex, PageControl1->position(TNavPane::Selection));
-    s.write(keys::NavPanImageIndex, PageControl1->position(TNavPane::ImageProperties));
-    s.write(keys::NavPanSearchIndex, PageControl1->position(TNavPane::Search));
+    s.write(keys::NavPanSelectionIndex, PageControl1->position(NavigationPane::Selection));
+    s.write(keys::NavPanImageIndex, PageControl1->position(NavigationPane::ImageProperties));
+    s.write(keys::NavPanSearchIndex, PageControl1->position(NavigationPane::Search));
     s.writeInt(QStringLiteral("Interface"), QLatin1String(keys::LastNumPerPage), mGrid.numPerPage);
     // A window never shown has no width of the user's to keep.
     if (mWasShown)
@@ -209,22 +209,22 @@ void TForm1::SaveIni() {
     s.write(keys::WindowState, state & Qt::WindowMinimized ? 1 : state & Qt::WindowMaximized ? 2 : 0);
 }
 
-void TForm1::commandCompleted() {
-    if (!mTerminating) showErrors(mShell.writeChanged());
+void MainWindow::commandCompleted() {
+    if (!mTerminating) showErrors(mSession.writeChanged());
 }
 
-void TForm1::FormClose() {
-    mShell.enterProgramFolder();
+void MainWindow::FormClose() {
+    mSession.enterProgramFolder();
     if (fullScreenShowing()) leaveFullScreen(false);
     hideTempList();
-    showErrors(mShell.close());  // pending changes merged, changed tables written
+    showErrors(mSession.close());  // pending changes merged, changed tables written
     // The working lists are released here.
     mClosed = true;
 }
 
-void TForm1::FormDestroy() {
+void MainWindow::FormDestroy() {
     // Closing the tables writes what changed since; after FormClose that is nothing.
-    if (!mClosed) showErrors(mShell.writeChanged());
+    if (!mClosed) showErrors(mSession.writeChanged());
     saveBarLayout();
     SaveIni();
 }
@@ -233,7 +233,7 @@ void TForm1::FormDestroy() {
 // the import progress window, the Add images dialog, the Options dialog, the slide-show options,
 // the HTML export options and the EXIF information window come before the full-screen backdrop;
 // the progress dialog and the Copy files to dialog come between it and the New album dialog.
-void TForm1::createOtherWindows() {
+void MainWindow::createOtherWindows() {
     importProgressWindow();
     addImagesDialog();
     fullScreenWindow();
@@ -241,30 +241,30 @@ void TForm1::createOtherWindows() {
     newAlbumDialog();
 }
 
-TForm12* TForm1::fullScreenWindow() {
+FullScreenWindow* MainWindow::fullScreenWindow() {
     if (!mFullScreen) {
-        mFullScreen = new TForm12(this);
-        connect(mFullScreen, &TForm12::closeRequested, this, &TForm1::aFullScreenExecute);
+        mFullScreen = new FullScreenWindow(this);
+        connect(mFullScreen, &FullScreenWindow::closeRequested, this, &MainWindow::aFullScreenExecute);
     }
     return mFullScreen;
 }
 
-TFNewAlbum* TForm1::newAlbumDialog() {
-    if (!mNewAlbum) mNewAlbum = new TFNewAlbum(mPrompts, this);
+NewAlbumDialog* MainWindow::newAlbumDialog() {
+    if (!mNewAlbum) mNewAlbum = new NewAlbumDialog(mPrompts, this);
     return mNewAlbum;
 }
 
 // The layout of the menu bar and the tool bar lives in "peltb.ini" beside the settings, as the
 // state QMainWindow saves, in an ini line of its own.
-void TForm1::restoreBarLayout() {
-    IniFile layout(QDir(mShell.folder()).filePath(QLatin1String(kToolbarLayoutFileName)));
+void MainWindow::restoreBarLayout() {
+    IniFile layout(QDir(mSession.folder()).filePath(QLatin1String(kToolbarLayoutFileName)));
     const QByteArray state =
         QByteArray::fromBase64(layout.readText(QStringLiteral("Layout"), QStringLiteral("State")).toLatin1());
     if (!state.isEmpty()) restoreState(state);  // a damaged state is refused and changes nothing
 }
 
-void TForm1::saveBarLayout() {
-    IniFile layout(QDir(mShell.folder()).filePath(QLatin1String(kToolbarLayoutFileName)));
+void MainWindow::saveBarLayout() {
+    IniFile layout(QDir(mSession.folder()).filePath(QLatin1String(kToolbarLayoutFileName)));
     layout.writeText(QStringLiteral("Layout"), QStringLiteral("State"),
                      QString::fromLatin1(saveState().toBase64()));
 }

@@ -15,18 +15,18 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/shell.h"
+#include "app/appsession.h"
 #include "app/ui/mainwindow.h"
 #include "app/ui/makecommand.h"
-#include "app/ui/navpane.h"
+#include "app/ui/navigationpane.h"
 #include "app/ui/statusbar.h"
 #include "browse/paging.h"
 #include "browse/selection.h"
-#include "browse/ui/keyscrollbox.h"
-#include "browse/ui/nativethumb.h"
-#include "browse/ui/pagetabset.h"
-#include "browse/ui/tempscrollbox.h"
-#include "browse/ui/treenodes.h"
+#include "browse/ui/thumbnailbox.h"
+#include "browse/ui/thumbnailwidget.h"
+#include "browse/ui/pagetabbar.h"
+#include "browse/ui/templistbox.h"
+#include "browse/ui/sectiontreeitem.h"
 #include "catalog/pictures/thumbcache.h"
 #include "catalog/store/imagestore.h"
 #include "common/prompts.h"
@@ -50,9 +50,9 @@ QString sectionIndexName(Section s) {
     }
 }
 
-TKeyScrollBox* boxOf(const QWidget* w) {
+ThumbnailBox* boxOf(const QWidget* w) {
     for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
-        if (auto* box = qobject_cast<TKeyScrollBox*>(p)) return box;
+        if (auto* box = qobject_cast<ThumbnailBox*>(p)) return box;
     return nullptr;
 }
 
@@ -71,22 +71,22 @@ private:
 
 }  // namespace
 
-TKeyScrollBox* TForm1::gridBox() const {
+ThumbnailBox* MainWindow::gridBox() const {
     return mGridBox;
 }
 
-TKeyScrollBox* TForm1::activeBox() const {
+ThumbnailBox* MainWindow::activeBox() const {
     return mActiveBox;
 }
 
-RecordSelection& TForm1::selection() {
-    if (!mSelection) mSelection = std::make_shared<RecordSelection>(mShell.catalog());
+RecordSelection& MainWindow::selection() {
+    if (!mSelection) mSelection = std::make_shared<RecordSelection>(mSession.catalog());
     return *mSelection;
 }
 
 // ---- Commands, menus and tool bar
 
-void TForm1::createGridCommands() {
+void MainWindow::createGridCommands() {
     aThumbSimple = makeCommand(this, QStringLiteral("aThumbSimple"), QStringLiteral("Simple"),
                                QStringLiteral("Apply simple style to thumbnails"));
     aThumbInfo = makeCommand(this, QStringLiteral("aThumbInfo"), QStringLiteral("Card"),
@@ -97,13 +97,13 @@ void TForm1::createGridCommands() {
         styles->addAction(a);
     }
     aThumbSimple->setChecked(true);
-    connect(aThumbSimple, &QAction::triggered, this, &TForm1::aThumbSimpleExecute);
-    connect(aThumbInfo, &QAction::triggered, this, &TForm1::aThumbInfoExecute);
+    connect(aThumbSimple, &QAction::triggered, this, &MainWindow::aThumbSimpleExecute);
+    connect(aThumbInfo, &QAction::triggered, this, &MainWindow::aThumbInfoExecute);
 
     aPrivateFilter = makeCommand(this, QStringLiteral("aPrivateFilter"), QStringLiteral("Private filter"),
                                  QStringLiteral("Hide private images"));
     aPrivateFilter->setCheckable(true);
-    connect(aPrivateFilter, &QAction::triggered, this, &TForm1::aPrivateFilterExecute);
+    connect(aPrivateFilter, &QAction::triggered, this, &MainWindow::aPrivateFilterExecute);
 
     auto* rates = new QActionGroup(this);
     QAction** places[] = {&aRate0, &aRate1, &aRate2, &aRate3, &aRate4, &aRate5};
@@ -118,7 +118,7 @@ void TForm1::createGridCommands() {
 }
 
 // View menu: "Thumb style", "Private filter", "Rate filter", before "Full screen".
-void TForm1::addGridMenus() {
+void MainWindow::addGridMenus() {
     ThumbStyleMenu = ViewMenu->addMenu(QStringLiteral("Thumb style"));
     ThumbStyleMenu->setObjectName(QStringLiteral("ThumbStyleMenu"));
     ThumbStyleMenu->addAction(aThumbSimple);
@@ -144,7 +144,7 @@ void TForm1::addGridMenus() {
 }
 
 // Tool bar: "Private filter" and the "Rate filter" list; "Simple" and "Card".
-void TForm1::addGridTools() {
+void MainWindow::addGridTools() {
     ToolBar1->addSeparator();
     ToolBar1->addAction(aPrivateFilter);
     dxBarCombo2 = new QComboBox(ToolBar1);
@@ -163,12 +163,12 @@ void TForm1::addGridTools() {
 }
 
 // The page tabs under the grid; the grid box goes above them when the first page shows.
-void TForm1::createGridPanel() {
-    DisplayTabSet = new TPageTabSet(Panel1);
+void MainWindow::createGridPanel() {
+    DisplayTabSet = new PageTabBar(Panel1);
     DisplayTabSet->setObjectName(QStringLiteral("DisplayTabSet"));
     DisplayTabSet->setFixedHeight(kTabSetHeight);
     Panel1->layout()->addWidget(DisplayTabSet);
-    connect(DisplayTabSet, &TPageTabSet::currentChanged, this, [this](int) {
+    connect(DisplayTabSet, &PageTabBar::currentChanged, this, [this](int) {
         if (!mBuildingTabs) DisplayTabSetClick();
     });
 
@@ -186,17 +186,17 @@ void TForm1::createGridPanel() {
 
 // The grid's room changed (panel docked or floating, full screen, window size). Also brings the
 // style commands in step with the style read from the settings.
-void TForm1::gridRoomChanged() {
+void MainWindow::gridRoomChanged() {
     if (aThumbInfo) (mGrid.thumbMode == 1 ? aThumbInfo : aThumbSimple)->setChecked(true);
     if (mRefreshTimer && !mReplacingGrid) mRefreshTimer->start();
 }
 
-void TForm1::releaseGrid() {
+void MainWindow::releaseGrid() {
     if (mGridBox) {
         mGridBox->setObjectName(QString());
         mGridBox->hide();
         mGridBox = nullptr;
-        QMetaObject::invokeMethod(this, &TForm1::disposeReplacedBoxes, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &MainWindow::disposeReplacedBoxes, Qt::QueuedConnection);
     }
     mThumbClicked = false;
     if (DisplayTabSet) {
@@ -207,24 +207,24 @@ void TForm1::releaseGrid() {
 }
 
 // An album without pictures: no thumbnails, tabs, title or count of the album shown before.
-void TForm1::clearGrid() {
+void MainWindow::clearGrid() {
     releaseGrid();
     mActiveBox = nullptr;
     mTotal = 0;
     lTitle->setText(QStringLiteral("No selection"));
     imTitle->clear();
     StatusBar1->setText(QString());
-    PageControl1->setActivePage(TNavPane::Selection);
-    PageControl1->setPageEnabled(TNavPane::ImageProperties, false);
+    PageControl1->setActivePage(NavigationPane::Selection);
+    PageControl1->setPageEnabled(NavigationPane::ImageProperties, false);
 }
 
 // ---- Record selection
 
-void TForm1::TreeViewChange(QTreeWidgetItem* node) {
+void MainWindow::TreeViewChange(QTreeWidgetItem* node) {
     if (!node || !mayAct()) return;
     RecordSelection& sel = selection();
     const Section section = currentSection();
-    PageControl1->setActivePage(TNavPane::Selection);
+    PageControl1->setActivePage(NavigationPane::Selection);
     sel.setPicIndex(sectionIndexName(section));
     mThumbClicked = false;
 
@@ -242,12 +242,12 @@ void TForm1::TreeViewChange(QTreeWidgetItem* node) {
             if (const TSectionNodeData* d = nodeData(item)) chain.emplace_back(d->level, d->key);
         count = sel.selectRange(section, rangeKeys(chain));
     } else {
-        const bool nested = mShell.settings().read(section == Section::Categories ? keys::CategoriesNested
+        const bool nested = mSession.settings().read(section == Section::Categories ? keys::CategoriesNested
                                                                                   : keys::PersonsNested);
         count = sel.selectLinks(section, data->key, nested);
     }
 
-    Settings& s = mShell.settings();
+    Settings& s = mSession.settings();
     int pageSize = 0;
     if (mGrid.fitToScreen) {
         pageSize = fittedPageSize();
@@ -268,7 +268,7 @@ void TForm1::TreeViewChange(QTreeWidgetItem* node) {
     mTotal = count;
     if (mGridBox) mGridBox->total = count;
 
-    PageControl1->setPageEnabled(TNavPane::ImageProperties, count > 0);
+    PageControl1->setPageEnabled(NavigationPane::ImageProperties, count > 0);
     if (count > 0) {
         buildPageTabs(count, pageSize);
         selectTab(0);
@@ -278,20 +278,20 @@ void TForm1::TreeViewChange(QTreeWidgetItem* node) {
     StatusBar1->setText(QStringLiteral("Selected: %1").arg(count));
 }
 
-void TForm1::SetPicFilter() {
+void MainWindow::SetPicFilter() {
     if (!mayAct()) return;
-    PageControl1->setActivePage(TNavPane::Selection);
+    PageControl1->setActivePage(NavigationPane::Selection);
     ViewFilters f = selection().viewFilters();
     f.privateFilter = aPrivateFilter->isChecked();
     selection().setViewFilters(f);
     if (QTreeWidgetItem* node = TreeView->currentItem()) TreeViewChange(node);
 }
 
-void TForm1::aPrivateFilterExecute() {
+void MainWindow::aPrivateFilterExecute() {
     SetPicFilter();
 }
 
-void TForm1::aRateExecute(int rate) {
+void MainWindow::aRateExecute(int rate) {
     if (!mayAct()) return;
     rate = std::clamp(rate, 0, 5);
     ViewFilters f = selection().viewFilters();
@@ -301,7 +301,7 @@ void TForm1::aRateExecute(int rate) {
     SetPicFilter();
 }
 
-void TForm1::checkRateCommand(int rate) {
+void MainWindow::checkRateCommand(int rate) {
     QAction* rates[] = {aRate0, aRate1, aRate2, aRate3, aRate4, aRate5};
     rates[rate]->setChecked(true);
     if (dxBarCombo2) dxBarCombo2->setCurrentIndex(rate);
@@ -309,30 +309,30 @@ void TForm1::checkRateCommand(int rate) {
 
 // ---- Pages
 
-int TForm1::fittedPageSize() const {
+int MainWindow::fittedPageSize() const {
     const ThumbStyle style = mGrid.thumbMode == 1 ? ThumbStyle::Card : ThumbStyle::Simple;
     return fitPage(Panel1->size(), mGrid.size, style).pageSize();
 }
 
-void TForm1::buildPageTabs(int total, int pageSize) {
+void MainWindow::buildPageTabs(int total, int pageSize) {
     mBuildingTabs = true;
     DisplayTabSet->setPages(total, pageSize);
     mBuildingTabs = false;
 }
 
-void TForm1::selectTab(int index) {
+void MainWindow::selectTab(int index) {
     mBuildingTabs = true;
     DisplayTabSet->setCurrentIndex(index);
     mBuildingTabs = false;
     DisplayTabSetClick();
 }
 
-void TForm1::DisplayTabSetClick() {
+void MainWindow::DisplayTabSetClick() {
     if (!mayAct()) return;
     if (!DisplayTabSet->isEnabled()) return;
     DisplayTabSet->repaint();
     DisplayTabSet->setEnabled(false);
-    Table& pictures = mShell.catalog().PicDataSet;
+    Table& pictures = mSession.catalog().PicDataSet;
     // The properties panel follows the page's first picture once, not every record on the way.
     const bool tracking = recordTracking, suppressed = panelPictureSuppressed;
     recordTracking = false;
@@ -347,13 +347,13 @@ void TForm1::DisplayTabSetClick() {
     while (pictures.controlsDisabled()) pictures.enableControls();
     DisplayTabSet->setEnabled(true);
 
-    if (PageControl1->activePage() == TNavPane::ImageProperties && mGridBox && !tempListActive()) {
+    if (PageControl1->activePage() == NavigationPane::ImageProperties && mGridBox && !tempListActive()) {
         mActiveBox = mGridBox;
         if (mGridBox->thumbCount() > 0 && mGridBox->selectedCount() == 0) IconPanelClick(mGridBox->thumbAt(0));
     }
 }
 
-void TForm1::ShowImageClick() {
+void MainWindow::ShowImageClick() {
     int total = mTotal;
     bool pagedByKeyboard = false;
     if (mGridBox) {
@@ -362,19 +362,19 @@ void TForm1::ShowImageClick() {
         mGridBox->setObjectName(QString());
         mGridBox->hide();
         // The old page's many controls go once the new page shows, off this path.
-        QMetaObject::invokeMethod(this, &TForm1::disposeReplacedBoxes, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &MainWindow::disposeReplacedBoxes, Qt::QueuedConnection);
     }
 
-    auto* box = new TKeyScrollBox(Panel1);
+    auto* box = new ThumbnailBox(Panel1);
     box->setObjectName(QStringLiteral("ScrollBox1"));
     box->total = total;
     box->pageTabs = DisplayTabSet;
     box->fitToScreen = mGrid.fitToScreen;
     box->popupMenu = IconMenu;
-    box->onThumbClick = [this](TNativeThumb* t) { IconPanelClick(t); };
-    box->onDragStart = [this](TNativeThumb* t, QPoint hotSpot) { ScrollBox2MouseMove(t, hotSpot); };
+    box->onThumbClick = [this](ThumbnailWidget* t) { IconPanelClick(t); };
+    box->onDragStart = [this](ThumbnailWidget* t, QPoint hotSpot) { ScrollBox2MouseMove(t, hotSpot); };
     box->onMultiSelect = [this] {
-        if (PageControl1->activePage() == TNavPane::ImageProperties) LoadFields(FieldsMode::Cleared);
+        if (PageControl1->activePage() == NavigationPane::ImageProperties) LoadFields(FieldsMode::Cleared);
     };
     auto* layout = static_cast<QVBoxLayout*>(Panel1->layout());
     layout->insertWidget(0, box, 1);
@@ -387,7 +387,7 @@ void TForm1::ShowImageClick() {
 
     DrawIcons(box);
 
-    Table& pictures = mShell.catalog().PicDataSet;
+    Table& pictures = mSession.catalog().PicDataSet;
     if (!pictures.isEmpty() && box->thumbCount() > 0) {
         if (pagedByKeyboard) {
             IconPanelClick(box->thumbAt(0));
@@ -400,7 +400,7 @@ void TForm1::ShowImageClick() {
         box->setFocus();
 }
 
-ThumbSettings TForm1::gridThumbSettings() const {
+ThumbSettings MainWindow::gridThumbSettings() const {
     ThumbSettings ts;
     ts.size = mGrid.size;
     ts.fullFill = mGrid.fullFill;
@@ -413,15 +413,15 @@ ThumbSettings TForm1::gridThumbSettings() const {
 // For writing, so that thumbnails out of step with the settings are made anew and kept; a store
 // that cannot be written (a read-only album) still shows what it holds. One that cannot be read
 // at all is reported once an album: every page would say the same.
-void TForm1::openStoreForGrid(ImageStore& store) {
+void MainWindow::openStoreForGrid(ImageStore& store) {
     QString why;
-    if (store.open(mShell.albumFolder(), ImageStore::Mode::ReadWrite, &why)) return;
-    if (store.open(mShell.albumFolder(), ImageStore::Mode::ReadOnly)) return;
+    if (store.open(mSession.albumFolder(), ImageStore::Mode::ReadWrite, &why)) return;
+    if (store.open(mSession.albumFolder(), ImageStore::Mode::ReadOnly)) return;
     qWarning().noquote() << "Image store not opened, thumbnails shown with type icons:" << why;
     if (mStoreProblemShown) return;
     mStoreProblemShown = true;
     const QString path =
-        QDir::toNativeSeparators(QDir(mShell.albumFolder()).filePath(QLatin1String(ImageStore::kFileName)));
+        QDir::toNativeSeparators(QDir(mSession.albumFolder()).filePath(QLatin1String(ImageStore::kFileName)));
     mPrompts.message(
         QStringLiteral("The image store \"%1\" cannot be read: %2\nThe thumbnails show the icons of "
                        "their file types.")
@@ -429,15 +429,15 @@ void TForm1::openStoreForGrid(ImageStore& store) {
         Prompts::Icon::Error, Prompts::Ok);
 }
 
-TNativeThumb* TForm1::makeThumb(TKeyScrollBox* box, int index, ImageStore& store) {
-    Table& pictures = mShell.catalog().PicDataSet;
+ThumbnailWidget* MainWindow::makeThumb(ThumbnailBox* box, int index, ImageStore& store) {
+    Table& pictures = mSession.catalog().PicDataSet;
     ThumbView v = GetThumb(pictures, store, gridThumbSettings());
     if (!v.error.isEmpty()) qWarning().noquote() << "Thumbnail of picture" << v.fileId << "not remade:" << v.error;
     // Without a readable store the file type's icon says at least what the picture is.
     if (v.image.isNull() && !store.isOpen() && v.recNo > 0)
         v.image = typeIcon(pictures.field(u"FileName").toText());
 
-    TNativeThumb* t = mGrid.thumbMode == 1 ? new TCommentThumb(box->canvas()) : new TNativeThumb(box->canvas());
+    ThumbnailWidget* t = mGrid.thumbMode == 1 ? new CardThumbnailWidget(box->canvas()) : new ThumbnailWidget(box->canvas());
     t->setCellSize(v.size);
     t->setRecordNo(v.recNo);
     t->setFileId(v.fileId);
@@ -459,9 +459,9 @@ TNativeThumb* TForm1::makeThumb(TKeyScrollBox* box, int index, ImageStore& store
     return t;
 }
 
-void TForm1::DrawIcons(TKeyScrollBox* box) {
+void MainWindow::DrawIcons(ThumbnailBox* box) {
     if (!box || mReplacingGrid) return;
-    Catalog& catalog = mShell.catalog();
+    Catalog& catalog = mSession.catalog();
     Table& pictures = catalog.PicDataSet;
     const ControlsOff quietLinks(catalog.ConDataSet);
     const ControlsOff quietPictures(pictures);
@@ -481,7 +481,7 @@ void TForm1::DrawIcons(TKeyScrollBox* box) {
     int k = 0;
     // A picture removed since the page was counted leaves no gap.
     selection().visitPage(DisplayTabSet->currentIndex(), pageSize, [&](const PageItem& item) {
-        TNativeThumb* t = makeThumb(box, k, store);
+        ThumbnailWidget* t = makeThumb(box, k, store);
         box->SetIconPosition(t, k);
         t->setPosition(item.position);
         if (k == 0) box->verticalScrollBar()->setSingleStep(t->height() + 5);
@@ -499,15 +499,15 @@ void TForm1::DrawIcons(TKeyScrollBox* box) {
 }
 
 // Replaced boxes have lost their name; whichever are still here go now.
-void TForm1::disposeReplacedBoxes() {
-    const auto boxes = Panel1->findChildren<TKeyScrollBox*>(QString(), Qt::FindDirectChildrenOnly);
+void MainWindow::disposeReplacedBoxes() {
+    const auto boxes = Panel1->findChildren<ThumbnailBox*>(QString(), Qt::FindDirectChildrenOnly);
     for (auto it = boxes.rbegin(); it != boxes.rend(); ++it)
         if ((*it)->objectName().isEmpty() && *it != mGridBox) (*it)->deleteLater();
 }
 
 // Pictures of the shown page were deleted: the count, the tabs and the status text follow, and
 // the page stays where it is.
-void TForm1::gridPicturesGone(int n) {
+void MainWindow::gridPicturesGone(int n) {
     mTotal = std::max(0, mTotal - n);
     if (mGridBox) mGridBox->total = mTotal;
     const int page = DisplayTabSet->currentIndex();
@@ -526,9 +526,9 @@ void TForm1::gridPicturesGone(int n) {
 
 // ---- Clicks and re-paging
 
-void TForm1::IconPanelClick(TNativeThumb* thumb) {
+void MainWindow::IconPanelClick(ThumbnailWidget* thumb) {
     if (!mayAct()) return;
-    TKeyScrollBox* box = boxOf(thumb);
+    ThumbnailBox* box = boxOf(thumb);
     if (!box) return;
     mThumbClicked = true;
     mActiveBox = box;
@@ -536,19 +536,19 @@ void TForm1::IconPanelClick(TNativeThumb* thumb) {
     const bool tracking = recordTracking;
     recordTracking = false;
     selection().setPicIndex(QStringLiteral("ByID"));
-    mShell.catalog().PicDataSet.findKey({Value(thumb->fileId())});
+    mSession.catalog().PicDataSet.findKey({Value(thumb->fileId())});
     recordTracking = tracking;
     PicDataSetAfterScroll();
-    if (box->selectedCount() > 1 && PageControl1->activePage() == TNavPane::ImageProperties)
+    if (box->selectedCount() > 1 && PageControl1->activePage() == NavigationPane::ImageProperties)
         LoadFields(FieldsMode::Cleared);
     if (!box->hasFocus()) box->setFocus();
 }
 
-void TForm1::RefreshThumbs(bool force) {
+void MainWindow::RefreshThumbs(bool force) {
     if (!mayAct()) return;
-    TKeyScrollBox* box = mGridBox;
+    ThumbnailBox* box = mGridBox;
     if (!box || box->thumbCount() == 0 || !StartLogo->isHidden()) return;
-    const int next = choosePageSize(mGrid.fitToScreen, mShell.settings().read(keys::NumPerPage),
+    const int next = choosePageSize(mGrid.fitToScreen, mSession.settings().read(keys::NumPerPage),
                                     fitPage(Panel1->size(), mGrid.size,
                                             mGrid.thumbMode == 1 ? ThumbStyle::Card : ThumbStyle::Simple));
     const int total = box->total;
@@ -559,14 +559,14 @@ void TForm1::RefreshThumbs(bool force) {
     if (what != Repage::Rebuild) return;
 
     mGrid.numPerPage = next;
-    const TNativeThumb* current = box->currentThumb();
+    const ThumbnailWidget* current = box->currentThumb();
     const int anchor = current ? current->position() : box->thumbAt(0) ? box->thumbAt(0)->position() : 0;
     const bool anySelected = box->selectedCount() > 0;
     buildPageTabs(total, next);
     selectTab(tabForPosition(anchor, total, next));
     if (!anySelected || !mGridBox) return;
     for (int i = 0; i < mGridBox->thumbCount(); ++i) {
-        TNativeThumb* t = mGridBox->thumbAt(i);
+        ThumbnailWidget* t = mGridBox->thumbAt(i);
         if (t && t->position() == anchor) {
             IconPanelClick(t);
             break;
@@ -574,19 +574,19 @@ void TForm1::RefreshThumbs(bool force) {
     }
 }
 
-void TForm1::aThumbSimpleExecute() {
+void MainWindow::aThumbSimpleExecute() {
     if (!mayAct()) return;
     aThumbSimple->setChecked(true);
     mGrid.thumbMode = 0;
-    mShell.settings().write(keys::ThumbMode, 0);
+    mSession.settings().write(keys::ThumbMode, 0);
     RefreshThumbs(true);
 }
 
-void TForm1::aThumbInfoExecute() {
+void MainWindow::aThumbInfoExecute() {
     if (!mayAct()) return;
     aThumbInfo->setChecked(true);
     mGrid.thumbMode = 1;
-    mShell.settings().write(keys::ThumbMode, 1);
+    mSession.settings().write(keys::ThumbMode, 1);
     RefreshThumbs(true);
 }
 

@@ -2,7 +2,7 @@
 #include <QAction>
 #include <QApplication>
 
-#include "app/shell.h"
+#include "app/appsession.h"
 #include "app/ui/mainwindow.h"
 #include "app/ui/statusbar.h"
 #include "common/prompts.h"
@@ -11,8 +11,8 @@
 #include "common/ui/taskrunner.h"
 #include "import/importoptions.h"
 #include "import/importrun.h"
-#include "import/ui/addimagesdlg.h"
-#include "import/ui/progresswnd.h"
+#include "import/ui/addimagesdialog.h"
+#include "import/ui/importprogresswindow.h"
 
 namespace pelorin {
 
@@ -20,7 +20,7 @@ namespace {
 // Shows the run in the progress window and keeps the windows alive meanwhile.
 class WindowObserver : public ImportObserver {
 public:
-    WindowObserver(TForm9& window, Prompts& prompts) : mWindow(window), mPrompts(prompts) {}
+    WindowObserver(ImportProgressWindow& window, Prompts& prompts) : mWindow(window), mPrompts(prompts) {}
     void counted(int files) override { mWindow.setTotal(files); }
     void logLine(const QString& line) override { mWindow.addLog(line); }
     void progressed(int position, int, double remaining) override {
@@ -32,37 +32,37 @@ public:
     void problem(const QString& message) override { mPrompts.message(message, Prompts::Icon::Error); }
 
 private:
-    TForm9& mWindow;
+    ImportProgressWindow& mWindow;
     Prompts& mPrompts;
 };
 }  // namespace
 
-TForm9* TForm1::importProgressWindow() {
-    if (!mImportProgress) mImportProgress = new TForm9(*mStop, this);
+ImportProgressWindow* MainWindow::importProgressWindow() {
+    if (!mImportProgress) mImportProgress = new ImportProgressWindow(*mStop, this);
     return mImportProgress;
 }
 
-TForm5* TForm1::addImagesDialog() {
+AddImagesDialog* MainWindow::addImagesDialog() {
     if (!mAddImages) {
-        mAddImages = new TForm5(mPrompts, this);
-        mAddImages->loadOptions = [this] { return loadAddImagesOptions(mShell.settings(), mShell.folder()); };
+        mAddImages = new AddImagesDialog(mPrompts, this);
+        mAddImages->loadOptions = [this] { return loadAddImagesOptions(mSession.settings(), mSession.folder()); };
         mAddImages->saveOptions = [this](const AddImagesOptions& o) {
-            saveAddImagesOptions(mShell.settings(), mShell.folder(), o);
+            saveAddImagesOptions(mSession.settings(), mSession.folder(), o);
         };
     }
     return mAddImages;
 }
 
-TProgressDialog* TForm1::progressDialog() {
-    if (!mProgressDialog) mProgressDialog = new TProgressDialog(*mStop, this);
+ProgressDialog* MainWindow::progressDialog() {
+    if (!mProgressDialog) mProgressDialog = new ProgressDialog(*mStop, this);
     return mProgressDialog;
 }
 
-void TForm1::aScanExecute() {
+void MainWindow::aScanExecute() {
     if (!mayAct()) return;
-    TForm9* progress = importProgressWindow();
+    ImportProgressWindow* progress = importProgressWindow();
     progress->clear();
-    TForm5* dialog = addImagesDialog();
+    AddImagesDialog* dialog = addImagesDialog();
     if (dialog->exec() != QDialog::Accepted || !mayAct()) return;
     const ImportRequest request = dialog->request();
 
@@ -71,7 +71,7 @@ void TForm1::aScanExecute() {
     job.masks = request.masks;
     job.mode = request.mode;
     job.settings = request.sample;
-    Settings& s = mShell.settings();
+    Settings& s = mSession.settings();
     job.settings.thumbSize = s.read(keys::ThumbSize);
     job.settings.thumbFilter = s.read(keys::ThumbResample);
     job.settings.thumbStore = s.read(keys::ThumbStore);
@@ -87,9 +87,9 @@ void TForm1::aScanExecute() {
         progress->show();
         QApplication::processEvents();
         WindowObserver observer(*progress, mPrompts);
-        outcome = runImport(mShell.catalog(), mShell.albumFolder(), job, *mStop, observer);
+        outcome = runImport(mSession.catalog(), mSession.albumFolder(), job, *mStop, observer);
         aDBSaveExecute();
-        dropPictureTreeCaches(mShell.albumFolder());
+        dropPictureTreeCaches(mSession.albumFolder());
     });
     if (mCloseAfterTask) {
         progress->hide();

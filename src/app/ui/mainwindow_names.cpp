@@ -17,23 +17,23 @@
 #include <unordered_map>
 
 #include "annotate/names.h"
-#include "app/shell.h"
+#include "app/appsession.h"
 #include "app/ui/mainwindow.h"
 #include "app/ui/makecommand.h"
 #include "app/ui/statusbar.h"
 #include "browse/selection.h"
-#include "browse/ui/keyscrollbox.h"
-#include "browse/ui/nativethumb.h"
-#include "browse/ui/tempscrollbox.h"
-#include "browse/ui/treenodes.h"
+#include "browse/ui/thumbnailbox.h"
+#include "browse/ui/thumbnailwidget.h"
+#include "browse/ui/templistbox.h"
+#include "browse/ui/sectiontreeitem.h"
 #include "common/prompts.h"
 
 namespace pelorin {
 
 namespace {
 
-TSectionItem* sectionItem(QTreeWidgetItem* item) {
-    return item && item->type() == TSectionItem::Type ? static_cast<TSectionItem*>(item) : nullptr;
+SectionTreeItem* sectionItem(QTreeWidgetItem* item) {
+    return item && item->type() == SectionTreeItem::Type ? static_cast<SectionTreeItem*>(item) : nullptr;
 }
 
 // The full name of a node; empty for the root.
@@ -72,7 +72,7 @@ void addRangesDepthFirst(const QTreeWidgetItem* item, std::vector<NodeRange>& ou
 void rekeyChildren(QTreeWidgetItem* item) {
     const QString key = keyOf(item);
     for (int i = 0; i < item->childCount(); ++i) {
-        if (TSectionItem* child = sectionItem(item->child(i))) {
+        if (SectionTreeItem* child = sectionItem(item->child(i))) {
             child->data().key = key + QLatin1Char('\\') + child->text(0);
             rekeyChildren(child);
         }
@@ -92,7 +92,7 @@ void collectExpanded(QTreeWidgetItem* item, std::vector<QTreeWidgetItem*>& out) 
 
 // A person node's flag and icons follow whether it has children.
 void personIcons(QTreeWidgetItem* item) {
-    TSectionItem* s = sectionItem(item);
+    SectionTreeItem* s = sectionItem(item);
     if (!s || s->isRoot()) return;
     s->data().singlePerson = s->childCount() == 0;
     const int image = s->data().singlePerson ? treeimage::SinglePerson : treeimage::PersonGroup;
@@ -119,7 +119,7 @@ bool holds(QTreeWidget* tree, const QTreeWidgetItem* item) {
 // The tree's item editor hands the typed text to TreeViewEdited, which gives the node its text.
 class NodeEditDelegate : public QStyledItemDelegate {
 public:
-    NodeEditDelegate(TForm1* form, QTreeWidget* tree) : QStyledItemDelegate(tree), mForm(form), mTree(tree) {}
+    NodeEditDelegate(MainWindow* form, QTreeWidget* tree) : QStyledItemDelegate(tree), mForm(form), mTree(tree) {}
 
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
         auto* line = qobject_cast<QLineEdit*>(editor);
@@ -133,25 +133,25 @@ public:
     }
 
 private:
-    TForm1* mForm;
+    MainWindow* mForm;
     QTreeWidget* mTree;
 };
 
 }  // namespace
 
-void TForm1::createNamesCommands() {
+void MainWindow::createNamesCommands() {
     aNewCategory = makeCommand(this, QStringLiteral("aNewCategory"), QStringLiteral("New node"), {});
-    connect(aNewCategory, &QAction::triggered, this, &TForm1::aNewCategoryExecute);
+    connect(aNewCategory, &QAction::triggered, this, &MainWindow::aNewCategoryExecute);
     aEditNode = makeCommand(this, QStringLiteral("aEditNode"), QStringLiteral("Edit"), {});
     aEditNode->setShortcut(Qt::Key_F2);
     aEditNode->setShortcutContext(Qt::WindowShortcut);
-    connect(aEditNode, &QAction::triggered, this, &TForm1::aEditNodeExecute);
+    connect(aEditNode, &QAction::triggered, this, &MainWindow::aEditNodeExecute);
     aDeleteNode = makeCommand(this, QStringLiteral("aDeleteNode"), QStringLiteral("Delete"), {});
-    connect(aDeleteNode, &QAction::triggered, this, &TForm1::aDeleteNodeExecute);
+    connect(aDeleteNode, &QAction::triggered, this, &MainWindow::aDeleteNodeExecute);
     aDelete = makeCommand(this, QStringLiteral("aDelete"), QStringLiteral("Delete"),
                           QStringLiteral("Delete selected images from database"));
     aDelete->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-    connect(aDelete, &QAction::triggered, this, &TForm1::aDeleteExecute);
+    connect(aDelete, &QAction::triggered, this, &MainWindow::aDeleteExecute);
     addAction(aEditNode);  // F2 works wherever the focus is in the window; the rule decides
 
     // Tree menu: "New node", "Edit", separator before "Collapse all"; "Delete" last.
@@ -178,19 +178,19 @@ void TForm1::createNamesCommands() {
     TreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeView->setItemDelegate(new NodeEditDelegate(this, TreeView));
 
-    connect(TreeMenu, &QMenu::aboutToShow, this, &TForm1::updateNamesCommands);
-    connect(IconMenu, &QMenu::aboutToShow, this, &TForm1::updateNamesCommands);
-    connect(TreeView, &QTreeWidget::currentItemChanged, this, &TForm1::updateNamesCommands);
+    connect(TreeMenu, &QMenu::aboutToShow, this, &MainWindow::updateNamesCommands);
+    connect(IconMenu, &QMenu::aboutToShow, this, &MainWindow::updateNamesCommands);
+    connect(TreeView, &QTreeWidget::currentItemChanged, this, &MainWindow::updateNamesCommands);
     // The focus rule of "Edit" follows on the timer: a focus signal could reach the window while
     // it is being destroyed.
     auto* timer = new QTimer(this);
     timer->setInterval(250);
-    connect(timer, &QTimer::timeout, this, &TForm1::updateNamesCommands);
+    connect(timer, &QTimer::timeout, this, &MainWindow::updateNamesCommands);
     timer->start();
     updateNamesCommands();
 }
 
-void TForm1::updateNamesCommands() {
+void MainWindow::updateNamesCommands() {
     if (!mayAct()) return;
     const Section s = currentSection();
     aNewCategory->setEnabled(s == Section::Categories || s == Section::Persons);
@@ -200,7 +200,7 @@ void TForm1::updateNamesCommands() {
     aDelete->setEnabled(mThumbClicked);
 }
 
-bool TForm1::TreeViewEditing(const QTreeWidgetItem* node) const {
+bool MainWindow::TreeViewEditing(const QTreeWidgetItem* node) const {
     const TSectionNodeData* d = nodeData(node);
     if (!d) return false;
     switch (currentSection()) {
@@ -212,7 +212,7 @@ bool TForm1::TreeViewEditing(const QTreeWidgetItem* node) const {
     return false;
 }
 
-void TForm1::aEditNodeExecute() {
+void MainWindow::aEditNodeExecute() {
     if (!mayAct()) return;
     QTreeWidgetItem* node = TreeView->currentItem();
     if (!node || !TreeViewEditing(node)) return;
@@ -220,11 +220,11 @@ void TForm1::aEditNodeExecute() {
     TreeView->editItem(node, 0);
 }
 
-QString TForm1::TreeViewEdited(QTreeWidgetItem* node, const QString& typed) {
-    TSectionItem* item = sectionItem(node);
+QString MainWindow::TreeViewEdited(QTreeWidgetItem* node, const QString& typed) {
+    SectionTreeItem* item = sectionItem(node);
     if (!item || item->isRoot() || !TreeView->isVisible() || !TreeViewEditing(item)) return node ? node->text(0) : QString();
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    Catalog& catalog = mShell.catalog();
+    Catalog& catalog = mSession.catalog();
     const Section section = currentSection();
     const QString old = item->text(0);
     QStringList errors;
@@ -278,15 +278,15 @@ QString TForm1::TreeViewEdited(QTreeWidgetItem* node, const QString& typed) {
     return text;
 }
 
-void TForm1::aNewCategoryExecute() {
+void MainWindow::aNewCategoryExecute() {
     if (!mayAct()) return;
     const Section section = currentSection();
     QTreeWidgetItem* parent = TreeView->currentItem();
     if ((section != Section::Categories && section != Section::Persons) || !parent || !TreeView->isVisible()) return;
     const std::optional<NewNamedNode> made =
-        addNamedNode(mShell.catalog(), section, keyOf(parent), childTexts(parent));
+        addNamedNode(mSession.catalog(), section, keyOf(parent), childTexts(parent));
     if (!made) return;
-    auto* item = new TSectionItem(made->data);
+    auto* item = new SectionTreeItem(made->data);
     item->setText(0, made->text);
     item->setImages(made->data.image, made->data.selectedImage);
     parent->addChild(item);
@@ -299,20 +299,20 @@ void TForm1::aNewCategoryExecute() {
     aEditNodeExecute();
 }
 
-void TForm1::saveTreeAfterDelete() {
+void MainWindow::saveTreeAfterDelete() {
     // With a view filter on, pictures hidden by it stay in a deleted Location or Date node; its
     // cache is left dropped, so the next opening shows them again.
     const Section s = currentSection();
-    if ((s == Section::Location || s == Section::Date) && mShell.catalog().PicDataSet.filtered()) return;
+    if ((s == Section::Location || s == Section::Date) && mSession.catalog().PicDataSet.filtered()) return;
     SaveTreeNodes();
 }
 
-void TForm1::aDeleteNodeExecute() {
+void MainWindow::aDeleteNodeExecute() {
     if (!mayAct()) return;
     QTreeWidgetItem* node = TreeView->currentItem();
     if (!node) return;
-    Catalog& catalog = mShell.catalog();
-    const QString folder = mShell.albumFolder();
+    Catalog& catalog = mSession.catalog();
+    const QString folder = mSession.albumFolder();
     // Each question here leads to a deletion: Enter must not confirm it.
     const int yesNo = Prompts::Yes | Prompts::No | Prompts::DefaultNo;
     if (isRootNode(node)) {
@@ -367,9 +367,9 @@ void TForm1::aDeleteNodeExecute() {
     commandCompleted();
 }
 
-void TForm1::aDeleteExecute() {
+void MainWindow::aDeleteExecute() {
     if (!mayAct()) return;
-    TKeyScrollBox* box = activeBox();
+    ThumbnailBox* box = activeBox();
     if (!box || !box->currentThumb()) return;
     const int n = box->selectedCount();
     if (mPrompts.message(QStringLiteral("Are you sure to delete %1 selected images from database?").arg(n),
@@ -381,18 +381,18 @@ void TForm1::aDeleteExecute() {
         ids.push_back(box->currentThumb()->fileId());
     } else {
         for (int i = 0; i < box->thumbCount(); ++i)
-            if (TNativeThumb* t = box->thumbAt(i); t && t->isSelected()) ids.push_back(t->fileId());
+            if (ThumbnailWidget* t = box->thumbAt(i); t && t->isSelected()) ids.push_back(t->fileId());
     }
     QStringList errors;
-    const std::vector<int32_t> deleted = deletePictures(mShell.catalog(), ids, mShell.albumFolder(), &errors);
+    const std::vector<int32_t> deleted = deletePictures(mSession.catalog(), ids, mSession.albumFolder(), &errors);
     box->clearCurrentThumb();
     // The same picture may show in the grid and in the temporary list: it leaves both.
-    for (TKeyScrollBox* shown :
-         {static_cast<TKeyScrollBox*>(mGridBox), static_cast<TKeyScrollBox*>(TempScroll)}) {
+    for (ThumbnailBox* shown :
+         {static_cast<ThumbnailBox*>(mGridBox), static_cast<ThumbnailBox*>(TempScroll)}) {
         if (!shown) continue;
-        std::vector<TNativeThumb*> gone;
+        std::vector<ThumbnailWidget*> gone;
         for (int i = 0; i < shown->thumbCount(); ++i)
-            if (TNativeThumb* t = shown->thumbAt(i);
+            if (ThumbnailWidget* t = shown->thumbAt(i);
                 t && std::find(deleted.begin(), deleted.end(), t->fileId()) != deleted.end())
                 gone.push_back(t);
         if (gone.empty()) continue;
@@ -406,14 +406,14 @@ void TForm1::aDeleteExecute() {
     commandCompleted();
 }
 
-void TForm1::LinkImagesToNode(QTreeWidgetItem* target) {
-    TKeyScrollBox* box = activeBox();
+void MainWindow::LinkImagesToNode(QTreeWidgetItem* target) {
+    ThumbnailBox* box = activeBox();
     const int type = linkTypeOf(currentSection());
-    TSectionItem* item = sectionItem(target);
+    SectionTreeItem* item = sectionItem(target);
     if (!box || type == 0 || !item || item->isRoot()) return;
     // The grid shows the selected node's own pictures; the temporary list may link to it.
     if (target == TreeView->currentItem() && box == mGridBox) return;
-    Catalog& catalog = mShell.catalog();
+    Catalog& catalog = mSession.catalog();
     QStringList errors;
     int32_t dest = item->data().id;
     if (dest == 0) {
@@ -426,9 +426,9 @@ void TForm1::LinkImagesToNode(QTreeWidgetItem* target) {
         SaveTreeNodes();
     }
     std::vector<int32_t> ids;
-    std::unordered_map<int32_t, TNativeThumb*> thumbs;
+    std::unordered_map<int32_t, ThumbnailWidget*> thumbs;
     for (int i = 0; i < box->thumbCount(); ++i) {
-        TNativeThumb* t = box->thumbAt(i);
+        ThumbnailWidget* t = box->thumbAt(i);
         if (!t || !t->isSelected()) continue;
         ids.push_back(t->fileId());
         thumbs.emplace(t->fileId(), t);
@@ -447,15 +447,15 @@ void TForm1::LinkImagesToNode(QTreeWidgetItem* target) {
     commandCompleted();
 }
 
-void TForm1::MoveNode(QTreeWidgetItem* node, QTreeWidgetItem* target) {
+void MainWindow::MoveNode(QTreeWidgetItem* node, QTreeWidgetItem* target) {
     const Section section = currentSection();
-    TSectionItem* item = sectionItem(node);
+    SectionTreeItem* item = sectionItem(node);
     if ((section != Section::Categories && section != Section::Persons) || !item || item->isRoot() || !target)
         return;
     if (isInside(target, node) || target == node->parent()) return;
     const QString text = uniqueChildName(childTexts(target), node->text(0));
     const QString newName = childFullName(keyOf(target), text);
-    const NamesResult r = renameNamed(mShell.catalog(), section, item->data().key, newName);
+    const NamesResult r = renameNamed(mSession.catalog(), section, item->data().key, newName);
     if (!r.done) {
         showErrors(r.errors);
         return;

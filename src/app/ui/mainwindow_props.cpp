@@ -13,17 +13,17 @@
 #include <QVBoxLayout>
 
 #include "annotate/fields.h"
-#include "annotate/ui/propspage.h"
-#include "app/shell.h"
+#include "annotate/ui/propertiespage.h"
+#include "app/appsession.h"
 #include "app/ui/mainwindow.h"
-#include "app/ui/navpane.h"
+#include "app/ui/navigationpane.h"
 #include "browse/picturepath.h"
 #include "browse/selection.h"
-#include "browse/ui/keyscrollbox.h"
-#include "browse/ui/nativethumb.h"
-#include "browse/ui/pagetabset.h"
-#include "browse/ui/tempscrollbox.h"
-#include "browse/ui/treenodes.h"
+#include "browse/ui/thumbnailbox.h"
+#include "browse/ui/thumbnailwidget.h"
+#include "browse/ui/pagetabbar.h"
+#include "browse/ui/templistbox.h"
+#include "browse/ui/sectiontreeitem.h"
 #include "catalog/pictures/pieces.h"
 #include "catalog/pictures/thumbcache.h"
 #include "catalog/store/imagestore.h"
@@ -50,81 +50,81 @@ QString dateAndTimeText(double days) {
 }
 }  // namespace
 
-void TForm1::createPropsPage() {
-    QWidget* area = PageControl1->page(TNavPane::ImageProperties);
+void MainWindow::createPropsPage() {
+    QWidget* area = PageControl1->page(NavigationPane::ImageProperties);
     auto* layout = new QVBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
-    PropsPage = new TPropsPage(area);
+    PropsPage = new PropertiesPage(area);
     layout->addWidget(PropsPage);
-    TPropsPage* p = PropsPage;
-    connect(p->dtpDate, &QDateEdit::dateChanged, this, &TForm1::dtpDateChange);
-    connect(p->dtpTime, &QTimeEdit::timeChanged, this, &TForm1::dtpDateChange);
-    connect(p->eSubject, &QLineEdit::textChanged, this, &TForm1::eSubjectChange);
-    connect(p->mComment, &QPlainTextEdit::textChanged, this, &TForm1::mCommentChange);
-    connect(p->cbPrivate, &QCheckBox::toggled, this, &TForm1::cbPrivateClick);
-    connect(p->cbRate, &QComboBox::currentIndexChanged, this, &TForm1::cbRateChange);
-    connect(p->cbIconType, &QComboBox::currentIndexChanged, this, &TForm1::cbIconTypeChange);
-    connect(p->PostButton, &QPushButton::clicked, this, &TForm1::PostButtonClick);
-    connect(p, &TPropsPage::defaultButtonPressed, this, [this] {
+    PropertiesPage* p = PropsPage;
+    connect(p->dtpDate, &QDateEdit::dateChanged, this, &MainWindow::dtpDateChange);
+    connect(p->dtpTime, &QTimeEdit::timeChanged, this, &MainWindow::dtpDateChange);
+    connect(p->eSubject, &QLineEdit::textChanged, this, &MainWindow::eSubjectChange);
+    connect(p->mComment, &QPlainTextEdit::textChanged, this, &MainWindow::mCommentChange);
+    connect(p->cbPrivate, &QCheckBox::toggled, this, &MainWindow::cbPrivateClick);
+    connect(p->cbRate, &QComboBox::currentIndexChanged, this, &MainWindow::cbRateChange);
+    connect(p->cbIconType, &QComboBox::currentIndexChanged, this, &MainWindow::cbIconTypeChange);
+    connect(p->PostButton, &QPushButton::clicked, this, &MainWindow::PostButtonClick);
+    connect(p, &PropertiesPage::defaultButtonPressed, this, [this] {
         if (PropsPage->PostButton->isEnabled()) PostButtonClick();
     });
-    connect(p->CancelButton, &QPushButton::clicked, this, &TForm1::CancelButtonClick);
-    connect(p->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-    connect(p->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
-    connect(PageControl1, &TNavPane::activePageChanged, this, [this](TNavPane::Page page) {
-        if (page == TNavPane::ImageProperties) showCurrentPicture();
+    connect(p->CancelButton, &QPushButton::clicked, this, &MainWindow::CancelButtonClick);
+    connect(p->Button2, &QPushButton::clicked, this, &MainWindow::Button2Click);
+    connect(p->Button3, &QPushButton::clicked, this, &MainWindow::Button3Click);
+    connect(PageControl1, &NavigationPane::activePageChanged, this, [this](NavigationPane::Page page) {
+        if (page == NavigationPane::ImageProperties) showCurrentPicture();
     });
     // The tables outlive the window: the handler must not reach a window that is gone.
-    QPointer<TForm1> self(this);
-    mShell.catalog().PicDataSet.events().afterScroll = [self](Table&) {
+    QPointer<MainWindow> self(this);
+    mSession.catalog().PicDataSet.events().afterScroll = [self](Table&) {
         if (self) self->PicDataSetAfterScroll();
     };
 }
 
-bool TForm1::propsPageActive() const {
-    return PropsPage && PageControl1->activePage() == TNavPane::ImageProperties;
+bool MainWindow::propsPageActive() const {
+    return PropsPage && PageControl1->activePage() == NavigationPane::ImageProperties;
 }
 
 // ---- Showing the current record
 
-void TForm1::PicDataSetAfterScroll() {
+void MainWindow::PicDataSetAfterScroll() {
     // A pass (an import) owns the cursor: the page must not move it meanwhile.
     if (!recordTracking || !PropsPage || !mayAct()) return;
     // The page's values are only seen on the page: it is filled when it becomes active, so a
     // long pass that moves the cursor with the page hidden reads no samples.
     if (!propsPageActive()) return;
-    Table& pictures = mShell.catalog().PicDataSet;
+    Table& pictures = mSession.catalog().PicDataSet;
     // The page shows the active box's current picture: a cursor passing over other records (a
     // tree being built, a page being drawn) leaves it as it is.
-    if (const TNativeThumb* thumb = shownCurrentThumb(); thumb && !onPicture(pictures, thumb)) return;
+    if (const ThumbnailWidget* thumb = shownCurrentThumb(); thumb && !onPicture(pictures, thumb)) return;
     // The panel never leaves the record in edit mode, so there is no pending edit to cancel.
     LoadFields(FieldsMode::Record);
     showDriveAndExif(pictures);
     if (!panelPictureSuppressed) showPanelSample(pictures);
 }
 
-bool TForm1::onPicture(Table& pictures, const TNativeThumb* thumb) {
+bool MainWindow::onPicture(Table& pictures, const ThumbnailWidget* thumb) {
     return pictures.recNo() > 0 && pictures.field(u"FileID").toInt() == thumb->fileId();
 }
 
 // The active box's current thumbnail, unless the box is a grid page already replaced by another.
-TNativeThumb* TForm1::shownCurrentThumb() const {
-    TKeyScrollBox* box = mActiveBox;
-    if (!box || (box != mGridBox && box != static_cast<TKeyScrollBox*>(TempScroll))) return nullptr;
+ThumbnailWidget* MainWindow::shownCurrentThumb() const {
+    ThumbnailBox* box = mActiveBox;
+    if (!box || (box != mGridBox && box != static_cast<ThumbnailBox*>(TempScroll))) return nullptr;
     return box->currentThumb();
 }
 
-void TForm1::showCurrentPicture() {
+void MainWindow::showCurrentPicture() {
     gotoCurrentPicture();
     PicDataSetAfterScroll();
 }
 
 // The table's cursor moves under many passes (a new page, a node change) while the active box keeps
 // its current thumbnail; what the page shows and saves is the picture that thumbnail stands for.
-bool TForm1::gotoCurrentPicture() {
-    TNativeThumb* thumb = shownCurrentThumb();
+bool MainWindow::gotoCurrentPicture() {
+    ThumbnailWidget* thumb = shownCurrentThumb();
     if (!thumb) return false;
-    Table& pictures = mShell.catalog().PicDataSet;
+    Table& pictures = mSession.catalog().PicDataSet;
     if (onPicture(pictures, thumb)) return true;
     const bool tracking = recordTracking;
     recordTracking = false;
@@ -134,12 +134,12 @@ bool TForm1::gotoCurrentPicture() {
     return found;
 }
 
-void TForm1::showDriveAndExif(Table& pictures) {
-    TPropsPage* p = PropsPage;
+void MainWindow::showDriveAndExif(Table& pictures) {
+    PropertiesPage* p = PropsPage;
     QPixmap blank(16, 16);
     blank.fill(Qt::transparent);
     p->DriveImage->setPixmap(blank);
-    Table& drives = mShell.catalog().DriveDataSet;
+    Table& drives = mSession.catalog().DriveDataSet;
     const QString serial = pictures.field(u"Drive").toText();
     drives.setIndex(u"BySerial");
     QString letter;
@@ -182,11 +182,11 @@ void TForm1::showDriveAndExif(Table& pictures) {
     p->lCamera->setText(pictures.field(u"EXIF_Model").toText());
 }
 
-void TForm1::showPanelSample(Table& pictures) {
+void MainWindow::showPanelSample(Table& pictures) {
     if (pictures.recNo() == 0) return;
     ImageStore store;
     QString why;
-    if (!store.open(mShell.albumFolder(), ImageStore::Mode::ReadOnly, &why)) {
+    if (!store.open(mSession.albumFolder(), ImageStore::Mode::ReadOnly, &why)) {
         qWarning().noquote() << "Sample not shown, image store not opened:" << why;
         return;
     }
@@ -200,9 +200,9 @@ void TForm1::showPanelSample(Table& pictures) {
     PropsPage->setSample(sample);
 }
 
-void TForm1::LoadFields(FieldsMode mode) {
+void MainWindow::LoadFields(FieldsMode mode) {
     if (!PropsPage) return;
-    Table& pictures = mShell.catalog().PicDataSet;
+    Table& pictures = mSession.catalog().PicDataSet;
     if (mode == FieldsMode::Record) {
         PropsPage->setFieldValues(loadFields(pictures));
     } else {
@@ -219,43 +219,43 @@ void TForm1::LoadFields(FieldsMode mode) {
 // ---- Change handlers
 
 // The values stay in the controls until Save: the record itself is edited only then.
-void TForm1::fieldChanged(unsigned mark) {
+void MainWindow::fieldChanged(unsigned mark) {
     PropsPage->setButtonsEnabled(true);
     PropsPage->setMark(static_cast<FieldMark>(mark), true);
 }
 
-void TForm1::dtpDateChange() {
+void MainWindow::dtpDateChange() {
     fieldChanged(MarkDate);
 }
 
-void TForm1::cbPrivateClick() {
+void MainWindow::cbPrivateClick() {
     fieldChanged(MarkPrivate);
 }
 
-void TForm1::cbIconTypeChange() {
+void MainWindow::cbIconTypeChange() {
     fieldChanged(MarkIconType);
 }
 
-void TForm1::mCommentChange() {
+void MainWindow::mCommentChange() {
     if (propsPageActive()) fieldChanged(MarkComment);
 }
 
-void TForm1::eSubjectChange() {
+void MainWindow::eSubjectChange() {
     if (!propsPageActive()) return;
     fieldChanged(MarkSubject);
-    TKeyScrollBox* box = mActiveBox;
-    TNativeThumb* thumb = box ? box->currentThumb() : nullptr;
+    ThumbnailBox* box = mActiveBox;
+    ThumbnailWidget* thumb = box ? box->currentThumb() : nullptr;
     if (!thumb || box->selectedCount() > 1) return;
     ThumbInfo info = thumb->info();
     const QString text = PropsPage->eSubject->text();
-    info.caption = text.isEmpty() ? mShell.catalog().PicDataSet.field(u"FileName").toText() : text;
+    info.caption = text.isEmpty() ? mSession.catalog().PicDataSet.field(u"FileName").toText() : text;
     thumb->setInfo(info);
     thumb->refresh();
 }
 
-void TForm1::cbRateChange() {
-    TKeyScrollBox* box = mActiveBox;
-    TNativeThumb* thumb = box ? box->currentThumb() : nullptr;
+void MainWindow::cbRateChange() {
+    ThumbnailBox* box = mActiveBox;
+    ThumbnailWidget* thumb = box ? box->currentThumb() : nullptr;
     if (!propsPageActive() || !thumb) return;
     fieldChanged(MarkRate);
     if (box->selectedCount() != 1) return;
@@ -267,9 +267,9 @@ void TForm1::cbRateChange() {
 
 // ---- Save and Cancel
 
-void TForm1::rebuildThumbPicture(TNativeThumb* thumb, ImageStore& store) {
+void MainWindow::rebuildThumbPicture(ThumbnailWidget* thumb, ImageStore& store) {
     if (!thumb || !store.writable()) return;
-    Table& pictures = mShell.catalog().PicDataSet;
+    Table& pictures = mSession.catalog().PicDataSet;
     // A record the view filters now hide is no longer current: its thumbnail goes anyway.
     if (pictures.recNo() == 0 || pictures.field(u"FileID").toInt() != thumb->fileId()) return;
     const ThumbView v = GetThumb(pictures, store, gridThumbSettings());
@@ -279,7 +279,7 @@ void TForm1::rebuildThumbPicture(TNativeThumb* thumb, ImageStore& store) {
 }
 
 // The thumbnail's texts from the saved record.
-void TForm1::showSavedValues(TNativeThumb* thumb, Table& pictures) {
+void MainWindow::showSavedValues(ThumbnailWidget* thumb, Table& pictures) {
     ThumbInfo info = thumb->info();
     const QString subject = pictures.field(u"Subject").toText();
     info.caption = subject.isEmpty() ? pictures.field(u"FileName").toText() : subject;
@@ -292,11 +292,11 @@ void TForm1::showSavedValues(TNativeThumb* thumb, Table& pictures) {
     thumb->refresh();
 }
 
-void TForm1::PostButtonClick() {
+void MainWindow::PostButtonClick() {
     if (!mayAct()) return;
-    TKeyScrollBox* box = mActiveBox;
+    ThumbnailBox* box = mActiveBox;
     if (!box || !PropsPage) return;
-    Catalog& catalog = mShell.catalog();
+    Catalog& catalog = mSession.catalog();
     Table& pictures = catalog.PicDataSet;
     const FieldValues values = PropsPage->fieldValues();
     const unsigned marks = PropsPage->marks();
@@ -304,7 +304,7 @@ void TForm1::PostButtonClick() {
     ImageStore store;
     if (kindChanged) {
         QString why;
-        if (!store.open(mShell.albumFolder(), ImageStore::Mode::ReadWrite, &why))
+        if (!store.open(mSession.albumFolder(), ImageStore::Mode::ReadWrite, &why))
             qWarning().noquote() << "Image store not opened, thumbnails not remade:" << why;
     }
     bool dateChanged = false;
@@ -324,7 +324,7 @@ void TForm1::PostButtonClick() {
         const FieldsSaved s = saveCurrentFields(catalog, values, MarkAll);
         if (!s.saved) errors << s.error;
         dateChanged = s.dateChanged;
-        TNativeThumb* thumb = box->currentThumb();
+        ThumbnailWidget* thumb = box->currentThumb();
         if (s.saved && kindChanged) rebuildThumbPicture(thumb, store);
         if (s.saved && thumb) {
             ThumbInfo info = thumb->info();
@@ -340,7 +340,7 @@ void TForm1::PostButtonClick() {
     }
     if (selected > 1) {
         for (int i = 0; i < box->thumbCount(); ++i) {
-            TNativeThumb* thumb = box->thumbAt(i);
+            ThumbnailWidget* thumb = box->thumbAt(i);
             if (!thumb || !thumb->isSelected()) continue;
             selection().setPicIndex(QStringLiteral("ByID"));
             if (!pictures.findKey({Value(thumb->fileId())})) continue;
@@ -357,12 +357,12 @@ void TForm1::PostButtonClick() {
         }
     }
     PropsPage->setButtonsEnabled(false);
-    errors << finishFieldsSave(catalog, mShell.albumFolder(), dateChanged, &store);
+    errors << finishFieldsSave(catalog, mSession.albumFolder(), dateChanged, &store);
     store.close();
     showErrors(errors);
     // The shown Date tree follows at once; the dropped cache alone would show it next time only.
     if (dateChanged && currentSection() == Section::Date) {
-        const TKeyScrollBox* gridBefore = mGridBox;
+        const ThumbnailBox* gridBefore = mGridBox;
         refreshShownTree();
         if (box == gridBefore && mGridBox != gridBefore) {
             recordTracking = tracking;  // its day went: the grid shows the node now selected
@@ -370,7 +370,7 @@ void TForm1::PostButtonClick() {
         }
     }
 
-    TNativeThumb* current = box->currentThumb();
+    ThumbnailWidget* current = box->currentThumb();
     if (!propsPageActive() || !current) {
         recordTracking = tracking;
         return;
@@ -388,20 +388,20 @@ void TForm1::PostButtonClick() {
 }
 
 // The saved picture no longer passes the view filters (private, rate): its thumbnail goes.
-void TForm1::removeHiddenThumb(TKeyScrollBox* box, TNativeThumb* thumb) {
+void MainWindow::removeHiddenThumb(ThumbnailBox* box, ThumbnailWidget* thumb) {
     box->removeThumbs({thumb});
     if (box == mGridBox)
         gridPicturesGone(1);
     else if (box->total > 0)
         --box->total;
-    if (TNativeThumb* first = box->thumbAt(0)) box->click(first);
+    if (ThumbnailWidget* first = box->thumbAt(0)) box->click(first);
     RefreshThumbs(true);
 }
 
-void TForm1::CancelButtonClick() {
+void MainWindow::CancelButtonClick() {
     if (!mayAct()) return;
     if (!PropsPage) return;
-    TKeyScrollBox* box = mActiveBox;
+    ThumbnailBox* box = mActiveBox;
     if (!box) return;
     if (box->selectedCount() == 1) {
         gotoCurrentPicture();
@@ -417,10 +417,10 @@ void TForm1::CancelButtonClick() {
 
 // ---- Page turning
 
-void TForm1::Button2Click() {
-    TKeyScrollBox* box = mActiveBox;
+void MainWindow::Button2Click() {
+    ThumbnailBox* box = mActiveBox;
     if (!box || box->thumbCount() == 0) return;
-    TNativeThumb* current = box->currentThumb();
+    ThumbnailWidget* current = box->currentThumb();
     if (!current) {
         box->click(box->thumbAt(0));
         return;
@@ -428,32 +428,32 @@ void TForm1::Button2Click() {
     if (current->index() == 0) {
         if (box != mGridBox || DisplayTabSet->currentIndex() <= 0) return;
         selectTab(DisplayTabSet->currentIndex() - 1);
-        TKeyScrollBox* page = mGridBox;
+        ThumbnailBox* page = mGridBox;
         if (!page || page->thumbCount() == 0) return;
-        TNativeThumb* last = page->thumbAt(page->thumbCount() - 1);
+        ThumbnailWidget* last = page->thumbAt(page->thumbCount() - 1);
         page->click(last);
         page->ensureWidgetVisible(last, 0, 0);
         return;
     }
-    TNativeThumb* before = box->thumbAt(current->index() - 1);
+    ThumbnailWidget* before = box->thumbAt(current->index() - 1);
     box->click(before);
     box->ensureWidgetVisible(before, 0, 0);
 }
 
-void TForm1::Button3Click() {
-    TKeyScrollBox* box = mActiveBox;
+void MainWindow::Button3Click() {
+    ThumbnailBox* box = mActiveBox;
     if (!box || box->thumbCount() == 0 || !StartLogo->isHidden()) return;
-    TNativeThumb* current = box->currentThumb();
+    ThumbnailWidget* current = box->currentThumb();
     // With none current, the first counts as current without being clicked.
     const int at = current ? current->index() : 0;
-    if (TNativeThumb* after = box->thumbAt(at + 1)) {
+    if (ThumbnailWidget* after = box->thumbAt(at + 1)) {
         box->click(after);
         box->ensureWidgetVisible(after, 0, 0);
         return;
     }
     if (box != mGridBox || DisplayTabSet->currentIndex() + 1 >= DisplayTabSet->count()) return;
     selectTab(DisplayTabSet->currentIndex() + 1);
-    TKeyScrollBox* page = mGridBox;
+    ThumbnailBox* page = mGridBox;
     if (!page || page->thumbCount() == 0) return;
     page->click(page->thumbAt(0));
     page->ensureWidgetVisible(page->thumbAt(0), 0, 0);

@@ -15,16 +15,16 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/shell.h"
+#include "app/appsession.h"
 #include "app/ui/mainwindow.h"
 #include "app/ui/makecommand.h"
 #include "browse/selection.h"
 #include "browse/sizetext.h"
 #include "browse/ui/dragimage.h"
-#include "browse/ui/keyscrollbox.h"
-#include "browse/ui/nativethumb.h"
-#include "browse/ui/tempscrollbox.h"
-#include "browse/ui/treenodes.h"
+#include "browse/ui/thumbnailbox.h"
+#include "browse/ui/thumbnailwidget.h"
+#include "browse/ui/templistbox.h"
+#include "browse/ui/sectiontreeitem.h"
 #include "catalog/tables.h"
 
 namespace pelorin {
@@ -39,9 +39,9 @@ constexpr int kValueGap = 5;     // a value label after its caption
 constexpr int kUpdateMs = 250;
 const char* const kDragFormat = "application/x-pelorin-fileid";
 
-TKeyScrollBox* boxOfThumb(const QWidget* w) {
+ThumbnailBox* boxOfThumb(const QWidget* w) {
     for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
-        if (auto* box = qobject_cast<TKeyScrollBox*>(p)) return box;
+        if (auto* box = qobject_cast<ThumbnailBox*>(p)) return box;
     return nullptr;
 }
 
@@ -67,7 +67,7 @@ void acceptAsCopy(QDropEvent* e) {
 
 // ---- Commands, menus and tool bar
 
-void TForm1::createTempCommands() {
+void MainWindow::createTempCommands() {
     aShowTempList = makeCommand(this, QStringLiteral("aShowTempList"), QStringLiteral("Show temp list"),
                                 QStringLiteral("Show temporary list"));
     aShowTempList->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
@@ -78,16 +78,16 @@ void TForm1::createTempCommands() {
 
     aInsertToTemp = makeCommand(this, QStringLiteral("aInsertToTemp"), QStringLiteral("Add to temp list"), {});
     aInsertToTemp->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert));
-    connect(aInsertToTemp, &QAction::triggered, this, &TForm1::aInsertToTempExecute);
+    connect(aInsertToTemp, &QAction::triggered, this, &MainWindow::aInsertToTempExecute);
 
     aRemoveFromTemp = makeCommand(this, QStringLiteral("aRemoveFromTemp"), QStringLiteral("Remove from temporary list"),
                                   QStringLiteral("Remove selected images  from temporary list"));
     aRemoveFromTemp->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    connect(aRemoveFromTemp, &QAction::triggered, this, &TForm1::aRemoveFromTempExecute);
+    connect(aRemoveFromTemp, &QAction::triggered, this, &MainWindow::aRemoveFromTempExecute);
 
     aClearTemp = makeCommand(this, QStringLiteral("aClearTemp"), QStringLiteral("Clear temporary list"),
                              QStringLiteral("Clear temporary list"));
-    connect(aClearTemp, &QAction::triggered, this, &TForm1::aClearTempExecute);
+    connect(aClearTemp, &QAction::triggered, this, &MainWindow::aClearTempExecute);
 
     // Their shortcuts work wherever the focus is in the window, not only while a menu shows them.
     addActions({aInsertToTemp, aRemoveFromTemp, aClearTemp});
@@ -95,17 +95,17 @@ void TForm1::createTempCommands() {
     // The update pass: before the menus show and now and then, as the active box changes.
     mTempUpdateTimer = new QTimer(this);
     mTempUpdateTimer->setInterval(kUpdateMs);
-    connect(mTempUpdateTimer, &QTimer::timeout, this, &TForm1::updateTempCommands);
+    connect(mTempUpdateTimer, &QTimer::timeout, this, &MainWindow::updateTempCommands);
     mTempUpdateTimer->start();
     updateTempCommands();
 }
 
 // "Show temp list" heads the View menu; in IconMenu the two list commands follow "Preview" and
 // "Add to temp list" opens a group of its own.
-void TForm1::addTempMenus() {
+void MainWindow::addTempMenus() {
     const QList<QAction*> view = ViewMenu->actions();
     ViewMenu->insertAction(view.isEmpty() ? nullptr : view.first(), aShowTempList);
-    connect(ViewMenu, &QMenu::aboutToShow, this, &TForm1::updateTempCommands);
+    connect(ViewMenu, &QMenu::aboutToShow, this, &MainWindow::updateTempCommands);
 
     const QList<QAction*> items = IconMenu->actions();
     QAction* afterPreview = items.size() > 1 ? items.at(1) : nullptr;
@@ -115,42 +115,42 @@ void TForm1::addTempMenus() {
     QAction* beforeDelete = IconMenu->actions().contains(aDelete) ? aDelete : nullptr;
     IconMenu->insertSeparator(beforeDelete);
     IconMenu->insertAction(beforeDelete, aInsertToTemp);
-    connect(IconMenu, &QMenu::aboutToShow, this, &TForm1::updateTempCommands);
+    connect(IconMenu, &QMenu::aboutToShow, this, &MainWindow::updateTempCommands);
 }
 
 // "Show temp list" opens the last tool-bar group, before "Simple" and "Card".
-void TForm1::addTempTools() {
+void MainWindow::addTempTools() {
     ToolBar1->insertAction(aThumbSimple, aShowTempList);
 }
 
-void TForm1::updateTempCommands() {
+void MainWindow::updateTempCommands() {
     if (!mayAct()) return;
     aInsertToTempUpdate();
     aRemoveFromTempUpdate();
     aClearTempUpdate();
 }
 
-void TForm1::aInsertToTempUpdate() {
+void MainWindow::aInsertToTempUpdate() {
     aInsertToTemp->setEnabled(mActiveBox && mActiveBox == mGridBox && mActiveBox->currentThumb());
 }
 
-void TForm1::aRemoveFromTempUpdate() {
+void MainWindow::aRemoveFromTempUpdate() {
     aRemoveFromTemp->setVisible(tempListActive());
 }
 
-void TForm1::aClearTempUpdate() {
+void MainWindow::aClearTempUpdate() {
     aClearTemp->setVisible(tempListActive());
 }
 
 // ---- The list panel
 
 // Made on the first opening of an album and kept across album switches.
-void TForm1::createTempListGrid() {
+void MainWindow::createTempListGrid() {
     if (!TempScroll) createTempPanel();
     TempScroll->fitToScreen = mGrid.fitToScreen;
 }
 
-void TForm1::createTempPanel() {
+void MainWindow::createTempPanel() {
     auto* outer = new QVBoxLayout(Panel66);
     outer->setContentsMargins(0, 0, 0, 0);
     Panel6 = new QFrame(Panel66);
@@ -165,13 +165,13 @@ void TForm1::createTempPanel() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    TempScroll = new TTempScrollBox(Panel6);
+    TempScroll = new TempListBox(Panel6);
     TempScroll->popupMenu = IconMenu;
-    TempScroll->onThumbClick = [this](TNativeThumb* t) { IconPanelClick(t); };
-    TempScroll->onDragStart = [this](TNativeThumb* t, QPoint hotSpot) { ScrollBox2MouseMove(t, hotSpot); };
+    TempScroll->onThumbClick = [this](ThumbnailWidget* t) { IconPanelClick(t); };
+    TempScroll->onDragStart = [this](ThumbnailWidget* t, QPoint hotSpot) { ScrollBox2MouseMove(t, hotSpot); };
     TempScroll->acceptsDrop = [this](QObject* source) { return ScrollBox2DragOver(dragSourceOf(source)); };
     TempScroll->onDrop = [this](QObject* source) {
-        ScrollBox2DragDrop(qobject_cast<TNativeThumb*>(dragSourceOf(source)));
+        ScrollBox2DragDrop(qobject_cast<ThumbnailWidget*>(dragSourceOf(source)));
     };
     column->addWidget(TempScroll, 1);
 
@@ -202,15 +202,15 @@ void TForm1::createTempPanel() {
     // The count keeps this place; the labels after it follow their texts.
     lNumVal->move(lNum->x() + lNum->width() + kValueGap, kLabelTop);
 
-    connect(Splitter3, &QSplitter::splitterMoved, this, &TForm1::Splitter3Moved);
+    connect(Splitter3, &QSplitter::splitterMoved, this, &MainWindow::Splitter3Moved);
     setUpTreeDrops();
 }
 
-void TForm1::refreshTempListInfo() {
+void MainWindow::refreshTempListInfo() {
     RefreshTempInfo();
 }
 
-void TForm1::RefreshTempInfo() {
+void MainWindow::RefreshTempInfo() {
     if (!TempScroll) return;
     const int count = TempScroll->thumbCount();
     for (QLabel* l : {lNumVal, lRealSize, lRealSizeVal, lSampleSize, lSampleSizeVal, lDrive, lDriveVal})
@@ -238,21 +238,21 @@ void TForm1::RefreshTempInfo() {
     }
 }
 
-bool TForm1::tempListActive() const {
+bool MainWindow::tempListActive() const {
     return TempScroll && mActiveBox == TempScroll;
 }
 
-int TForm1::tempPanelHeight() const {
+int MainWindow::tempPanelHeight() const {
     if (!Panel66 || Panel66->isHidden()) return 0;
     return Splitter3->sizes().value(1);
 }
 
-void TForm1::aShowTempListExecute() {
+void MainWindow::aShowTempListExecute() {
     if (!mayAct()) return;
     aShowTempList->trigger();
 }
 
-void TForm1::showTempList(bool shown) {
+void MainWindow::showTempList(bool shown) {
     if (shown) {
         Panel66->show();
         const int room = Splitter3->height() - Splitter3->handleWidth();
@@ -265,13 +265,13 @@ void TForm1::showTempList(bool shown) {
     RefreshThumbs(false);
 }
 
-void TForm1::Splitter3Moved(int, int) {
+void MainWindow::Splitter3Moved(int, int) {
     aShowTempList->setChecked(tempPanelHeight() > 0);
     RefreshThumbs(false);
 }
 
 // Closing the window and switching albums: the list is emptied and hidden.
-void TForm1::hideTempList() {
+void MainWindow::hideTempList() {
     if (TempScroll && TempScroll->thumbCount() > 0) {
         TempScroll->clearThumbs();
         RefreshTempInfo();
@@ -285,34 +285,34 @@ void TForm1::hideTempList() {
 
 // ---- Adding, removing, clearing
 
-void TForm1::aInsertToTempExecute() {
+void MainWindow::aInsertToTempExecute() {
     if (!mayAct()) return;
-    TKeyScrollBox* box = mActiveBox;
+    ThumbnailBox* box = mActiveBox;
     if (!box || box == TempScroll || !box->currentThumb()) return;
     ScrollBox2DragDrop(box->currentThumb());
 }
 
-bool TForm1::ScrollBox2DragOver(const QObject* source) {
-    return qobject_cast<const TNativeThumb*>(source) != nullptr;
+bool MainWindow::ScrollBox2DragOver(const QObject* source) {
+    return qobject_cast<const ThumbnailWidget*>(source) != nullptr;
 }
 
-void TForm1::ScrollBox2DragDrop(TNativeThumb* dragged) {
+void MainWindow::ScrollBox2DragDrop(ThumbnailWidget* dragged) {
     if (!mayAct()) return;
     if (!TempScroll || !dragged) return;
-    TKeyScrollBox* source = boxOfThumb(dragged);
-    std::vector<TNativeThumb*> adding;
+    ThumbnailBox* source = boxOfThumb(dragged);
+    std::vector<ThumbnailWidget*> adding;
     if (!source || source->selectedCount() < 2) {
         adding.push_back(dragged);
     } else {
         for (int i = 0; i < source->thumbCount(); ++i)
-            if (TNativeThumb* t = source->thumbAt(i); t && t->isSelected()) adding.push_back(t);
+            if (ThumbnailWidget* t = source->thumbAt(i); t && t->isSelected()) adding.push_back(t);
     }
-    Table& pictures = mShell.catalog().PicDataSet;
+    Table& pictures = mSession.catalog().PicDataSet;
     {
         const ControlsOff quiet(pictures);
         const bool hadRecord = pictures.recNo() > 0;
         const Value current = hadRecord ? pictures.field(u"FileID") : Value();
-        for (TNativeThumb* t : adding) TempScroll->addThumb(*t, pictures);
+        for (ThumbnailWidget* t : adding) TempScroll->addThumb(*t, pictures);
         selection().setPicIndex(QStringLiteral("ByID"));
         if (hadRecord) pictures.findKey({current});
     }
@@ -320,37 +320,37 @@ void TForm1::ScrollBox2DragDrop(TNativeThumb* dragged) {
     updateTempCommands();
 }
 
-void TForm1::aRemoveFromTempExecute() {
+void MainWindow::aRemoveFromTempExecute() {
     if (!tempListActive() || !TempScroll->currentThumb()) return;
     TempScroll->removeSelected();
     RefreshTempInfo();
 }
 
-void TForm1::aClearTempExecute() {
+void MainWindow::aClearTempExecute() {
     if (!tempListActive()) return;
     TempScroll->clearThumbs();
     RefreshTempInfo();
 }
 
-void TForm1::ListSelectedImages(QStringList& list) const {
+void MainWindow::ListSelectedImages(QStringList& list) const {
     list.clear();
-    const TKeyScrollBox* box = mActiveBox;
+    const ThumbnailBox* box = mActiveBox;
     if (!box) return;
     for (int i = 0; i < box->thumbCount(); ++i)
-        if (const TNativeThumb* t = box->thumbAt(i); t && t->isSelected()) list << QString::number(t->fileId());
+        if (const ThumbnailWidget* t = box->thumbAt(i); t && t->isSelected()) list << QString::number(t->fileId());
 }
 
 // ---- Dragging
 
-QObject* TForm1::dragSourceOf(QObject* source) const {
+QObject* MainWindow::dragSourceOf(QObject* source) const {
     return source == this ? static_cast<QObject*>(mDragThumb.data()) : source;
 }
 
-void TForm1::ScrollBox2MouseMove(TNativeThumb* thumb, QPoint hotSpot) {
+void MainWindow::ScrollBox2MouseMove(ThumbnailWidget* thumb, QPoint hotSpot) {
     if (!thumb) return;
     if (!ClipButton->isChecked()) Panel9->hide();
     // The click that ends the gesture must not undo a selection of several.
-    const TKeyScrollBox* box = boxOfThumb(thumb);
+    const ThumbnailBox* box = boxOfThumb(thumb);
     if (box && box->selectedCount() > 1 && thumb->isSelected()) thumb->setDragging(true);
 
     // The window, not the thumbnail, owns the drag: a page may be replaced while it runs.
@@ -374,15 +374,15 @@ void TForm1::ScrollBox2MouseMove(TNativeThumb* thumb, QPoint hotSpot) {
     mDragThumb = nullptr;
 }
 
-QPixmap TForm1::ScrollBox2StartDrag(TNativeThumb* thumb) {
-    TKeyScrollBox* box = mActiveBox;
+QPixmap MainWindow::ScrollBox2StartDrag(ThumbnailWidget* thumb) {
+    ThumbnailBox* box = mActiveBox;
     if (!thumb || !box) return {};
     const QImage image = drawDragImage(*thumb, box->selectedCount());
     thumb->setDragging(true);
     return QPixmap::fromImage(image);
 }
 
-void TForm1::ScrollBox2EndDrag(TNativeThumb* thumb) {
+void MainWindow::ScrollBox2EndDrag(ThumbnailWidget* thumb) {
     if (thumb) thumb->setDragging(false);
 }
 
@@ -390,7 +390,7 @@ void TForm1::ScrollBox2EndDrag(TNativeThumb* thumb) {
 
 // The tree takes every drag while it is over it; the drop decides. Node drags end as copies, so
 // the view never removes the dragged rows itself.
-void TForm1::setUpTreeDrops() {
+void MainWindow::setUpTreeDrops() {
     TreeView->setDragDropMode(QAbstractItemView::DragDrop);
     TreeView->setDefaultDropAction(Qt::CopyAction);
     TreeView->viewport()->installEventFilter(new EventHook(TreeView, [this](QEvent* e) {
@@ -411,7 +411,7 @@ void TForm1::setUpTreeDrops() {
     }));
 }
 
-void TForm1::TreeViewDragDrop(QObject* source, QPoint pos) {
+void MainWindow::TreeViewDragDrop(QObject* source, QPoint pos) {
     if (!mayAct()) return;
     if (!source) return;
     QTreeWidgetItem* node = TreeView->itemAt(pos);
@@ -422,7 +422,7 @@ void TForm1::TreeViewDragDrop(QObject* source, QPoint pos) {
         if (named && node && dragged) MoveNode(dragged, node);
         return;
     }
-    if (!qobject_cast<TNativeThumb*>(source)) return;
+    if (!qobject_cast<ThumbnailWidget*>(source)) return;
     if (!node || isRootNode(node) || !named || !mActiveBox) return;
     // Linking the shown node's own pictures to it again means nothing; the list's may be new.
     if (node == TreeView->currentItem() && !tempListActive()) return;

@@ -8,12 +8,12 @@
 #include <QTreeWidget>
 #include <QtDebug>
 
-#include "app/shell.h"
+#include "app/appsession.h"
 #include "app/ui/mainwindow.h"
 #include "app/ui/makecommand.h"
-#include "app/ui/navpane.h"
+#include "app/ui/navigationpane.h"
 #include "app/ui/statusbar.h"
-#include "browse/ui/treenodes.h"
+#include "browse/ui/sectiontreeitem.h"
 #include "catalog/tables.h"
 #include "common/settings.h"
 
@@ -31,11 +31,11 @@ QStringList keyPath(const QTreeWidgetItem* item) {
 
 }  // namespace
 
-void TForm1::createTreeControls() {
+void MainWindow::createTreeControls() {
     IndexSelector.clear();
     for (int i = 0; i < kSectionCount; ++i) IndexSelector << sectionItemText(static_cast<Section>(i));
 
-    QWidget* page = PageControl1->page(TNavPane::Selection);
+    QWidget* page = PageControl1->page(NavigationPane::Selection);
     TreeTab = new QTabBar(page);
     TreeTab->setObjectName(QStringLiteral("TreeTab"));
     TreeTab->setShape(QTabBar::RoundedSouth);  // the tabs hang under the tree
@@ -51,7 +51,7 @@ void TForm1::createTreeControls() {
     TreeView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     TreeView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     if (auto* column = qobject_cast<QBoxLayout*>(page->layout())) column->addWidget(TreeTab);
-    connect(TreeTab, &QTabBar::currentChanged, this, &TForm1::TreeTabChange);
+    connect(TreeTab, &QTabBar::currentChanged, this, &MainWindow::TreeTabChange);
 
     aCollapseAll = makeCommand(this, QStringLiteral("aCollapseAll"), QStringLiteral("Collapse all"), {});
     connect(aCollapseAll, &QAction::triggered, TreeView, &QTreeWidget::collapseAll);
@@ -71,19 +71,19 @@ void TForm1::createTreeControls() {
     TreeMenu->addAction(aExpandAll);
     TreeMenu->addAction(aRefreshTree);
     TreeView->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(TreeView, &QWidget::customContextMenuRequested, this, &TForm1::TreeViewContextPopup);
+    connect(TreeView, &QWidget::customContextMenuRequested, this, &MainWindow::TreeViewContextPopup);
     connect(TreeView, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
         if (current) TreeViewChange(current);
     });
 }
 
 // The right button selects the node under it, and so shows its pictures, before the menu opens.
-void TForm1::TreeViewContextPopup(const QPoint& pos) {
+void MainWindow::TreeViewContextPopup(const QPoint& pos) {
     if (QTreeWidgetItem* item = TreeView->itemAt(pos)) TreeView->setCurrentItem(item);
     TreeMenu->popup(TreeView->viewport()->mapToGlobal(pos));
 }
 
-TreeProgress TForm1::treeProgress() {
+TreeProgress MainWindow::treeProgress() {
     TreeProgress p;
     p.status = [this](const QString& text) {
         StatusBar1->setText(text);
@@ -98,12 +98,12 @@ TreeProgress TForm1::treeProgress() {
 
 // Filling the view is no change of the user's selection: the grid is told only when a node is
 // selected afterwards.
-void TForm1::showSectionTree(const SectionTree& tree) {
+void MainWindow::showSectionTree(const SectionTree& tree) {
     const QSignalBlocker quiet(TreeView);
     fillTreeWidget(TreeView, tree);
 }
 
-void TForm1::TreeTabChange(int index) {
+void MainWindow::TreeTabChange(int index) {
     if (mTreeTabChanging) return;
     mTreeTabChanging = true;
     if (index < 0 || index >= kSectionCount) index = 0;
@@ -113,14 +113,14 @@ void TForm1::TreeTabChange(int index) {
     }
     TreeTab->repaint();
     mSectionIndex = index;
-    mShell.settings().write(keys::Index, index);
+    mSession.settings().write(keys::Index, index);
     if (mTerminating) {
         // A protected album whose password was refused: its tree is neither read nor cached.
         mTreeTabChanging = false;
         return;
     }
     IndexSelectorChange();
-    if (mShell.settings().read(keys::SectionShow) != 2) {
+    if (mSession.settings().read(keys::SectionShow) != 2) {
         if (QTreeWidgetItem* root = TreeView->topLevelItem(0)) TreeView->setCurrentItem(root);
     } else {
         SetStartLogo();
@@ -128,59 +128,59 @@ void TForm1::TreeTabChange(int index) {
     mTreeTabChanging = false;
 }
 
-void TForm1::IndexSelectorChange() {
+void MainWindow::IndexSelectorChange() {
     SectionTree tree;
-    openSectionTree(mShell.catalog(), mShell.albumFolder(), currentSection(), tree, treeProgress());
+    openSectionTree(mSession.catalog(), mSession.albumFolder(), currentSection(), tree, treeProgress());
     showSectionTree(tree);
 }
 
-void TForm1::InitTreeView() {
+void MainWindow::InitTreeView() {
     SectionTree tree;
-    pelorin::InitTreeView(mShell.catalog(), currentSection(), tree, treeProgress());
+    pelorin::InitTreeView(mSession.catalog(), currentSection(), tree, treeProgress());
     QString error;
-    if (pelorin::SaveTreeNodes(tree, mShell.albumFolder(), currentSection(), &error) == CacheResult::Failed)
+    if (pelorin::SaveTreeNodes(tree, mSession.albumFolder(), currentSection(), &error) == CacheResult::Failed)
         qWarning().noquote() << "tree cache not written:" << error;  // built again next time
     showSectionTree(tree);
 }
 
-void TForm1::InitTreeView_Cat() {
+void MainWindow::InitTreeView_Cat() {
     SectionTree tree = treeFromWidget(TreeView);
     const QStringList path = keyPath(TreeView->currentItem());
-    pelorin::InitTreeView_Cat(mShell.catalog(), tree, treeProgress());
+    pelorin::InitTreeView_Cat(mSession.catalog(), tree, treeProgress());
     showSectionTree(tree);
     const QSignalBlocker quiet(TreeView);
     selectNodeAgain(path);
 }
 
-void TForm1::InitTreeView_Person() {
+void MainWindow::InitTreeView_Person() {
     SectionTree tree = treeFromWidget(TreeView);
     const QStringList path = keyPath(TreeView->currentItem());
-    pelorin::InitTreeView_Person(mShell.catalog(), tree, treeProgress());
+    pelorin::InitTreeView_Person(mSession.catalog(), tree, treeProgress());
     showSectionTree(tree);
     const QSignalBlocker quiet(TreeView);
     selectNodeAgain(path);
 }
 
-void TForm1::LoadTreeNodes() {
+void MainWindow::LoadTreeNodes() {
     SectionTree tree;
-    mShell.catalog().PicDataSet.setIndex(sectionPicIndex(currentSection()));
+    mSession.catalog().PicDataSet.setIndex(sectionPicIndex(currentSection()));
     // A missing or untrustworthy pair is no error: the tree is built from the tables instead.
-    if (pelorin::LoadTreeNodes(tree, mShell.albumFolder(), currentSection()) == CacheResult::Done)
+    if (pelorin::LoadTreeNodes(tree, mSession.albumFolder(), currentSection()) == CacheResult::Done)
         showSectionTree(tree);
     else
         InitTreeView();
 }
 
-void TForm1::SaveTreeNodes() {
+void MainWindow::SaveTreeNodes() {
     QString error;
-    if (pelorin::SaveTreeNodes(treeFromWidget(TreeView), mShell.albumFolder(), currentSection(), &error) ==
+    if (pelorin::SaveTreeNodes(treeFromWidget(TreeView), mSession.albumFolder(), currentSection(), &error) ==
         CacheResult::Failed)
         qWarning().noquote() << "tree cache not written:" << error;
 }
 
 // Selects the node with these keys, or the deepest of its ancestors still in the tree (the root
 // for an empty path). Whether the node itself was found.
-bool TForm1::selectNodeAgain(const QStringList& path) {
+bool MainWindow::selectNodeAgain(const QStringList& path) {
     QTreeWidgetItem* item = TreeView->topLevelItem(0);
     if (!item) return false;
     bool whole = true;
@@ -204,7 +204,7 @@ bool TForm1::selectNodeAgain(const QStringList& path) {
 // Pictures moved between nodes of the shown tree (a new date): the tree is built again and the
 // selected node stays selected as it is; when it is gone, its nearest remaining ancestor is
 // selected and shown.
-void TForm1::refreshShownTree() {
+void MainWindow::refreshShownTree() {
     const QStringList path = keyPath(TreeView->currentItem());
     InitTreeView();
     bool whole = false;
@@ -215,7 +215,7 @@ void TForm1::refreshShownTree() {
     if (!whole) TreeViewChange(TreeView->currentItem());
 }
 
-void TForm1::rebuildTreeAfterImport() {
+void MainWindow::rebuildTreeAfterImport() {
     const QStringList path = keyPath(TreeView->currentItem());
     InitTreeView();
     selectNodeAgain(path);

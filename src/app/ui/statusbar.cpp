@@ -7,15 +7,15 @@
 
 namespace pelorin {
 
-TProgressPanel::TProgressPanel(QWidget* parent) : QWidget(parent) {}
+ProgressPanel::ProgressPanel(QWidget* parent) : QWidget(parent) {}
 
-void TProgressPanel::setProgress(int total, int count) {
+void ProgressPanel::setProgress(int total, int count) {
     mTotal = std::max(0, total);
     mCount = std::clamp(count, 0, mTotal);
     update();
 }
 
-void TProgressPanel::paintEvent(QPaintEvent*) {
+void ProgressPanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect frame = rect().adjusted(1, 3, -2, -3);
     p.setPen(palette().color(QPalette::Mid));
@@ -36,14 +36,14 @@ QLabel* panelLabel(QWidget* parent, int width) {
 }
 }  // namespace
 
-TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent) {
+StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) {
     setObjectName(QStringLiteral("StatusBar1"));
     // One holder keeps the panels at the left in their order and at their widths.
     auto* holder = new QWidget(this);
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
-    mProgress = new TProgressPanel(holder);
+    mProgress = new ProgressPanel(holder);
     mProgress->setFixedWidth(100);
     mText = panelLabel(holder, 200);
     mSpare = panelLabel(holder, 50);
@@ -54,12 +54,12 @@ TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent) {
     addWidget(holder, 1);
 }
 
-void TStatusBar::setText(const QString& text) {
+void StatusBar::setText(const QString& text) {
     mText->setText(text);
     mText->setToolTip(text);
 }
 
-QString TStatusBar::text() const {
+QString StatusBar::text() const {
     return mText->text();
 }
 

@@ -8,10 +8,10 @@ namespace pelorin {
 
 // The first panel of the status bar: a bar drawn from a total and a count; empty while the
 // total is 0.
-class TProgressPanel : public QWidget {
+class ProgressPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit TProgressPanel(QWidget* parent = nullptr);
+    explicit ProgressPanel(QWidget* parent = nullptr);
     void setProgress(int total, int count);
     [[nodiscard]] int total() const { return mTotal; }
     [[nodiscard]] int count() const { return mCount; }
@@ -25,18 +25,18 @@ private:
 
 // The main window's status bar: three panels of 100, 200 and 50 pixels: progress, status text,
 // and one kept free.
-class TStatusBar : public QStatusBar {
+class StatusBar : public QStatusBar {
     Q_OBJECT
 public:
-    explicit TStatusBar(QWidget* parent = nullptr);
+    explicit StatusBar(QWidget* parent = nullptr);
 
     void setProgress(int total, int count) { mProgress->setProgress(total, count); }
     void setText(const QString& text);
     [[nodiscard]] QString text() const;
-    [[nodiscard]] TProgressPanel* progressPanel() const { return mProgress; }
+    [[nodiscard]] ProgressPanel* progressPanel() const { return mProgress; }
 
 private:
-    TProgressPanel* mProgress;
+    ProgressPanel* mProgress;
     QLabel* mText;
     QLabel* mSpare;
 };

@@ -4,7 +4,7 @@
 #include <QPainter>
 
 #include "browse/thumblayout.h"
-#include "browse/ui/nativethumb.h"
+#include "browse/ui/thumbnailwidget.h"
 
 namespace pelorin {
 
@@ -18,7 +18,7 @@ void drawOnHighlight(QPainter& p, const QFontMetrics& fm, int left, int top, con
 
 }  // namespace
 
-QImage drawDragImage(const TNativeThumb& thumb, int selectedCount) {
+QImage drawDragImage(const ThumbnailWidget& thumb, int selectedCount) {
     const int cell = thumb.cellSize();
     const QSize size = thumbControlSize(ThumbStyle::Simple, cell);
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -35,7 +35,7 @@ QImage drawDragImage(const TNativeThumb& thumb, int selectedCount) {
     }
 
     const QColor highlight = thumb.palette().color(QPalette::Highlight);
-    TNativeThumb::fillFrame(p, thumbFrame(ThumbStyle::Simple, cell, true), highlight);
+    ThumbnailWidget::fillFrame(p, thumbFrame(ThumbStyle::Simple, cell, true), highlight);
 
     p.setFont(thumb.font());
     p.setPen(Qt::white);

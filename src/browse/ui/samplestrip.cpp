@@ -1,11 +1,11 @@
 #include "browse/ui/samplestrip.h"
 
 #include "browse/thumblayout.h"
-#include "browse/ui/nativethumb.h"
+#include "browse/ui/thumbnailwidget.h"
 
 namespace pelorin {
 
-TSampleStrip::TSampleStrip(QWidget* parent) : QWidget(parent) {
+SampleStrip::SampleStrip(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("pShots"));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);
@@ -15,21 +15,21 @@ TSampleStrip::TSampleStrip(QWidget* parent) : QWidget(parent) {
     setAutoFillBackground(true);
 }
 
-QSize TSampleStrip::sizeHint() const {
+QSize SampleStrip::sizeHint() const {
     const QSize frame = thumbControlSize(ThumbStyle::Simple, kStripCell);
     return {5 + 5 * (frame.width() + 5) + 80, kStripTop + frame.height() + 5};
 }
 
-QSize TSampleStrip::minimumSizeHint() const {
+QSize SampleStrip::minimumSizeHint() const {
     return {0, sizeHint().height()};
 }
 
-void TSampleStrip::resizeEvent(QResizeEvent* event) {
+void SampleStrip::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutFrames();
 }
 
-void TSampleStrip::layoutFrames() {
+void SampleStrip::layoutFrames() {
     const QSize frameSize = thumbControlSize(ThumbStyle::Simple, kStripCell);
     const std::vector<int> lefts = stripFrameLefts(width(), frameSize.width());
     while (mFrames.size() > lefts.size()) {
@@ -37,7 +37,7 @@ void TSampleStrip::layoutFrames() {
         mFrames.pop_back();
     }
     while (mFrames.size() < lefts.size()) {
-        auto* f = new TNativeThumb(this);
+        auto* f = new ThumbnailWidget(this);
         f->setCellSize(kStripCell);
         f->setAttribute(Qt::WA_TransparentForMouseEvents);
         f->show();
@@ -46,15 +46,15 @@ void TSampleStrip::layoutFrames() {
     for (size_t i = 0; i < lefts.size(); ++i) mFrames[i]->move(lefts[i], kStripTop);
 }
 
-void TSampleStrip::clear() {
-    for (TNativeThumb* f : mFrames) {
+void SampleStrip::clear() {
+    for (ThumbnailWidget* f : mFrames) {
         f->setImage(QImage());
         f->setInfo(ThumbInfo());
     }
     mShown = 0;
 }
 
-void TSampleStrip::addSample(const QImage& image, const QString& caption) {
+void SampleStrip::addSample(const QImage& image, const QString& caption) {
     const int n = frameCount();
     ++mShown;
     if (n == 0) return;

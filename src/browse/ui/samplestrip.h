@@ -7,16 +7,16 @@
 
 namespace pelorin {
 
-class TNativeThumb;
+class ThumbnailWidget;
 
 // The import progress window's strip of the latest samples: simple thumbnail frames of cell
 // size 75 in a row on a black background, as many as the width holds. Each new sample goes
 // into the next empty frame; when all are full, the frames' pictures and captions move one
 // frame to the left and the new one goes into the last.
-class TSampleStrip : public QWidget {
+class SampleStrip : public QWidget {
     Q_OBJECT
 public:
-    explicit TSampleStrip(QWidget* parent = nullptr);
+    explicit SampleStrip(QWidget* parent = nullptr);
 
     // Empties every frame (no picture, no caption) and sets the count to 0.
     void clear();
@@ -25,7 +25,7 @@ public:
     // Samples added since the last clear, including those shifted out.
     [[nodiscard]] int shownCount() const { return mShown; }
     [[nodiscard]] int frameCount() const { return static_cast<int>(mFrames.size()); }
-    [[nodiscard]] TNativeThumb* frame(int i) const { return mFrames.at(static_cast<size_t>(i)); }
+    [[nodiscard]] ThumbnailWidget* frame(int i) const { return mFrames.at(static_cast<size_t>(i)); }
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
@@ -36,7 +36,7 @@ protected:
 private:
     void layoutFrames();
 
-    std::vector<TNativeThumb*> mFrames;
+    std::vector<ThumbnailWidget*> mFrames;
     int mShown = 0;
 };
 

@@ -14,7 +14,7 @@
 
 namespace pelorin {
 
-TProgressDialog::TProgressDialog(StopRequest& stop, QWidget* parent) : QDialog(parent), mStop(stop) {
+ProgressDialog::ProgressDialog(StopRequest& stop, QWidget* parent) : QDialog(parent), mStop(stop) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
     auto* root = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
@@ -44,7 +44,7 @@ TProgressDialog::TProgressDialog(StopRequest& stop, QWidget* parent) : QDialog(p
     setMinimumWidth(320);
 }
 
-void TProgressDialog::Start(const QString& caption, int maximum, bool canStop) {
+void ProgressDialog::Start(const QString& caption, int maximum, bool canStop) {
     SetMax(maximum);
     SetPosition(0);
     btStop->setEnabled(canStop);
@@ -54,13 +54,13 @@ void TProgressDialog::Start(const QString& caption, int maximum, bool canStop) {
     show();
 }
 
-void TProgressDialog::SetMax(int n) {
+void ProgressDialog::SetMax(int n) {
     mMax = n;
     ProgressBar1->setRange(0, std::max(n, 1));
     lMax->setNum(n);
 }
 
-void TProgressDialog::SetPosition(int n) {
+void ProgressDialog::SetPosition(int n) {
     mPosition = n;
     ProgressBar1->setValue(std::clamp(n, 0, ProgressBar1->maximum()));
     lCurrent->setNum(n);

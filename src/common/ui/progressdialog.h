@@ -13,10 +13,10 @@ class StopRequest;
 
 // The small progress window of the long passes (compaction, thumbnail rebuild): the item number,
 // the total, an estimate of the remaining time and "Stop".
-class TProgressDialog : public QDialog {
+class ProgressDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TProgressDialog(StopRequest& stop, QWidget* parent = nullptr);
+    explicit ProgressDialog(StopRequest& stop, QWidget* parent = nullptr);
 
     void Start(const QString& caption, int maximum, bool canStop);
     void SetMax(int n);

@@ -10,9 +10,9 @@
 #include <QTreeWidget>
 
 #include "app/ui/statusbar.h"
-#include "browse/ui/keyscrollbox.h"
-#include "browse/ui/nativethumb.h"
-#include "browse/ui/treenodes.h"
+#include "browse/ui/thumbnailbox.h"
+#include "browse/ui/thumbnailwidget.h"
+#include "browse/ui/sectiontreeitem.h"
 #include "catalog/store/imagestore.h"
 #include "common/datetime.h"
 #include "imaging/imageops.h"
@@ -52,7 +52,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return w->isVisible() && box() && box()->thumbCount() > 0; }));
     }
 
-    TKeyScrollBox* box() const { return w->gridBox(); }
+    ThumbnailBox* box() const { return w->gridBox(); }
     QTreeWidgetItem* root() const { return w->TreeView->topLevelItem(0); }
     void showSection(int tab) {
         w->TreeTab->setCurrentIndex(tab);
@@ -107,7 +107,7 @@ protected:
     }
 
     WindowFixture f;
-    TForm1* w = nullptr;
+    MainWindow* w = nullptr;
 };
 
 TEST_F(NamesWindow, NewNodesNamedInTheEditorTakeLinksAndShowThemNestedAndRenamed) {

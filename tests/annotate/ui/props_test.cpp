@@ -15,13 +15,13 @@
 #include <QTreeWidget>
 
 #include "annotate/fields.h"
-#include "annotate/ui/propspage.h"
-#include "app/ui/navpane.h"
+#include "annotate/ui/propertiespage.h"
+#include "app/ui/navigationpane.h"
 #include "app/ui/statusbar.h"
-#include "browse/ui/keyscrollbox.h"
-#include "browse/ui/nativethumb.h"
-#include "browse/ui/pagetabset.h"
-#include "browse/ui/tempscrollbox.h"
+#include "browse/ui/thumbnailbox.h"
+#include "browse/ui/thumbnailwidget.h"
+#include "browse/ui/pagetabbar.h"
+#include "browse/ui/templistbox.h"
 #include "catalog/store/imagestore.h"
 #include "common/datetime.h"
 #include "imaging/imageops.h"
@@ -86,10 +86,10 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return w->isVisible() && box() && box()->thumbCount() > 0; }));
         ASSERT_NE(w->PropsPage, nullptr);
         p = w->PropsPage;
-        w->PageControl1->setActivePage(TNavPane::ImageProperties);
+        w->PageControl1->setActivePage(NavigationPane::ImageProperties);
     }
-    TKeyScrollBox* box() const { return w->gridBox(); }
-    TNativeThumb* thumbOf(int fileId) const {
+    ThumbnailBox* box() const { return w->gridBox(); }
+    ThumbnailWidget* thumbOf(int fileId) const {
         for (int i = 0; i < box()->thumbCount(); ++i)
             if (box()->thumbAt(i)->fileId() == fileId) return box()->thumbAt(i);
         return nullptr;
@@ -105,8 +105,8 @@ protected:
     }
 
     WindowFixture f;
-    TForm1* w = nullptr;
-    TPropsPage* p = nullptr;
+    MainWindow* w = nullptr;
+    PropertiesPage* p = nullptr;
     Value diskRate;
 };
 
@@ -150,7 +150,7 @@ TEST_F(Props, ClickLoadsTheRecordAndThePropertiesAndExifTabs) {
 
 TEST_F(Props, TypedSubjectShowsAtOnceAndSaveWritesTheFiles) {
     openWith();
-    TNativeThumb* t = box()->thumbAt(4);
+    ThumbnailWidget* t = box()->thumbAt(4);
     sendClick(t);
     p->eSubject->setText("O'Neil's \"harbour\"");
     EXPECT_EQ(t->info().caption, "O'Neil's \"harbour\"");
@@ -213,7 +213,7 @@ TEST_F(Props, ChangedDateShowsInTheDateTreeAtOnce) {
     const QString month = year->child(0)->text(0);
     w->TreeView->setCurrentItem(year->child(0));  // June: every picture
     ASSERT_TRUE(box() && box()->thumbCount() == 12);
-    w->PageControl1->setActivePage(TNavPane::ImageProperties);
+    w->PageControl1->setActivePage(NavigationPane::ImageProperties);
     sendClick(thumbOf(500));
     p->dtpDate->setDate(QDate(2001, 2, 3));
     p->PostButton->click();
@@ -223,7 +223,7 @@ TEST_F(Props, ChangedDateShowsInTheDateTreeAtOnce) {
     ASSERT_NE(w->TreeView->currentItem(), nullptr);
     EXPECT_EQ(w->TreeView->currentItem()->text(0), month);
     EXPECT_EQ(w->TreeView->currentItem()->parent()->text(0), "2005");
-    EXPECT_EQ(w->PageControl1->activePage(), TNavPane::ImageProperties);
+    EXPECT_EQ(w->PageControl1->activePage(), NavigationPane::ImageProperties);
     EXPECT_EQ(onDisk(500).date, QDate(2001, 2, 3));
 }
 
@@ -231,18 +231,18 @@ TEST_F(Props, ChangedDateShowsInTheDateTreeAtOnce) {
 // table's cursor went since: here a new grid page moved it while the temporary list is active.
 TEST_F(Props, SaveWritesThePictureCurrentInTheActiveBox) {
     openWith(12, 5);
-    w->PageControl1->setActivePage(TNavPane::Selection);
+    w->PageControl1->setActivePage(NavigationPane::Selection);
     w->aShowTempList->trigger();
     sendClick(box()->thumbAt(4));
     w->aInsertToTempUpdate();
     w->aInsertToTemp->trigger();
-    TTempScrollBox* list = w->tempBox();
+    TempListBox* list = w->tempBox();
     ASSERT_EQ(list->thumbCount(), 1);
     sendClick(list->thumbAt(0));
     ASSERT_EQ(w->activeBox(), list);
     w->DisplayTabSet->setCurrentIndex(1);  // pictures 505 to 509
     ASSERT_EQ(box()->thumbAt(0)->fileId(), 505);
-    w->PageControl1->setActivePage(TNavPane::ImageProperties);
+    w->PageControl1->setActivePage(NavigationPane::ImageProperties);
     EXPECT_EQ(p->eSubject->text(), "subject 4");
     p->eSubject->setText("typed for 504");
     p->PostButton->click();
@@ -253,21 +253,21 @@ TEST_F(Props, SaveWritesThePictureCurrentInTheActiveBox) {
 // An empty selection leaves nothing to show: the page is disabled and cannot be opened.
 TEST_F(Props, PageIsDisabledWhileTheSelectionIsEmpty) {
     openWith(4);  // rates 0 to 3
-    EXPECT_TRUE(w->PageControl1->pageEnabled(TNavPane::ImageProperties));
+    EXPECT_TRUE(w->PageControl1->pageEnabled(NavigationPane::ImageProperties));
     w->aRate4->trigger();
     ASSERT_EQ(w->StatusBar1->text(), "Selected: 0");
-    EXPECT_FALSE(w->PageControl1->pageEnabled(TNavPane::ImageProperties));
-    w->PageControl1->setActivePage(TNavPane::ImageProperties);
-    EXPECT_EQ(w->PageControl1->activePage(), TNavPane::Selection);
+    EXPECT_FALSE(w->PageControl1->pageEnabled(NavigationPane::ImageProperties));
+    w->PageControl1->setActivePage(NavigationPane::ImageProperties);
+    EXPECT_EQ(w->PageControl1->activePage(), NavigationPane::Selection);
     w->aRate0->trigger();
-    EXPECT_TRUE(w->PageControl1->pageEnabled(TNavPane::ImageProperties));
-    w->PageControl1->setActivePage(TNavPane::ImageProperties);
-    EXPECT_EQ(w->PageControl1->activePage(), TNavPane::ImageProperties);
+    EXPECT_TRUE(w->PageControl1->pageEnabled(NavigationPane::ImageProperties));
+    w->PageControl1->setActivePage(NavigationPane::ImageProperties);
+    EXPECT_EQ(w->PageControl1->activePage(), NavigationPane::ImageProperties);
 }
 
 TEST_F(Props, RateShowsOnTheThumbnailAndIndexZeroSavesNull) {
     openWith();
-    TNativeThumb* t = box()->thumbAt(2);
+    ThumbnailWidget* t = box()->thumbAt(2);
     sendClick(t);
     p->cbRate->setCurrentIndex(5);
     EXPECT_EQ(t->info().rate, 5);
@@ -283,7 +283,7 @@ TEST_F(Props, RateShowsOnTheThumbnailAndIndexZeroSavesNull) {
 
 TEST_F(Props, KindChangeRemakesTheStoredThumbnail) {
     openWith();
-    TNativeThumb* t = box()->thumbAt(5);
+    ThumbnailWidget* t = box()->thumbAt(5);
     ASSERT_EQ(t->image().size(), QSize(100, 75));
     sendClick(t);
     p->cbIconType->setCurrentIndex(2);  // Full filled
@@ -307,7 +307,7 @@ TEST_F(Props, SavingAsPrivateUnderThePrivateFilterRemovesTheThumbnail) {
     openWith();
     w->aPrivateFilter->trigger();
     ASSERT_TRUE(waitUntil([&] { return box() && box()->thumbCount() == 12; }));
-    w->PageControl1->setActivePage(TNavPane::ImageProperties);
+    w->PageControl1->setActivePage(NavigationPane::ImageProperties);
     sendClick(box()->thumbAt(3));
     p->cbPrivate->setChecked(true);
     EXPECT_TRUE(isBold(p->cbPrivate));
@@ -365,7 +365,7 @@ TEST_F(Props, SeveralSelectedShowClearedFieldsAndSaveOnlyTheMarkedOnes) {
 
 TEST_F(Props, CancelPutsTheStoredValuesBack) {
     openWith();
-    TNativeThumb* t = box()->thumbAt(2);
+    ThumbnailWidget* t = box()->thumbAt(2);
     sendClick(t);
     p->eSubject->setText("typed");
     p->cbRate->setCurrentIndex(5);

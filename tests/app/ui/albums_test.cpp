@@ -9,11 +9,11 @@
 #include <QTimer>
 #include <map>
 
-#include "app/ui/navpane.h"
-#include "app/ui/newalbumdlg.h"
+#include "app/ui/navigationpane.h"
+#include "app/ui/newalbumdialog.h"
 #include "app/ui/statusbar.h"
-#include "browse/ui/keyscrollbox.h"
-#include "browse/ui/pagetabset.h"
+#include "browse/ui/thumbnailbox.h"
+#include "browse/ui/pagetabbar.h"
 #include "support/uievents.h"
 #include "support/windowfixture.h"
 
@@ -61,7 +61,7 @@ TEST(Albums, MenuListsFoldersOnlyThenNew) {
     QDir().mkpath(f.album("Family"));
     QDir().mkpath(f.album("Tom & Jerry"));
     f.home.write("Albums/notes.txt", "not an album");
-    TForm1& w = f.open();
+    MainWindow& w = f.open();
     QStringList texts = menuTexts(w.AlbumsMenu);
     ASSERT_GE(texts.size(), 2);
     EXPECT_EQ(texts.mid(texts.size() - 2), QStringList({"-", "New..."}));
@@ -82,7 +82,7 @@ TEST(Albums, MenuListsFoldersOnlyThenNew) {
 
 TEST(Albums, NewAlbumNameDropsForbiddenCharacters) {
     ScriptedPrompts prompts;
-    TFNewAlbum dlg(prompts);
+    NewAlbumDialog dlg(prompts);
     EXPECT_EQ(dlg.windowTitle(), "New album");
     EXPECT_EQ(dlg.lName->text(), "Name for new album:");
     const std::pair<const char*, const char*> typed[] = {{"a:b?c", "abc"},
@@ -106,7 +106,7 @@ TEST(Albums, NewAlbumRefusesAnEmptyName) {
     for (const char* name : {"", "   ", ".", ".."}) {
         SCOPED_TRACE(name);
         ScriptedPrompts prompts;
-        TFNewAlbum dlg(prompts);
+        NewAlbumDialog dlg(prompts);
         dlg.show();
         dlg.eName->setText(name);
         dlg.accept();
@@ -120,7 +120,7 @@ TEST(Albums, NewAlbumRefusesAnEmptyName) {
 }
 
 // Accepts the New album dialog with `name` as soon as it runs.
-void answerNewAlbum(TForm1& w, const QString& name) {
+void answerNewAlbum(MainWindow& w, const QString& name) {
     QTimer::singleShot(0, &w, [&w, name] {
         w.newAlbumDialog()->eName->setText(name);
         w.newAlbumDialog()->accept();
@@ -130,7 +130,7 @@ void answerNewAlbum(TForm1& w, const QString& name) {
 
 TEST(Albums, SwitchWritesThePreviousAlbumFirst) {
     WindowFixture f;
-    TForm1& w = f.open();
+    MainWindow& w = f.open();
     w.show();
     Table& cats = f.shell.catalog().CatDataSet;
     cats.append();
@@ -183,7 +183,7 @@ TEST(Albums, PasswordIsCheckedAtOpening) {
         makeAlbum(f.album("Main"), {"Trips"}, "Secret 1");
         const auto before = snapshot(f.album("Main"));
         f.prompts.passwords.push_back(c.typed);
-        TForm1& w = f.open();
+        MainWindow& w = f.open();
         ASSERT_EQ(f.prompts.passwordCaptions,
                   std::vector<QString>{"Pelorin password protection|Enter password:"});
         EXPECT_EQ(w.terminating(), !c.passes);
@@ -209,7 +209,7 @@ TEST(Albums, PasswordIsCheckedAtOpening) {
 TEST(Albums, SwitchClearsTheViewAndTheFilters) {
     WindowFixture f;
     addPictureRecords(f.album("Main"), 5);
-    TForm1& w = f.open();
+    MainWindow& w = f.open();
     w.show();
     ASSERT_TRUE(waitUntil([&] { return w.gridBox() && w.gridBox()->thumbCount() == 5; }));
     w.aRate3->trigger();
@@ -225,7 +225,7 @@ TEST(Albums, SwitchClearsTheViewAndTheFilters) {
     EXPECT_EQ(w.DisplayTabSet->count(), 0);
     EXPECT_EQ(w.lTitle->text(), "No selection");
     EXPECT_FALSE(w.StatusBar1->text().startsWith("Selected: 2"));
-    EXPECT_FALSE(w.PageControl1->pageEnabled(TNavPane::ImageProperties));
+    EXPECT_FALSE(w.PageControl1->pageEnabled(NavigationPane::ImageProperties));
     EXPECT_FALSE(w.aPrivateFilter->isChecked());
     EXPECT_TRUE(w.aRate0->isChecked());
     EXPECT_EQ(w.dxBarCombo2->currentIndex(), 0);
@@ -233,17 +233,17 @@ TEST(Albums, SwitchClearsTheViewAndTheFilters) {
     w.switchAlbum("Main");  // every picture again: the filters did not come back
     ASSERT_TRUE(waitUntil([&] { return w.gridBox() && w.gridBox()->thumbCount() == 5; }));
     EXPECT_EQ(w.StatusBar1->text(), "Selected: 5");
-    EXPECT_TRUE(w.PageControl1->pageEnabled(TNavPane::ImageProperties));
+    EXPECT_TRUE(w.PageControl1->pageEnabled(NavigationPane::ImageProperties));
 }
 
 TEST(Albums, WrongPasswordOnSwitchEndsAndKeepsBothAlbums) {
     WindowFixture f;
     makeAlbum(f.album("Vault"), {"Hidden"}, "pw");
     const auto vault = snapshot(f.album("Vault"));
-    TForm1& w = f.open();
+    MainWindow& w = f.open();
     w.show();
     bool ending = false;
-    QObject::connect(&w, &TForm1::terminateRequested, [&] { ending = true; });
+    QObject::connect(&w, &MainWindow::terminateRequested, [&] { ending = true; });
     Table& cats = f.shell.catalog().CatDataSet;
     cats.append();
     cats.setField(u"Category", QStringLiteral("Mine"));

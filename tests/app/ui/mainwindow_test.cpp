@@ -17,11 +17,11 @@
 #include <csignal>
 
 #include "app/programfolder.h"
-#include "app/ui/fullscreenwnd.h"
-#include "app/ui/navpane.h"
+#include "app/ui/fullscreenwindow.h"
+#include "app/ui/navigationpane.h"
 #include "app/ui/statusbar.h"
-#include "browse/ui/keyscrollbox.h"
-#include "browse/ui/pagetabset.h"
+#include "browse/ui/thumbnailbox.h"
+#include "browse/ui/pagetabbar.h"
 #include "common/platform/termsignals.h"
 #include "support/windowfixture.h"
 
@@ -43,13 +43,13 @@ QStringList interfaceKeys(const QString& iniPath) {
 
 TEST(MainWindow, FirstStartCreatesMainAlbumAndAsksOnceShown) {
     WindowFixture f;
-    TForm1& w = f.open();
+    MainWindow& w = f.open();
     EXPECT_TRUE(QFileInfo(f.album("Main")).isDir());
     EXPECT_TRUE(QFileInfo(f.album("Main", "images.db")).isFile());
     EXPECT_EQ(QFileInfo(f.album("Main", "images.db")).size(), 0);
     EXPECT_EQ(w.windowTitle(), "Pelorin: Main");
     EXPECT_EQ(f.disk().readText("Basic", "DBVersion"), "1.1");
-    EXPECT_EQ(w.PageControl1->activePage(), TNavPane::Selection);
+    EXPECT_EQ(w.PageControl1->activePage(), NavigationPane::Selection);
     EXPECT_EQ(w.lTitle->text(), "No selection");
     EXPECT_TRUE(f.prompts.messages.empty());
 
@@ -74,7 +74,7 @@ TEST(MainWindow, FirstStartCreatesMainAlbumAndAsksOnceShown) {
 TEST(MainWindow, AlbumWithPicturesIsNotPrompted) {
     WindowFixture f;
     addPictureRecords(f.album("Main"), 1);
-    TForm1& w = f.open();
+    MainWindow& w = f.open();
     w.show();
     ASSERT_TRUE(waitUntil([&] { return !w.EmptyTimer->isActive(); }));
     EXPECT_EQ(f.prompts.count(kEmptyAlbumQuestion), 0);
@@ -99,7 +99,7 @@ TEST(MainWindow, PlacementFollowsSettings) {
         if (c.height >= 0) ini.writeInt("Interface", "Height", c.height);
         if (c.width >= 0) ini.writeInt("Interface", "Width", c.width);
         if (c.state >= 0) ini.writeInt("Interface", "WindowState", c.state);
-        TForm1& w = f.open();
+        MainWindow& w = f.open();
         EXPECT_EQ(w.isMaximized(), c.maximised);
         if (c.maximised) continue;
         EXPECT_EQ(w.size(), c.size);
@@ -121,7 +121,7 @@ TEST(MainWindow, MaximisedCloseKeepsStoredSize) {
     IniFile ini = f.disk();
     ini.writeInt("Interface", "Height", 650);
     ini.writeInt("Interface", "Width", 700);
-    TForm1& w = f.open();
+    MainWindow& w = f.open();
     w.showMaximized();
     ASSERT_TRUE(waitUntil([&] { return w.isVisible(); }));
     f.closeAndRelease();
@@ -201,7 +201,7 @@ TEST(MainWindow, SaveIniWritesBackWhatWasRead) {
 
 TEST(MainWindow, SaveDatabasesWritesEveryTableAndReportsFailures) {
     WindowFixture f;
-    TForm1& w = f.open();
+    MainWindow& w = f.open();
     w.aDBSaveExecute();
     for (const QString& t : kTableFiles)
         EXPECT_TRUE(QFileInfo(f.album("Main", t)).isFile()) << t.toStdString();
@@ -229,7 +229,7 @@ TEST(MainWindow, SaveDatabasesWritesEveryTableAndReportsFailures) {
 // What a completed command changed is on disk before the program could crash.
 TEST(MainWindow, ACompletedCommandWritesItsTablesAtOnce) {
     WindowFixture f;
-    TForm1& w = f.open();
+    MainWindow& w = f.open();
     Table& cats = f.shell.catalog().CatDataSet;
     cats.append();
     cats.setField(u"Category", "Nature");
@@ -256,13 +256,13 @@ TEST(MainWindow, UnreadableTableIsReportedAndLeftAlone) {
 
 TEST(MainWindow, TerminationSignalClosesLikeExit) {
     WindowFixture f;
-    TForm1& w = f.open();
+    MainWindow& w = f.open();
     w.show();
     f.shell.catalog().CatDataSet.append();
     f.shell.catalog().CatDataSet.setField(u"Category", QStringLiteral("Trips"));
     f.shell.catalog().CatDataSet.post();
     bool closed = false;
-    QObject::connect(&w, &TForm1::closed, [&] { closed = true; });
+    QObject::connect(&w, &MainWindow::closed, [&] { closed = true; });
     TerminationSignals termination;
     ASSERT_TRUE(termination.installed());
     QObject::connect(&termination, &TerminationSignals::received, &w, &QWidget::close);
@@ -275,12 +275,12 @@ TEST(MainWindow, TerminationSignalClosesLikeExit) {
 
 TEST(MainWindow, FullScreenMovesTheContentAndBack) {
     WindowFixture f;
-    TForm1& w = f.open();
+    MainWindow& w = f.open();
     w.createOtherWindows();
     w.show();
-    w.PageControl1->setActivePage(TNavPane::Search);
+    w.PageControl1->setActivePage(NavigationPane::Search);
     w.aFullScreenExecute();
-    EXPECT_EQ(w.PageControl1->activePage(), TNavPane::Selection);
+    EXPECT_EQ(w.PageControl1->activePage(), NavigationPane::Selection);
     EXPECT_TRUE(w.fullScreenShowing());
     EXPECT_EQ(w.Content->window(), w.fullScreenWindow());
     EXPECT_FALSE(w.isVisible());
@@ -307,14 +307,14 @@ TEST(MainWindow, FullScreenKeepsTheShortcutsAndRefillsTheGrid) {
     addPictureRecords(f.album("Main"), 12);
     f.shell.settings().write(keys::FitToScreen, false);
     f.shell.settings().write(keys::NumPerPage, 5);
-    TForm1& w = f.open();
+    MainWindow& w = f.open();
     w.createOtherWindows();
     w.show();
     ASSERT_TRUE(waitUntil([&] { return w.gridBox() && w.gridBox()->thumbCount() == 5; }));
     w.DisplayTabSet->setCurrentIndex(1);
     w.aFullScreenExecute();
     EXPECT_EQ(w.DisplayTabSet->currentIndex(), 0);
-    TForm12* backdrop = w.fullScreenWindow();
+    FullScreenWindow* backdrop = w.fullScreenWindow();
     for (QAction* a : w.findChildren<QAction*>()) {
         if (!a->shortcuts().isEmpty()) {
             EXPECT_TRUE(backdrop->actions().contains(a)) << a->objectName().toStdString();
@@ -335,7 +335,7 @@ TEST(MainWindow, FullScreenKeepsTheShortcutsAndRefillsTheGrid) {
 TEST(MainWindow, ActivationGivesTheGridTheKeyboard) {
     WindowFixture f;
     addPictureRecords(f.album("Main"), 3);
-    TForm1& w = f.open();
+    MainWindow& w = f.open();
     w.show();
     ASSERT_TRUE(waitUntil([&] { return w.gridBox() && w.gridBox()->thumbCount() == 3; }));
     auto activate = [&] {
@@ -355,7 +355,7 @@ TEST(MainWindow, ActivationGivesTheGridTheKeyboard) {
 // pane keeps the width the user gives it across restarts.
 TEST(MainWindow, SectionTabsFitAndThePaneKeepsItsWidth) {
     WindowFixture f;
-    TForm1& w = f.open();
+    MainWindow& w = f.open();
     w.show();
     ASSERT_TRUE(waitUntil([&] { return w.TreeTab->isVisible() && w.TreeTab->width() > 0; }));
     ASSERT_EQ(w.TreeTab->count(), 4);
@@ -374,7 +374,7 @@ TEST(MainWindow, SectionTabsFitAndThePaneKeepsItsWidth) {
     ASSERT_EQ(w.Panel9->width(), wide);
     f.closeAndRelease();
     EXPECT_EQ(f.disk().readInt("Interface", "PanelWidth", 0), wide);
-    TForm1& again = f.open();
+    MainWindow& again = f.open();
     again.show();
     ASSERT_TRUE(waitUntil([&] { return again.Panel9->isVisible(); }));
     EXPECT_EQ(again.Panel9->width(), wide);
@@ -382,7 +382,7 @@ TEST(MainWindow, SectionTabsFitAndThePaneKeepsItsWidth) {
 
 TEST(MainWindow, ClipButtonFloatsThePanelAndRemembers) {
     WindowFixture f;
-    TForm1& w = f.open();
+    MainWindow& w = f.open();
     w.show();
     ASSERT_TRUE(w.ClipButton->isChecked());
     EXPECT_EQ(w.ClipButton->toolTip(), "Hide control panel");
@@ -416,14 +416,14 @@ TEST(MainWindow, ClipButtonFloatsThePanelAndRemembers) {
     // The stored state is applied at the next start.
     w.ClipButton->click();
     f.closeAndRelease();
-    TForm1& again = f.open();
+    MainWindow& again = f.open();
     EXPECT_FALSE(again.ClipButton->isChecked());
     EXPECT_EQ(again.Panel9->parentWidget(), again.Content);
 }
 
 TEST(MainWindow, MousePressOnTheWindowShowsInTheStatusBar) {
     WindowFixture f;
-    TForm1& w = f.open();
+    MainWindow& w = f.open();
     w.show();
     const QPoint at(10, 10);
     QMouseEvent press(QEvent::MouseButtonPress, at, w.Panel1->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
@@ -453,7 +453,7 @@ TEST(MainWindow, HelpOpensTheHelpFileElseTheShippedManual) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WindowFixture f;
-        TForm1& w = f.open();
+        MainWindow& w = f.open();
         QList<QUrl> opened;
         w.urlOpener = [&opened](const QUrl& url) {
             opened << url;
@@ -485,7 +485,7 @@ TEST(MainWindow, ManualNamesEveryMenuCommandAndItsShortcut) {
     const QString text = document.toPlainText();
 
     WindowFixture f;
-    TForm1& w = f.open();
+    MainWindow& w = f.open();
     QList<QMenu*> menus;
     for (QAction* a : w.menuBar()->actions())
         if (a->menu()) menus << a->menu();
@@ -516,7 +516,7 @@ TEST(MainWindow, ManualNamesEveryMenuCommandAndItsShortcut) {
 
 TEST(MainWindow, MenusHoldOnlyWorkingCommands) {
     WindowFixture f;
-    TForm1& w = f.open();
+    MainWindow& w = f.open();
     QStringList file;
     for (QAction* a : w.FileMenu->actions()) file << (a->isSeparator() ? "-" : a->text());
     EXPECT_EQ(file, QStringList({"Albums...", "-", "Add", "Save databases", "Exit"}));
@@ -537,7 +537,7 @@ TEST(MainWindow, MenusHoldOnlyWorkingCommands) {
 
 TEST(MainWindow, BarLayoutIsKeptInItsOwnFile) {
     WindowFixture f;
-    TForm1& w = f.open();
+    MainWindow& w = f.open();
     ASSERT_EQ(w.toolBarArea(w.ToolBar1), Qt::TopToolBarArea);
     w.addToolBar(Qt::LeftToolBarArea, w.ToolBar1);
     f.closeAndRelease();
@@ -566,7 +566,7 @@ TEST(MainWindow, StartLogoShowsWhenBlindModeAndFilePresent) {
             logo.save(f.home.file("startlogo.jpg"), "JPG");
         }
         f.disk().writeInt("Basic", "SectionShow", c.blind);
-        TForm1& w = f.open();
+        MainWindow& w = f.open();
         EXPECT_EQ(!w.StartLogo->isHidden(), c.shown);
         EXPECT_EQ(!w.StartLogo->pixmap().isNull(), c.shown);
     }

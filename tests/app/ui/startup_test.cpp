@@ -11,7 +11,7 @@
 #include <QTimer>
 
 #include "app/startup.h"
-#include "app/ui/splash.h"
+#include "app/ui/splashwindow.h"
 #include "common/ui/passworddialog.h"
 #include "common/ui/qtprompts.h"
 #include "support/windowfixture.h"
@@ -45,7 +45,7 @@ TEST(Startup, OldStructureQuestionAndConverter) {
             home.write(kConverterFileName, "#!/bin/sh\nsleep 0.2\npwd > converted.txt\n");
             QFile(home.file(kConverterFileName)).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
         }
-        Shell shell(home.path());
+        AppSession shell(home.path());
         ScriptedPrompts prompts;
         prompts.answers.push_back(c.answer);
         EXPECT_EQ(convertOldStructure(shell, prompts), c.goesOn);
@@ -68,7 +68,7 @@ TEST(Startup, SplashWindow) {
                                                             {"x.3", "Version 0.3.0"}};
     for (auto [in, out] : versions) EXPECT_EQ(splashVersionText(in), out) << in;
 
-    TSplash splash("1.8.0.0");
+    SplashWindow splash("1.8.0.0");
     splash.showNow();
     EXPECT_EQ(splash.size(), QSize(251, 137));
     EXPECT_TRUE(splash.windowFlags() & Qt::FramelessWindowHint);

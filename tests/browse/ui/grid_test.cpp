@@ -12,10 +12,10 @@
 
 #include "app/ui/statusbar.h"
 #include "browse/paging.h"
-#include "browse/ui/keyscrollbox.h"
-#include "browse/ui/nativethumb.h"
-#include "browse/ui/pagetabset.h"
-#include "browse/ui/tempscrollbox.h"
+#include "browse/ui/thumbnailbox.h"
+#include "browse/ui/thumbnailwidget.h"
+#include "browse/ui/pagetabbar.h"
+#include "browse/ui/templistbox.h"
 #include "catalog/store/imagestore.h"
 #include "imaging/imageops.h"
 #include "support/albumbuilder.h"
@@ -45,7 +45,7 @@ void makePictureAlbum(const QString& folder, int count, int damaged = -1) {
     ASSERT_TRUE(album.write().isEmpty());
 }
 
-std::vector<int> selectedIndexes(const TKeyScrollBox* box) {
+std::vector<int> selectedIndexes(const ThumbnailBox* box) {
     std::vector<int> out;
     for (int i = 0; i < box->thumbCount(); ++i)
         if (box->thumbAt(i)->isSelected()) out.push_back(i);
@@ -64,7 +64,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return w->isVisible() && box() && box()->thumbCount() > 0; }));
     }
 
-    TKeyScrollBox* box() const { return w->gridBox(); }
+    ThumbnailBox* box() const { return w->gridBox(); }
     int currentFileId() { return static_cast<int>(f.shell.catalog().PicDataSet.field(u"FileID").toInt()); }
     QStringList tabTexts() const {
         QStringList out;
@@ -73,12 +73,12 @@ protected:
     }
     // Runs the queued work (the disposal of replaced boxes) until only the shown box is left.
     int boxesInPanel() {
-        waitUntil([&] { return w->Panel1->findChildren<TKeyScrollBox*>().size() == 1; }, 2000);
-        return static_cast<int>(w->Panel1->findChildren<TKeyScrollBox*>().size());
+        waitUntil([&] { return w->Panel1->findChildren<ThumbnailBox*>().size() == 1; }, 2000);
+        return static_cast<int>(w->Panel1->findChildren<ThumbnailBox*>().size());
     }
 
     WindowFixture f;
-    TForm1* w = nullptr;
+    MainWindow* w = nullptr;
 };
 
 TEST_F(Grid, PagesOfThirtyGiveThreeTabsAndFifteenOnTheLast) {
@@ -94,7 +94,7 @@ TEST_F(Grid, PagesOfThirtyGiveThreeTabsAndFifteenOnTheLast) {
     // The page's first picture is current without being selected.
     EXPECT_EQ(currentFileId(), box()->thumbAt(0)->fileId());
 
-    TKeyScrollBox* first = box();
+    ThumbnailBox* first = box();
     w->DisplayTabSet->setCurrentIndex(2);
     ASSERT_NE(box(), first);
     ASSERT_EQ(box()->thumbCount(), 15);
@@ -114,7 +114,7 @@ TEST_F(Grid, PagesOfThirtyGiveThreeTabsAndFifteenOnTheLast) {
 
 TEST_F(Grid, PlainCtrlAndShiftClicks) {
     openWith(false);
-    TKeyScrollBox* b = box();
+    ThumbnailBox* b = box();
     struct Step {
         int index;
         Qt::KeyboardModifiers mods;
@@ -148,7 +148,7 @@ TEST_F(Grid, CtrlASelectsThePageOnly) {
 
 TEST_F(Grid, KeysMoveWithinThePage) {
     openWith(false);
-    TKeyScrollBox* b = box();
+    ThumbnailBox* b = box();
     // No current thumbnail yet: the first key takes the one in the top left corner.
     sendKey(b, Qt::Key_Right);
     ASSERT_EQ(b->currentThumb(), b->thumbAt(0));
@@ -177,7 +177,7 @@ TEST_F(Grid, PageDownShowsTheNextPageWithItsFirstSelectedButNotPastTheLast) {
 
     sendKey(box(), Qt::Key_End);
     ASSERT_EQ(w->DisplayTabSet->currentIndex(), 2);
-    TKeyScrollBox* last = box();
+    ThumbnailBox* last = box();
     sendKey(last, Qt::Key_PageDown);
     EXPECT_EQ(box(), last);
     EXPECT_EQ(w->DisplayTabSet->currentIndex(), 2);
@@ -312,11 +312,11 @@ TEST_F(Grid, StartLogoReleasesTheGrid) {
 
 // A box on its own, with thumbnails whose record numbers are 101 and up.
 struct LooseBox {
-    TKeyScrollBox box;
+    ThumbnailBox box;
     explicit LooseBox(int count) {
         box.resize(600, 300);
         for (int i = 0; i < count; ++i) {
-            auto* t = new TNativeThumb(&box);
+            auto* t = new ThumbnailWidget(&box);
             t->setCellSize(100);
             t->setRecordNo(101 + i);
             box.SetIconPosition(t, i);
@@ -332,9 +332,9 @@ void sendWheel(QWidget* w, int notches) {
     QApplication::sendEvent(w, &e);
 }
 
-TEST(KeyScrollBox, RightClickActsOnOneButKeepsSeveral) {
+TEST(ThumbnailBox, RightClickActsOnOneButKeepsSeveral) {
     LooseBox b(12);
-    auto rightPress = [](TNativeThumb* t) {
+    auto rightPress = [](ThumbnailWidget* t) {
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), t->mapToGlobal(QPointF(5, 5)), Qt::RightButton,
                           Qt::RightButton, Qt::NoModifier);
         QApplication::sendEvent(t, &press);
@@ -349,7 +349,7 @@ TEST(KeyScrollBox, RightClickActsOnOneButKeepsSeveral) {
     EXPECT_EQ(b.box.currentThumb(), b.box.thumbAt(8));
 }
 
-TEST(KeyScrollBox, SelByRecNoClicksTheThumbnailOfThatRecord) {
+TEST(ThumbnailBox, SelByRecNoClicksTheThumbnailOfThatRecord) {
     LooseBox b(5);
     EXPECT_TRUE(b.box.SelByRecNo(104));
     EXPECT_EQ(b.box.currentThumb(), b.box.thumbAt(3));
@@ -358,7 +358,7 @@ TEST(KeyScrollBox, SelByRecNoClicksTheThumbnailOfThatRecord) {
     EXPECT_EQ(b.box.currentThumb(), b.box.thumbAt(3));
 }
 
-TEST(KeyScrollBox, WheelScrollsAnEighthLineAndWhenFittingClicksOn) {
+TEST(ThumbnailBox, WheelScrollsAnEighthLineAndWhenFittingClicksOn) {
     LooseBox b(40);
     QScrollBar* bar = b.box.verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
@@ -381,7 +381,7 @@ TEST(KeyScrollBox, WheelScrollsAnEighthLineAndWhenFittingClicksOn) {
 }
 
 // The box draws its thumbnails itself and passes them the mouse presses that land on them.
-TEST(KeyScrollBox, ThumbnailsAreDrawnByTheBoxAndTakeItsClicks) {
+TEST(ThumbnailBox, ThumbnailsAreDrawnByTheBoxAndTakeItsClicks) {
     LooseBox b(6);
     const QColor colours[] = {QColor(200, 30, 30), QColor(30, 200, 30), QColor(30, 30, 200)};
     for (int i = 0; i < 3; ++i) {
@@ -426,7 +426,7 @@ TEST(KeyScrollBox, ThumbnailsAreDrawnByTheBoxAndTakeItsClicks) {
 }
 
 // Scroll bars of new boxes reuse earlier drawings only while they show the same state.
-TEST(KeyScrollBox, ScrollBarDrawingFollowsItsState) {
+TEST(ThumbnailBox, ScrollBarDrawingFollowsItsState) {
     LooseBox a(40), b(40);
     QScrollBar* barA = a.box.verticalScrollBar();
     QScrollBar* barB = b.box.verticalScrollBar();
@@ -454,7 +454,7 @@ TEST(KeyScrollBox, ScrollBarDrawingFollowsItsState) {
     }
 }
 
-TEST(KeyScrollBox, WiderBoxLaysOutInMoreColumns) {
+TEST(ThumbnailBox, WiderBoxLaysOutInMoreColumns) {
     LooseBox b(12);
     const int before = b.box.columns();
     EXPECT_EQ(before, placingColumns(600, 106));

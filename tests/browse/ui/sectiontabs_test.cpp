@@ -5,7 +5,7 @@
 #include <QTabBar>
 #include <QTreeWidget>
 
-#include "browse/ui/treenodes.h"
+#include "browse/ui/sectiontreeitem.h"
 #include "common/settings.h"
 #include "support/windowfixture.h"
 
@@ -25,7 +25,7 @@ void makePictureAlbum(WindowFixture& f) {
 TEST(SectionTabs, SwitchingOpensTheTreeAndSelectsItsRoot) {
     WindowFixture f;
     makePictureAlbum(f);
-    TForm1& w = f.open();
+    MainWindow& w = f.open();
     ASSERT_EQ(w.TreeTab->count(), 4);
     EXPECT_EQ(w.TreeTab->tabText(0), QStringLiteral("Location"));
     EXPECT_EQ(w.TreeTab->tabText(3), QStringLiteral("Persons"));
@@ -65,7 +65,7 @@ TEST(SectionTabs, SwitchingOpensTheTreeAndSelectsItsRoot) {
 TEST(SectionTabs, BlindModeTwoSelectsNoNode) {
     WindowFixture f;
     makePictureAlbum(f);
-    TForm1& w = f.open();
+    MainWindow& w = f.open();
     f.shell.settings().write(keys::SectionShow, 2);
     w.TreeTab->setCurrentIndex(1);
     ASSERT_NE(w.TreeView->topLevelItem(0), nullptr);

@@ -11,14 +11,14 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
-#include "app/ui/navpane.h"
+#include "app/ui/navigationpane.h"
 #include "browse/sizetext.h"
 #include "browse/thumblayout.h"
 #include "browse/ui/dragimage.h"
-#include "browse/ui/keyscrollbox.h"
-#include "browse/ui/nativethumb.h"
-#include "browse/ui/pagetabset.h"
-#include "browse/ui/tempscrollbox.h"
+#include "browse/ui/thumbnailbox.h"
+#include "browse/ui/thumbnailwidget.h"
+#include "browse/ui/pagetabbar.h"
+#include "browse/ui/templistbox.h"
 #include "catalog/store/imagestore.h"
 #include "imaging/imageops.h"
 #include "support/albumbuilder.h"
@@ -55,7 +55,7 @@ void makeAlbum(const QString& folder, const std::vector<Pic>& pics, int cell = 1
     ASSERT_TRUE(album.write().isEmpty());
 }
 
-std::vector<int> fileIds(const TKeyScrollBox* box) {
+std::vector<int> fileIds(const ThumbnailBox* box) {
     std::vector<int> out;
     for (int i = 0; i < box->thumbCount(); ++i) out.push_back(box->thumbAt(i)->fileId());
     return out;
@@ -76,8 +76,8 @@ protected:
     }
     void openWithCount(int count) { openWith(std::vector<Pic>(static_cast<size_t>(count))); }
 
-    TKeyScrollBox* grid() const { return w->gridBox(); }
-    TTempScrollBox* list() const { return w->tempBox(); }
+    ThumbnailBox* grid() const { return w->gridBox(); }
+    TempListBox* list() const { return w->tempBox(); }
     int currentFileId() { return static_cast<int>(f.shell.catalog().PicDataSet.field(u"FileID").toInt()); }
     QTreeWidgetItem* node(const QString& text) const {
         QTreeWidgetItem* root = w->TreeView->topLevelItem(0);
@@ -86,7 +86,7 @@ protected:
         return nullptr;
     }
     // The grid's thumbnail of a picture: the Location order puts discs before file names.
-    TNativeThumb* gridThumb(int fileId) const {
+    ThumbnailWidget* gridThumb(int fileId) const {
         for (int i = 0; i < grid()->thumbCount(); ++i)
             if (grid()->thumbAt(i)->fileId() == fileId) return grid()->thumbAt(i);
         ADD_FAILURE() << "no thumbnail of " << fileId;
@@ -95,7 +95,7 @@ protected:
     QPoint pointOf(QTreeWidgetItem* item) const { return w->TreeView->visualItemRect(item).center(); }
 
     WindowFixture f;
-    TForm1* w = nullptr;
+    MainWindow* w = nullptr;
 };
 
 TEST(SizeText, KilobytesUpTo1048575BytesThenMegabytes) {
@@ -172,7 +172,7 @@ TEST_F(TempList, SplitterToTheBottomUnchecksAndF3ShowsItAt160) {
 // whichever was dragged. Each picture once, and the pictures table stays where it was.
 TEST_F(TempList, DropAddsTheDraggedOneOrTheSelectedOnes) {
     openWithCount(40);
-    TKeyScrollBox* g = grid();
+    ThumbnailBox* g = grid();
     const int first = currentFileId();
     w->ScrollBox2DragDrop(g->thumbAt(3));
     EXPECT_EQ(fileIds(list()), std::vector<int>{1003});
@@ -193,7 +193,7 @@ TEST_F(TempList, DropAddsTheDraggedOneOrTheSelectedOnes) {
     EXPECT_EQ(w->lNumVal->text(), "4");
 
     // The copies are the list's own and keep their places in it.
-    const TNativeThumb* copy = list()->thumbAt(2);
+    const ThumbnailWidget* copy = list()->thumbAt(2);
     EXPECT_EQ(copy->recordNo(), 1005);
     EXPECT_EQ(copy->info().caption, "pic005.jpg");
     EXPECT_FALSE(copy->isSelected());
@@ -303,12 +303,12 @@ TEST_F(TempList, SummaryFollowsRemovalAndClearing) {
 
 TEST_F(TempList, ListKeepsCellSize100WhenTheGridShows150) {
     openWith({Pic{}, Pic{}}, 150);
-    TNativeThumb* source = grid()->thumbAt(1);
+    ThumbnailWidget* source = grid()->thumbAt(1);
     EXPECT_EQ(source->cellSize(), 150);
     EXPECT_EQ(source->image().size(), QSize(150, 112));
     w->ScrollBox2DragDrop(source);
     ASSERT_EQ(list()->thumbCount(), 1);
-    const TNativeThumb* copy = list()->thumbAt(0);
+    const ThumbnailWidget* copy = list()->thumbAt(0);
     EXPECT_EQ(copy->cellSize(), 100);
     EXPECT_EQ(copy->size(), QSize(106, 134));
     EXPECT_EQ(copy->image().size(), QSize(100, 75));
@@ -430,7 +430,7 @@ TEST_F(TempList, TreeViewNeverHandlesADropItself) {
 TEST_F(TempList, NewPageKeepsTheListActive) {
     openWithCount(40);
     w->ScrollBox2DragDrop(grid()->thumbAt(0));
-    w->PageControl1->setActivePage(TNavPane::ImageProperties);
+    w->PageControl1->setActivePage(NavigationPane::ImageProperties);
     sendClick(list()->thumbAt(0));
     w->DisplayTabSet->setCurrentIndex(1);
     EXPECT_EQ(w->activeBox(), list());
@@ -448,7 +448,7 @@ TEST_F(TempList, DragFromTheGridDropsTheSelectionOnTheList) {
     openWithCount(10);
     sendClick(grid()->thumbAt(1));
     sendClick(grid()->thumbAt(3), Qt::ShiftModifier);
-    TNativeThumb* dragged = grid()->thumbAt(2);
+    ThumbnailWidget* dragged = grid()->thumbAt(2);
     bool markedWhileDragging = false;
     QSize imageSize;
     QPoint hotSpot;
@@ -486,7 +486,7 @@ TEST_F(TempList, DragFromTheGridDropsTheSelectionOnTheList) {
 
 // The drag image: picture, frame, count and caption where they belong; nothing elsewhere.
 TEST(DragImage, OneSelectedShowsTheCaptionSeveralTheCount) {
-    TNativeThumb t;
+    ThumbnailWidget t;
     t.setCellSize(100);
     QImage picture(60, 40, QImage::Format_RGB32);
     const QColor red(220, 20, 20);
@@ -549,7 +549,7 @@ TEST_F(TempList, AlbumSwitchEmptiesAndHidesTheList) {
     openWithCount(3);
     w->aShowTempList->trigger();
     w->ScrollBox2DragDrop(grid()->thumbAt(0));
-    TTempScrollBox* before = list();
+    TempListBox* before = list();
     w->switchAlbum(QStringLiteral("Other"));
     EXPECT_EQ(list(), before);  // made once, kept
     EXPECT_EQ(list()->thumbCount(), 0);

@@ -16,8 +16,8 @@
 
 #include "browse/ui/samplestrip.h"
 #include "imaging/imageops.h"
-#include "import/ui/addimagesdlg.h"
-#include "import/ui/progresswnd.h"
+#include "import/ui/addimagesdialog.h"
+#include "import/ui/importprogresswindow.h"
 #include "support/windowfixture.h"
 
 namespace pelorin::test {
@@ -36,8 +36,8 @@ void makePictures(const QString& folder, int count) {
 
 TEST(AddImages, StartChecksThePathFirst) {
     WindowFixture f;
-    TForm1& w = f.open();
-    TForm5* d = w.addImagesDialog();
+    MainWindow& w = f.open();
+    AddImagesDialog* d = w.addImagesDialog();
     d->FormShow();
     EXPECT_FALSE(d->Button1->isEnabled());
     d->Button1Click();
@@ -50,9 +50,9 @@ TEST(AddImages, StartChecksThePathFirst) {
 
 TEST(AddImages, DialogShowsAndSavesTheOptions) {
     WindowFixture f;
-    TForm1& w = f.open();
+    MainWindow& w = f.open();
     f.shell.settings().write(keys::SampleSizeType, 2);
-    TForm5* d = w.addImagesDialog();
+    AddImagesDialog* d = w.addImagesDialog();
     // Only a stored filter code's low 7 bits count; a code not in the list shows the first item.
     const std::pair<int, const char*> filters[] = {{136, "Linear"},
                                                    {139, "Bicubic"},
@@ -98,10 +98,10 @@ TEST(AddImages, DialogShowsAndSavesTheOptions) {
 // report closes the run.
 TEST(AddImages, AddRunsTheImportAndReports) {
     WindowFixture f;
-    TForm1& w = f.open();
+    MainWindow& w = f.open();
     const QString photos = f.home.file("photos");
     makePictures(photos, 3);
-    TForm5* d = w.addImagesDialog();
+    AddImagesDialog* d = w.addImagesDialog();
     QTimer::singleShot(0, d, [d, photos] {
         d->Edit1->setText(photos);
         d->Button1->click();
@@ -110,7 +110,7 @@ TEST(AddImages, AddRunsTheImportAndReports) {
     EXPECT_EQ(f.shell.catalog().PicDataSet.recordCount(), 3);
     ASSERT_FALSE(f.prompts.messages.empty());
     EXPECT_EQ(f.prompts.messages.back().text, "3 files from 3 has been processed");
-    TForm9* progress = w.importProgressWindow();
+    ImportProgressWindow* progress = w.importProgressWindow();
     EXPECT_EQ(progress->windowTitle(), "Add files from " + photos);
     EXPECT_TRUE(progress->Memo1->toPlainText().contains("Added " + photos + "/p2.jpg"));
     EXPECT_EQ(progress->NumFilesLabel->text(), "3");

@@ -14,14 +14,14 @@
 #include <QToolBar>
 #include <functional>
 
-#include "annotate/ui/propspage.h"
-#include "app/ui/navpane.h"
-#include "browse/ui/keyscrollbox.h"
-#include "browse/ui/nativethumb.h"
-#include "browse/ui/pagetabset.h"
+#include "annotate/ui/propertiespage.h"
+#include "app/ui/navigationpane.h"
+#include "browse/ui/thumbnailbox.h"
+#include "browse/ui/thumbnailwidget.h"
+#include "browse/ui/pagetabbar.h"
 #include "imaging/imageops.h"
-#include "import/ui/addimagesdlg.h"
-#include "import/ui/progresswnd.h"
+#include "import/ui/addimagesdialog.h"
+#include "import/ui/importprogresswindow.h"
 #include "support/sandbox.h"
 #include "support/uievents.h"
 #include "support/windowfixture.h"
@@ -41,8 +41,8 @@ void makePictures(const QString& folder, int count, int hueStep) {
 }
 
 // "Add" with `folder` typed into the dialog and "Start" pressed.
-void addImages(TForm1& w, const QString& folder) {
-    TForm5* d = w.addImagesDialog();
+void addImages(MainWindow& w, const QString& folder) {
+    AddImagesDialog* d = w.addImagesDialog();
     QTimer::singleShot(0, d, [d, folder] {
         d->Edit1->setText(folder);
         d->Button1->click();
@@ -82,25 +82,25 @@ struct ImportSeen {
 // clicked and a subject typed but not saved; then an import of `bulk`, during which `meddle` runs
 // once, when a third of the files are done.
 ImportSeen importDisturbed(const QString& seed, const QString& bulk,
-                           const std::function<void(TForm1&)>& meddle) {
+                           const std::function<void(MainWindow&)>& meddle) {
     WindowFixture f;
     QDir().mkpath(f.album("Other"));
     f.shell.settings().write(keys::FitToScreen, false);
     f.shell.settings().write(keys::NumPerPage, 30);
-    TForm1& w = f.open();
+    MainWindow& w = f.open();
     w.createOtherWindows();
     w.show();
     addImages(w, seed);
     ImportSeen out;
     if (!waitUntil([&] { return w.gridBox() && w.gridBox()->thumbCount() == 30; })) return out;
     sendClick(w.gridBox()->thumbAt(2));
-    w.PageControl1->setActivePage(TNavPane::ImageProperties);
+    w.PageControl1->setActivePage(NavigationPane::ImageProperties);
     w.PropsPage->eSubject->setText("typed, not saved");
 
     bool done = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        TForm9* progress = w.importProgressWindow();
+        ImportProgressWindow* progress = w.importProgressWindow();
         if (done || !progress->isVisible() || progress->ProcFilesLabel->text().toInt() < 100) return;
         done = true;
         out.busyDuring = w.busy();
@@ -121,11 +121,11 @@ TEST(ImportGuard, NothingButStopActsWhileImagesAreAdded) {
     Sandbox box;
     makePictures(box.file("seed"), 40, 9);
     makePictures(box.file("bulk"), 300, 7);
-    const ImportSeen calm = importDisturbed(box.file("seed"), box.file("bulk"), [](TForm1&) {});
+    const ImportSeen calm = importDisturbed(box.file("seed"), box.file("bulk"), [](MainWindow&) {});
     ASSERT_TRUE(calm.busyDuring);
     ASSERT_EQ(calm.messages, QStringList{"300 files from 300 has been processed"});
 
-    const ImportSeen meddled = importDisturbed(box.file("seed"), box.file("bulk"), [](TForm1& w) {
+    const ImportSeen meddled = importDisturbed(box.file("seed"), box.file("bulk"), [](MainWindow& w) {
         // As the user does it: clicks and keys.
         QTest::mouseClick(w.DisplayTabSet, Qt::LeftButton, Qt::NoModifier,
                           w.DisplayTabSet->tabRect(1).center());
@@ -163,11 +163,11 @@ TEST(ImportGuard, ClosingStopsTheRunAndKeepsWhatWasImported) {
     Sandbox box;
     makePictures(box.file("bulk"), 200, 7);
     WindowFixture f;
-    TForm1& w = f.open();
+    MainWindow& w = f.open();
     w.createOtherWindows();
     w.show();
     bool closed = false;
-    QObject::connect(&w, &TForm1::closed, [&] { closed = true; });
+    QObject::connect(&w, &MainWindow::closed, [&] { closed = true; });
     bool asked = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {

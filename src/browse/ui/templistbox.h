@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "browse/ui/keyscrollbox.h"
-#include "browse/ui/nativethumb.h"
+#include "browse/ui/thumbnailbox.h"
+#include "browse/ui/thumbnailwidget.h"
 
 namespace pelorin {
 
@@ -14,10 +14,10 @@ class Table;
 
 // A thumbnail of the temporary list: a copy of a grid thumbnail that also keeps the sizes and
 // the disc of its picture, as they were when it was added.
-class TTempThumb : public TNativeThumb {
+class TempThumbnailWidget : public ThumbnailWidget {
     Q_OBJECT
 public:
-    explicit TTempThumb(QWidget* parent = nullptr) : TNativeThumb(parent) {}
+    explicit TempThumbnailWidget(QWidget* parent = nullptr) : ThumbnailWidget(parent) {}
 
     int64_t realSize = 0;    // RealSize: the original file
     int64_t sampleSize = 0;  // Size: the sample
@@ -28,21 +28,21 @@ public:
 // FileID, in the order they were added, with the totals of their kept sizes and discs. It has no
 // page tabs. Drops are the owner's: the box asks whether it takes a dragged object and hands the
 // ones it takes over. UI thread only.
-class TTempScrollBox : public TKeyScrollBox {
+class TempListBox : public ThumbnailBox {
     Q_OBJECT
 public:
     static constexpr int kCellSize = 100;
     static constexpr int kMaxDriveLength = 255;
 
-    explicit TTempScrollBox(QWidget* parent = nullptr);
+    explicit TempListBox(QWidget* parent = nullptr);
 
     // The list's thumbnail of that picture, or nullptr.
-    [[nodiscard]] TTempThumb* findFileId(int fileId) const;
+    [[nodiscard]] TempThumbnailWidget* findFileId(int fileId) const;
     // Adds a copy of `source` at the end (picture, texts, counts, FileID also as record number)
     // unless the list already holds its FileID: then nothing, and nullptr. Sizes and disc come
     // from the picture record found by FileID in the ByID order (which the table is left in, on
     // that record); a picture without a record is added without them.
-    TTempThumb* addThumb(const TNativeThumb& source, Table& pictures);
+    TempThumbnailWidget* addThumb(const ThumbnailWidget& source, Table& pictures);
     // Removes the selected thumbnails; the others close up. Returns how many went.
     int removeSelected();
     // Removes every thumbnail: no current, none selected, totals 0.
@@ -65,7 +65,7 @@ protected:
     void dropEvent(QDropEvent* e) override;
 
 private:
-    [[nodiscard]] TTempThumb* tempAt(int index) const;
+    [[nodiscard]] TempThumbnailWidget* tempAt(int index) const;
 };
 
 }  // namespace pelorin

@@ -1,4 +1,4 @@
-#include "annotate/ui/propspage.h"
+#include "annotate/ui/propertiespage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -49,7 +49,7 @@ QString groupedNumber(const Value& v) {
     return QLocale().toString(static_cast<qlonglong>(v.toInt()));
 }
 
-TPropsPage::TPropsPage(QWidget* parent) : QWidget(parent) {
+PropertiesPage::PropertiesPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("PropsPage"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(2, 2, 2, 2);
@@ -69,7 +69,7 @@ TPropsPage::TPropsPage(QWidget* parent) : QWidget(parent) {
     setButtonsEnabled(false);
 }
 
-QWidget* TPropsPage::makeFieldsTab() {
+QWidget* PropertiesPage::makeFieldsTab() {
     auto* tab = new QWidget(this);
     // Captions above their controls: the control panel is narrow.
     auto* column = new QVBoxLayout(tab);
@@ -98,7 +98,7 @@ QWidget* TPropsPage::makeFieldsTab() {
     eSubject = new QLineEdit(tab);
     eSubject->setObjectName(QStringLiteral("eSubject"));
     eSubject->setMaxLength(kSubjectMaxChars);
-    connect(eSubject, &QLineEdit::returnPressed, this, &TPropsPage::defaultButtonPressed);
+    connect(eSubject, &QLineEdit::returnPressed, this, &PropertiesPage::defaultButtonPressed);
     column->addWidget(lSubject);
     column->addWidget(eSubject);
 
@@ -153,7 +153,7 @@ QWidget* TPropsPage::makeFieldsTab() {
     return tab;
 }
 
-QWidget* TPropsPage::makePropertiesTab() {
+QWidget* PropertiesPage::makePropertiesTab() {
     auto* tab = new QWidget(this);
     auto* column = new QVBoxLayout(tab);
     column->setContentsMargins(2, 2, 2, 2);
@@ -212,7 +212,7 @@ QWidget* TPropsPage::makePropertiesTab() {
     return tab;
 }
 
-QWidget* TPropsPage::makeExifTab() {
+QWidget* PropertiesPage::makeExifTab() {
     auto* tab = new QWidget(this);
     auto* grid = new QGridLayout(tab);
     const std::pair<const char*, QLabel**> rows[] = {
@@ -237,7 +237,7 @@ QWidget* TPropsPage::makeExifTab() {
     return tab;
 }
 
-void TPropsPage::setFieldValues(const FieldValues& v) {
+void PropertiesPage::setFieldValues(const FieldValues& v) {
     eSubject->setText(v.subject);
     mComment->setPlainText(v.comment);
     dtpDate->setDate(v.date.isValid() ? v.date : QDate(1899, 12, 30));
@@ -247,7 +247,7 @@ void TPropsPage::setFieldValues(const FieldValues& v) {
     cbIconType->setCurrentIndex(std::clamp(v.iconType, 0, 2));
 }
 
-FieldValues TPropsPage::fieldValues() const {
+FieldValues PropertiesPage::fieldValues() const {
     FieldValues v;
     v.subject = eSubject->text();
     v.comment = mComment->toPlainText();
@@ -259,7 +259,7 @@ FieldValues TPropsPage::fieldValues() const {
     return v;
 }
 
-QWidget* TPropsPage::markedControl(FieldMark m) const {
+QWidget* PropertiesPage::markedControl(FieldMark m) const {
     switch (m) {
         case MarkDate: return dtpDate;
         case MarkSubject: return eSubject;
@@ -271,7 +271,7 @@ QWidget* TPropsPage::markedControl(FieldMark m) const {
     }
 }
 
-void TPropsPage::setMark(FieldMark m, bool on) {
+void PropertiesPage::setMark(FieldMark m, bool on) {
     QWidget* control = markedControl(m);
     if (!control) return;
     control->setProperty("tag", on ? 1 : 0);
@@ -288,33 +288,33 @@ void TPropsPage::setMark(FieldMark m, bool on) {
     if (caption) setBold(caption, on);
 }
 
-bool TPropsPage::mark(FieldMark m) const {
+bool PropertiesPage::mark(FieldMark m) const {
     const QWidget* control = markedControl(m);
     return control && control->property("tag").toInt() == 1;
 }
 
-unsigned TPropsPage::marks() const {
+unsigned PropertiesPage::marks() const {
     unsigned out = 0;
     for (FieldMark m : {MarkDate, MarkSubject, MarkComment, MarkPrivate, MarkRate, MarkIconType})
         if (mark(m)) out |= m;
     return out;
 }
 
-void TPropsPage::clearMarks() {
+void PropertiesPage::clearMarks() {
     for (FieldMark m : {MarkDate, MarkSubject, MarkComment, MarkPrivate, MarkRate, MarkIconType}) setMark(m, false);
 }
 
-void TPropsPage::setButtonsEnabled(bool on) {
+void PropertiesPage::setButtonsEnabled(bool on) {
     PostButton->setEnabled(on);
     CancelButton->setEnabled(on);
 }
 
-void TPropsPage::setSample(const QImage& image) {
+void PropertiesPage::setSample(const QImage& image) {
     mSample = image;
     showSample();
 }
 
-void TPropsPage::showSample() {
+void PropertiesPage::showSample() {
     if (mSample.isNull()) {
         Image1->clear();
         return;
@@ -324,7 +324,7 @@ void TPropsPage::showSample() {
         mSample.scaled(room.isEmpty() ? mSample.size() : room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
-void TPropsPage::resizeEvent(QResizeEvent* e) {
+void PropertiesPage::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     showSample();
 }

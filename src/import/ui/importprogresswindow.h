@@ -12,14 +12,14 @@ class QWidget;
 namespace pelorin {
 
 class StopRequest;
-class TSampleStrip;
+class SampleStrip;
 
 // The import progress window: counts, remaining time, a log of the files met and a strip of the
 // latest samples. "Stop" asks the run to end after the files already started.
-class TForm9 : public QDialog {
+class ImportProgressWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm9(StopRequest& stop, QWidget* parent = nullptr);
+    explicit ImportProgressWindow(StopRequest& stop, QWidget* parent = nullptr);
 
     // Before a run: log, counts and strip cleared.
     void clear();
@@ -35,7 +35,7 @@ public:
     QLabel* lTime;
     QProgressBar* ProgressBar1;
     QPlainTextEdit* Memo1;
-    TSampleStrip* pShots;
+    SampleStrip* pShots;
     QPushButton* Button1;
 
 protected:

@@ -1,4 +1,4 @@
-#include "app/shell.h"
+#include "app/appsession.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,34 +11,34 @@
 
 namespace pelorin {
 
-Shell::Shell(QString programFolder) : mFolder(std::move(programFolder)) {}
+AppSession::AppSession(QString programFolder) : mFolder(std::move(programFolder)) {}
 
-Settings& Shell::settings() {
+Settings& AppSession::settings() {
     ensureSettings();
     return *mSettings;
 }
 
-QString Shell::albumFolder() const { return pelorin::albumFolder(mFolder, mAlbum); }
+QString AppSession::albumFolder() const { return pelorin::albumFolder(mFolder, mAlbum); }
 
-bool Shell::oldStructureFound() {
+bool AppSession::oldStructureFound() {
     return settings().read(keys::DBVersion) != QLatin1String("1.1") &&
            QFileInfo(QDir(albumsFolder(mFolder)).filePath(QStringLiteral("picdata.db"))).isFile();
 }
 
-void Shell::enterProgramFolder() const { QDir::setCurrent(mFolder); }
+void AppSession::enterProgramFolder() const { QDir::setCurrent(mFolder); }
 
-void Shell::ensureSettings() {
+void AppSession::ensureSettings() {
     if (!mSettings) mSettings = std::make_unique<Settings>(QDir(mFolder).filePath(QLatin1String(kSettingsFileName)));
 }
 
-void Shell::readCurrentAlbum() { mAlbum = usableAlbumName(settings().read(keys::CurAlbum)); }
+void AppSession::readCurrentAlbum() { mAlbum = usableAlbumName(settings().read(keys::CurAlbum)); }
 
-void Shell::setAlbumName(const QString& name) {
+void AppSession::setAlbumName(const QString& name) {
     mAlbum = usableAlbumName(name);
     settings().write(keys::CurAlbum, mAlbum);
 }
 
-QStringList Shell::prepareAlbumFolder() const {
+QStringList AppSession::prepareAlbumFolder() const {
     QStringList errors;
     const QString folder = albumFolder();
     if (!QDir(folder).exists() && !QDir().mkpath(folder))
@@ -52,21 +52,21 @@ QStringList Shell::prepareAlbumFolder() const {
     return errors;
 }
 
-QStringList Shell::bindTables() { return mCatalog.openAlbum(albumFolder()); }
+QStringList AppSession::bindTables() { return mCatalog.openAlbum(albumFolder()); }
 
-bool Shell::passwordRequired() { return protectionState(mCatalog.DriveDataSet) == Protection::On; }
+bool AppSession::passwordRequired() { return protectionState(mCatalog.DriveDataSet) == Protection::On; }
 
-bool Shell::checkPassword(const std::optional<QString>& typed) {
+bool AppSession::checkPassword(const std::optional<QString>& typed) {
     return passwordAccepted(mCatalog.DriveDataSet, typed);
 }
 
-void Shell::writeStructureVersion() { settings().write(keys::DBVersion, QStringLiteral("1.1")); }
+void AppSession::writeStructureVersion() { settings().write(keys::DBVersion, QStringLiteral("1.1")); }
 
-void Shell::applySortOptions() {
+void AppSession::applySortOptions() {
     mCatalog.applySortOptions(settings().read(keys::SortDescendDate), settings().read(keys::SortDescendCat));
 }
 
-bool Shell::openAlbum(Prompts& prompts, const QString& album) {
+bool AppSession::openAlbum(Prompts& prompts, const QString& album) {
     enterProgramFolder();
     ensureSettings();
     if (album.isEmpty()) readCurrentAlbum();
@@ -83,14 +83,14 @@ bool Shell::openAlbum(Prompts& prompts, const QString& album) {
     return true;
 }
 
-QStringList Shell::saveDatabases(const std::function<void(const QString&)>& saving) {
+QStringList AppSession::saveDatabases(const std::function<void(const QString&)>& saving) {
     enterProgramFolder();
     return mCatalog.saveAll(saving);
 }
 
-QStringList Shell::writeChanged() { return mCatalog.writeChanged(); }
+QStringList AppSession::writeChanged() { return mCatalog.writeChanged(); }
 
-QStringList Shell::close() {
+QStringList AppSession::close() {
     enterProgramFolder();
     mCatalog.commitAll();
     return mCatalog.writeChanged();

@@ -1,4 +1,4 @@
-#include "browse/ui/keyscrollbox.h"
+#include "browse/ui/thumbnailbox.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "browse/ui/nativethumb.h"
-#include "browse/ui/pagetabset.h"
+#include "browse/ui/thumbnailwidget.h"
+#include "browse/ui/pagetabbar.h"
 
 namespace pelorin {
 
@@ -95,10 +95,10 @@ private:
 // were shown, and answers tooltip requests with theirs.
 class ThumbHost : public QWidget {
 public:
-    explicit ThumbHost(const std::vector<TNativeThumb*>& thumbs) : mThumbs(thumbs) {}
+    explicit ThumbHost(const std::vector<ThumbnailWidget*>& thumbs) : mThumbs(thumbs) {}
 
-    [[nodiscard]] TNativeThumb* thumbAt(QPoint p) const {
-        for (TNativeThumb* t : mThumbs)
+    [[nodiscard]] ThumbnailWidget* thumbAt(QPoint p) const {
+        for (ThumbnailWidget* t : mThumbs)
             if (t && t->geometry().contains(p)) return t;
         return nullptr;
     }
@@ -106,7 +106,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override {
         QPainter p(this);
-        for (TNativeThumb* t : mThumbs) {
+        for (ThumbnailWidget* t : mThumbs) {
             if (!t || !e->region().intersects(t->geometry())) continue;
             p.save();
             p.translate(t->pos());
@@ -118,7 +118,7 @@ protected:
     bool event(QEvent* e) override {
         if (e->type() == QEvent::ToolTip) {
             auto* help = static_cast<QHelpEvent*>(e);
-            TNativeThumb* t = thumbAt(help->pos());
+            ThumbnailWidget* t = thumbAt(help->pos());
             if (t && !t->toolTip().isEmpty())
                 QToolTip::showText(help->globalPos(), t->toolTip(), this, t->geometry());
             else
@@ -141,7 +141,7 @@ private:
     void forward(QMouseEvent* e) {
         if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)
             mPressed = thumbAt(e->position().toPoint());
-        TNativeThumb* t = mPressed ? mPressed.data() : thumbAt(e->position().toPoint());
+        ThumbnailWidget* t = mPressed ? mPressed.data() : thumbAt(e->position().toPoint());
         if (e->buttons() == Qt::NoButton) mPressed = nullptr;
         if (!t) {
             e->ignore();  // empty space: the box takes it
@@ -159,11 +159,11 @@ private:
         e->setAccepted(local.isAccepted());
     }
 
-    const std::vector<TNativeThumb*>& mThumbs;
-    QPointer<TNativeThumb> mPressed;
+    const std::vector<ThumbnailWidget*>& mThumbs;
+    QPointer<ThumbnailWidget> mPressed;
 };
 
-TKeyScrollBox::TKeyScrollBox(QWidget* parent) : QScrollArea(parent) {
+ThumbnailBox::ThumbnailBox(QWidget* parent) : QScrollArea(parent) {
     setVerticalScrollBar(new CachedScrollBar(Qt::Vertical));
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
@@ -183,9 +183,9 @@ TKeyScrollBox::TKeyScrollBox(QWidget* parent) : QScrollArea(parent) {
     fitCanvas();
 }
 
-TKeyScrollBox::~TKeyScrollBox() = default;
+ThumbnailBox::~ThumbnailBox() = default;
 
-void TKeyScrollBox::SetIconPosition(TNativeThumb* thumb, int index) {
+void ThumbnailBox::SetIconPosition(ThumbnailWidget* thumb, int index) {
     if (!thumb || index < 0) return;
     mColumns = placingColumns(width(), thumb->width());
     // Re-placing after a resize finds the thumbnail at its index, already connected.
@@ -194,15 +194,15 @@ void TKeyScrollBox::SetIconPosition(TNativeThumb* thumb, int index) {
         thumb->setHosted(true);
         // Never shown, also not when the box shows after it was placed.
         thumb->hide();
-        connect(thumb, &TNativeThumb::clicked, this, [this, thumb](Qt::KeyboardModifiers m) {
+        connect(thumb, &ThumbnailWidget::clicked, this, [this, thumb](Qt::KeyboardModifiers m) {
             sampleModifiers(m);
             click(thumb);
         });
-        connect(thumb, &TNativeThumb::doubleClicked, this, [this, thumb] {
+        connect(thumb, &ThumbnailWidget::doubleClicked, this, [this, thumb] {
             if (onPreview) onPreview(thumb);
         });
-        connect(thumb, &TNativeThumb::rightButtonPressed, this, [this, thumb] { rightButtonOn(thumb); });
-        connect(thumb, &TNativeThumb::dragStarted, this, [this, thumb](QPoint hotSpot) {
+        connect(thumb, &ThumbnailWidget::rightButtonPressed, this, [this, thumb] { rightButtonOn(thumb); });
+        connect(thumb, &ThumbnailWidget::dragStarted, this, [this, thumb](QPoint hotSpot) {
             if (onDragStart) onDragStart(thumb, hotSpot);
         });
     }
@@ -216,8 +216,8 @@ void TKeyScrollBox::SetIconPosition(TNativeThumb* thumb, int index) {
     thumb->refresh();
 }
 
-void TKeyScrollBox::ScrollBox2Resize() {
-    TNativeThumb* first = thumbAt(0);
+void ThumbnailBox::ScrollBox2Resize() {
+    ThumbnailWidget* first = thumbAt(0);
     if (!first) {
         fitCanvas();
         return;
@@ -237,38 +237,38 @@ void TKeyScrollBox::ScrollBox2Resize() {
 }
 
 // The content is as wide as the visible area and as high as its lowest thumbnail plus the margin.
-void TKeyScrollBox::fitCanvas() {
+void ThumbnailBox::fitCanvas() {
     int bottom = 0;
-    for (TNativeThumb* t : mThumbs)
+    for (ThumbnailWidget* t : mThumbs)
         if (t) bottom = std::max(bottom, t->geometry().bottom() + 1 + 5);
     mCanvas->resize(viewport()->width(), std::max(bottom, viewport()->height()));
 }
 
-TNativeThumb* TKeyScrollBox::thumbAt(int index) const {
+ThumbnailWidget* ThumbnailBox::thumbAt(int index) const {
     if (index < 0 || static_cast<size_t>(index) >= mThumbs.size()) return nullptr;
     return mThumbs[static_cast<size_t>(index)];
 }
 
-TNativeThumb* TKeyScrollBox::thumbAtPoint(QPoint boxPoint) const {
+ThumbnailWidget* ThumbnailBox::thumbAtPoint(QPoint boxPoint) const {
     if (!viewport()->geometry().contains(boxPoint)) return nullptr;
     return static_cast<ThumbHost*>(mCanvas)->thumbAt(mCanvas->mapFrom(this, boxPoint));
 }
 
-TNativeThumb* TKeyScrollBox::currentThumb() const {
+ThumbnailWidget* ThumbnailBox::currentThumb() const {
     return thumbAt(mCurrent);
 }
 
-void TKeyScrollBox::clearCurrentThumb() {
-    if (TNativeThumb* t = currentThumb()) t->setCurrent(false);
+void ThumbnailBox::clearCurrentThumb() {
+    if (ThumbnailWidget* t = currentThumb()) t->setCurrent(false);
     mCurrent = -1;
 }
 
-int TKeyScrollBox::selectedCount() const {
+int ThumbnailBox::selectedCount() const {
     return static_cast<int>(std::count_if(mThumbs.begin(), mThumbs.end(),
-                                          [](const TNativeThumb* t) { return t && t->isSelected(); }));
+                                          [](const ThumbnailWidget* t) { return t && t->isSelected(); }));
 }
 
-bool TKeyScrollBox::applyClick(TNativeThumb* thumb) {
+bool ThumbnailBox::applyClick(ThumbnailWidget* thumb) {
     if (!thumb || thumb->isDragging() || thumbAt(thumb->index()) != thumb) return false;
     // The thumbnails hold the selected state; other parts may have changed it since the last click.
     PageSelection sel(thumbCount());
@@ -276,8 +276,8 @@ bool TKeyScrollBox::applyClick(TNativeThumb* thumb) {
     sel.restore(mCurrent, mAnchor);
     const std::vector<int> changed = sel.click(thumb->index(), ctrlDown, shiftDown);
     for (int i : changed)
-        if (TNativeThumb* t = thumbAt(i)) t->setSelected(sel.isSelected(i));
-    if (TNativeThumb* old = currentThumb()) old->setCurrent(false);
+        if (ThumbnailWidget* t = thumbAt(i)) t->setSelected(sel.isSelected(i));
+    if (ThumbnailWidget* old = currentThumb()) old->setCurrent(false);
     mCurrent = sel.current();
     mAnchor = sel.anchor();
     thumb->setCurrent(true);
@@ -285,7 +285,7 @@ bool TKeyScrollBox::applyClick(TNativeThumb* thumb) {
     return true;
 }
 
-void TKeyScrollBox::click(TNativeThumb* thumb) {
+void ThumbnailBox::click(ThumbnailWidget* thumb) {
     if (!thumb) return;
     if (onThumbClick)
         onThumbClick(thumb);
@@ -293,13 +293,13 @@ void TKeyScrollBox::click(TNativeThumb* thumb) {
         applyClick(thumb);
 }
 
-void TKeyScrollBox::removeThumbs(const std::vector<TNativeThumb*>& gone) {
+void ThumbnailBox::removeThumbs(const std::vector<ThumbnailWidget*>& gone) {
     if (gone.empty()) return;
-    TNativeThumb* current = currentThumb();
-    TNativeThumb* anchor = thumbAt(mAnchor);
-    std::vector<TNativeThumb*> kept;
+    ThumbnailWidget* current = currentThumb();
+    ThumbnailWidget* anchor = thumbAt(mAnchor);
+    std::vector<ThumbnailWidget*> kept;
     kept.reserve(mThumbs.size());
-    for (TNativeThumb* t : mThumbs) {
+    for (ThumbnailWidget* t : mThumbs) {
         if (!t) continue;
         if (std::find(gone.begin(), gone.end(), t) == gone.end()) {
             kept.push_back(t);
@@ -315,7 +315,7 @@ void TKeyScrollBox::removeThumbs(const std::vector<TNativeThumb*>& gone) {
     mAnchor = 0;
     // Already at their new indexes: placing them connects nothing again.
     for (size_t i = 0; i < mThumbs.size(); ++i) {
-        TNativeThumb* t = mThumbs[i];
+        ThumbnailWidget* t = mThumbs[i];
         SetIconPosition(t, static_cast<int>(i));
         if (t == current) mCurrent = static_cast<int>(i);
         if (t == anchor) mAnchor = static_cast<int>(i);
@@ -324,16 +324,16 @@ void TKeyScrollBox::removeThumbs(const std::vector<TNativeThumb*>& gone) {
     mCanvas->update();
 }
 
-void TKeyScrollBox::selectAll() {
-    for (TNativeThumb* t : mThumbs)
+void ThumbnailBox::selectAll() {
+    for (ThumbnailWidget* t : mThumbs)
         if (t) t->setSelected(true);
     if (onMultiSelect) onMultiSelect();
 }
 
-bool TKeyScrollBox::SelByRecNo(int recNo) {
-    for (TNativeThumb* t : mThumbs) {
+bool ThumbnailBox::SelByRecNo(int recNo) {
+    for (ThumbnailWidget* t : mThumbs) {
         if (!t || t->recordNo() != recNo) continue;
-        if (TNativeThumb* old = currentThumb()) old->setCurrent(false);
+        if (ThumbnailWidget* old = currentThumb()) old->setCurrent(false);
         mCurrent = t->index();
         t->setCurrent(true);
         click(t);
@@ -342,12 +342,12 @@ bool TKeyScrollBox::SelByRecNo(int recNo) {
     return false;
 }
 
-void TKeyScrollBox::sampleModifiers(Qt::KeyboardModifiers m) {
+void ThumbnailBox::sampleModifiers(Qt::KeyboardModifiers m) {
     shiftDown = m.testFlag(Qt::ShiftModifier);
     ctrlDown = m.testFlag(Qt::ControlModifier);
 }
 
-bool TKeyScrollBox::event(QEvent* e) {
+bool ThumbnailBox::event(QEvent* e) {
     switch (e->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
@@ -364,12 +364,12 @@ bool TKeyScrollBox::event(QEvent* e) {
 
 // A right click on a thumbnail acts on it, unless it is one of several selected: then the menu
 // acts on the whole selection.
-void TKeyScrollBox::rightButtonOn(TNativeThumb* thumb) {
+void ThumbnailBox::rightButtonOn(ThumbnailWidget* thumb) {
     sampleModifiers(QGuiApplication::keyboardModifiers());
     if (selectedCount() <= 1) click(thumb);
 }
 
-void TKeyScrollBox::contextMenuEvent(QContextMenuEvent* e) {
+void ThumbnailBox::contextMenuEvent(QContextMenuEvent* e) {
     if (!popupMenu) {
         QScrollArea::contextMenuEvent(e);
         return;
@@ -378,30 +378,30 @@ void TKeyScrollBox::contextMenuEvent(QContextMenuEvent* e) {
     e->accept();
 }
 
-void TKeyScrollBox::mousePressEvent(QMouseEvent* e) {
+void ThumbnailBox::mousePressEvent(QMouseEvent* e) {
     setFocus(Qt::MouseFocusReason);
     QScrollArea::mousePressEvent(e);
 }
 
-void TKeyScrollBox::resizeEvent(QResizeEvent* e) {
+void ThumbnailBox::resizeEvent(QResizeEvent* e) {
     QScrollArea::resizeEvent(e);
     ScrollBox2Resize();
 }
 
-void TKeyScrollBox::movePage(int tab) {
+void ThumbnailBox::movePage(int tab) {
     pagedByKeyboard = true;
     // Selecting the tab shows the page; this box is replaced (and disposed of later) meanwhile.
     pageTabs->setCurrentIndex(tab);
 }
 
-void TKeyScrollBox::clickAndShow(TNativeThumb* target) {
+void ThumbnailBox::clickAndShow(ThumbnailWidget* target) {
     if (!target) return;
     ensureWidgetVisible(target, 0, 0);
     click(target);
 }
 
-void TKeyScrollBox::keyPressEvent(QKeyEvent* e) {
-    TNativeThumb* cur = currentThumb();
+void ThumbnailBox::keyPressEvent(QKeyEvent* e) {
+    ThumbnailWidget* cur = currentThumb();
     if (!cur) {
         // Nothing current yet: any key first takes the thumbnail in the top left corner.
         clickAndShow(thumbAtPoint(QPoint(50, 50)));
@@ -439,7 +439,7 @@ void TKeyScrollBox::keyPressEvent(QKeyEvent* e) {
     e->accept();
 }
 
-void TKeyScrollBox::wheelEvent(QWheelEvent* e) {
+void ThumbnailBox::wheelEvent(QWheelEvent* e) {
     mWheelRest += e->angleDelta().y();
     const int notches = mWheelRest / 120;
     mWheelRest %= 120;
@@ -453,7 +453,7 @@ void TKeyScrollBox::wheelEvent(QWheelEvent* e) {
     if (fitToScreen) {
         // Forward turns go back through the page, backward turns on.
         const int target = currentThumb() ? mCurrent + (notches > 0 ? -1 : 1) : 0;
-        if (TNativeThumb* t = thumbAt(target)) click(t);
+        if (ThumbnailWidget* t = thumbAt(target)) click(t);
     }
     e->accept();
 }

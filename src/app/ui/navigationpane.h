@@ -16,13 +16,13 @@ namespace pelorin {
 // buttons are stacked below as full-width headers, except the last few, which sit as small
 // buttons in the bar at the bottom. Which pages go to the bar and the order of the pages are
 // settings the main window keeps.
-class TNavPane : public QWidget {
+class NavigationPane : public QWidget {
     Q_OBJECT
 public:
     enum Page { Selection = 0, ImageProperties = 1, Search = 2 };
     static constexpr int kPageCount = 3;
 
-    explicit TNavPane(QWidget* parent = nullptr);
+    explicit NavigationPane(QWidget* parent = nullptr);
 
     // The page's area, for the controls of the page to be put in.
     [[nodiscard]] QWidget* page(Page p) const;
@@ -43,7 +43,7 @@ public:
     void setPositions(int selection, int imageProperties, int search);
 
 signals:
-    void activePageChanged(pelorin::TNavPane::Page page);
+    void activePageChanged(pelorin::NavigationPane::Page page);
 
 protected:
     void contextMenuEvent(QContextMenuEvent* e) override;

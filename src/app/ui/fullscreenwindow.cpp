@@ -1,11 +1,11 @@
-#include "app/ui/fullscreenwnd.h"
+#include "app/ui/fullscreenwindow.h"
 
 #include <QCloseEvent>
 #include <QVBoxLayout>
 
 namespace pelorin {
 
-TForm12::TForm12(QWidget* parent)
+FullScreenWindow::FullScreenWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("Form12"));
     setWindowTitle(QStringLiteral("Pelorin"));
@@ -13,20 +13,20 @@ TForm12::TForm12(QWidget* parent)
     mLayout->setContentsMargins(0, 0, 0, 0);
 }
 
-void TForm12::hold(QWidget* content) {
+void FullScreenWindow::hold(QWidget* content) {
     mContent = content;
     mLayout->addWidget(content);
     content->show();
 }
 
-QWidget* TForm12::release() {
+QWidget* FullScreenWindow::release() {
     QWidget* c = mContent;
     if (c) mLayout->removeWidget(c);
     mContent = nullptr;
     return c;
 }
 
-void TForm12::closeEvent(QCloseEvent* e) {
+void FullScreenWindow::closeEvent(QCloseEvent* e) {
     // Closing the backdrop would strand the content in a hidden window.
     if (isVisible() && mContent) {
         e->ignore();

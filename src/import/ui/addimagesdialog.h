@@ -33,10 +33,10 @@ struct ImportRequest {
 
 // The "Add images" dialog: a folder, the kinds of files, how samples are made and what happens
 // to files already catalogued. Start checks the folder and accepts; the caller runs the import.
-class TForm5 : public QDialog {
+class AddImagesDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm5(Prompts& prompts, QWidget* parent = nullptr);
+    explicit AddImagesDialog(Prompts& prompts, QWidget* parent = nullptr);
 
     // Where the options come from at each showing and where "Save options" puts them: the
     // dialog itself knows no settings file.

@@ -1,4 +1,4 @@
-#include "import/ui/addimagesdlg.h"
+#include "import/ui/addimagesdialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -50,7 +50,7 @@ QString maskTypeName(const QString& mask, bool byMaskItself) {
     return t.comment();
 }
 
-TForm5::TForm5(Prompts& prompts, QWidget* parent) : QDialog(parent), mPrompts(prompts) {
+AddImagesDialog::AddImagesDialog(Prompts& prompts, QWidget* parent) : QDialog(parent), mPrompts(prompts) {
     setWindowTitle(QStringLiteral("Add images"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* root = new QVBoxLayout(this);
@@ -187,25 +187,25 @@ TForm5::TForm5(Prompts& prompts, QWidget* parent) : QDialog(parent), mPrompts(pr
     connect(lvExt, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
         if (column == 0 && item->text(0) != item->text(0).toUpper()) item->setText(0, item->text(0).toUpper());
     });
-    connect(Button1, &QPushButton::clicked, this, &TForm5::Button1Click);
-    connect(Button3, &QPushButton::clicked, this, &TForm5::Button3Click);
-    connect(btSaveOptions, &QPushButton::clicked, this, &TForm5::btSaveOptionsClick);
+    connect(Button1, &QPushButton::clicked, this, &AddImagesDialog::Button1Click);
+    connect(Button3, &QPushButton::clicked, this, &AddImagesDialog::Button3Click);
+    connect(btSaveOptions, &QPushButton::clicked, this, &AddImagesDialog::btSaveOptionsClick);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btAdd, &QPushButton::clicked, this, &TForm5::btAddClick);
-    connect(btEdit, &QPushButton::clicked, this, &TForm5::btEditClick);
-    connect(btDelete, &QPushButton::clicked, this, &TForm5::btDeleteClick);
+    connect(btAdd, &QPushButton::clicked, this, &AddImagesDialog::btAddClick);
+    connect(btEdit, &QPushButton::clicked, this, &AddImagesDialog::btEditClick);
+    connect(btDelete, &QPushButton::clicked, this, &AddImagesDialog::btDeleteClick);
     btAdd->setEnabled(false);
     btEdit->setEnabled(false);
     btDelete->setEnabled(false);
     Button1->setEnabled(false);
 }
 
-void TForm5::showEvent(QShowEvent* e) {
+void AddImagesDialog::showEvent(QShowEvent* e) {
     if (!e->spontaneous()) FormShow();
     QDialog::showEvent(e);
 }
 
-void TForm5::FormShow() {
+void AddImagesDialog::FormShow() {
     Edit1->clear();
     const AddImagesOptions o = loadOptions ? loadOptions() : AddImagesOptions{};
     (o.sizeType == 1   ? rbSampleSizeFixed
@@ -234,7 +234,7 @@ void TForm5::FormShow() {
     Edit1->setFocus();
 }
 
-void TForm5::addMaskRow(const QString& mask, bool lookUpByMask) {
+void AddImagesDialog::addMaskRow(const QString& mask, bool lookUpByMask) {
     const QSignalBlocker quiet(lvExt);  // a mask is upper-cased after an edit, not when added
     auto* row = new QTreeWidgetItem(lvExt);
     row->setText(0, mask);
@@ -247,24 +247,24 @@ void TForm5::addMaskRow(const QString& mask, bool lookUpByMask) {
     row->setFlags(row->flags() | Qt::ItemIsEditable);
 }
 
-int TForm5::sizeType() const {
+int AddImagesDialog::sizeType() const {
     return rbSampleSizeFixed->isChecked() ? 1 : rbSampleSizeFlex->isChecked() ? 2 : 0;
 }
 
-QStringList TForm5::checkedItems() const {
+QStringList AddImagesDialog::checkedItems() const {
     QStringList items;
     for (int i = 0; i < clbProcessed->count(); ++i)
         if (clbProcessed->item(i)->checkState() == Qt::Checked) items << clbProcessed->item(i)->text();
     return items;
 }
 
-QStringList TForm5::maskRows() const {
+QStringList AddImagesDialog::maskRows() const {
     QStringList rows;
     for (int i = 0; i < lvExt->topLevelItemCount(); ++i) rows << lvExt->topLevelItem(i)->text(0);
     return rows;
 }
 
-ImportRequest TForm5::request() const {
+ImportRequest AddImagesDialog::request() const {
     ImportRequest r;
     QString folder = Edit1->text();
     while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
@@ -280,7 +280,7 @@ ImportRequest TForm5::request() const {
     return r;
 }
 
-void TForm5::Button1Click() {
+void AddImagesDialog::Button1Click() {
     PageControl1->setCurrentIndex(0);
     if (Edit1->text().isEmpty()) {
         mPrompts.message(QStringLiteral("Please, fill the path field"), Prompts::Icon::Information);
@@ -295,12 +295,12 @@ void TForm5::Button1Click() {
     accept();
 }
 
-void TForm5::Button3Click() {
+void AddImagesDialog::Button3Click() {
     const QString folder = mPrompts.chooseFolder(QStringLiteral("Add images"), Edit1->text());
     if (!folder.isEmpty()) Edit1->setText(QDir::toNativeSeparators(folder));
 }
 
-AddImagesOptions TForm5::options() const {
+AddImagesOptions AddImagesDialog::options() const {
     AddImagesOptions o;
     o.sizeType = sizeType();
     o.size = SizeEdit->text();
@@ -320,20 +320,20 @@ AddImagesOptions TForm5::options() const {
     return o;
 }
 
-void TForm5::btSaveOptionsClick() {
+void AddImagesDialog::btSaveOptionsClick() {
     if (saveOptions) saveOptions(options());
 }
 
-void TForm5::btAddClick() {
+void AddImagesDialog::btAddClick() {
     if (eAddExt->text().isEmpty()) return;
     addMaskRow(eAddExt->text(), true);
     eAddExt->clear();
 }
 
-void TForm5::btEditClick() {
+void AddImagesDialog::btEditClick() {
     if (QTreeWidgetItem* row = lvExt->currentItem()) lvExt->editItem(row, 0);
 }
 
-void TForm5::btDeleteClick() { delete lvExt->currentItem(); }
+void AddImagesDialog::btDeleteClick() { delete lvExt->currentItem(); }
 
 }  // namespace pelorin

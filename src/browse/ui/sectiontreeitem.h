@@ -26,12 +26,12 @@ QPixmap treeImage(int index);
 QIcon treeIcon(int image, int selectedImage);
 
 // An item of a section tree: the root "All", or a node with its record.
-class TSectionItem : public QTreeWidgetItem {
+class SectionTreeItem : public QTreeWidgetItem {
 public:
     static constexpr int Type = QTreeWidgetItem::UserType + 41;
 
-    TSectionItem();  // the root
-    explicit TSectionItem(const TSectionNodeData& data);
+    SectionTreeItem();  // the root
+    explicit SectionTreeItem(const TSectionNodeData& data);
 
     [[nodiscard]] bool isRoot() const { return mRoot; }
     [[nodiscard]] const TSectionNodeData& data() const { return mData; }

@@ -1,4 +1,4 @@
-#include "app/ui/newalbumdlg.h"
+#include "app/ui/newalbumdialog.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -29,7 +29,7 @@ public:
 };
 }  // namespace
 
-TFNewAlbum::TFNewAlbum(Prompts& prompts, QWidget* parent) : QDialog(parent), mPrompts(prompts) {
+NewAlbumDialog::NewAlbumDialog(Prompts& prompts, QWidget* parent) : QDialog(parent), mPrompts(prompts) {
     setObjectName(QStringLiteral("FNewAlbum"));
     setWindowTitle(QStringLiteral("New album"));
     lName = new QLabel(QStringLiteral("Name for new album:"), this);
@@ -39,7 +39,7 @@ TFNewAlbum::TFNewAlbum(Prompts& prompts, QWidget* parent) : QDialog(parent), mPr
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TFNewAlbum::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, &NewAlbumDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
@@ -49,11 +49,11 @@ TFNewAlbum::TFNewAlbum(Prompts& prompts, QWidget* parent) : QDialog(parent), mPr
     setMinimumWidth(300);
 }
 
-QString TFNewAlbum::albumName() const {
+QString NewAlbumDialog::albumName() const {
     return eName->text();
 }
 
-void TFNewAlbum::accept() {
+void NewAlbumDialog::accept() {
     if (!isAcceptableAlbumName(eName->text())) {
         eName->setFocus();
         mPrompts.message(kTypeAlbumName, Prompts::Icon::Information, Prompts::Ok);

@@ -8,10 +8,10 @@ namespace pelorin {
 
 // The full-screen backdrop: a borderless, maximised window on top of the others, with no
 // content of its own; it holds the main window's content area while the view is full screen.
-class TForm12 : public QWidget {
+class FullScreenWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm12(QWidget* parent = nullptr);
+    explicit FullScreenWindow(QWidget* parent = nullptr);
 
     void hold(QWidget* content);
     // Gives the content back; its new parent's layout takes it from there.

@@ -1,4 +1,4 @@
-#include "import/ui/progresswnd.h"
+#include "import/ui/importprogresswindow.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -24,7 +24,7 @@ QString remainingText(double seconds) {
         .arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
-TForm9::TForm9(StopRequest& stop, QWidget* parent) : QDialog(parent), mStop(stop) {
+ImportProgressWindow::ImportProgressWindow(StopRequest& stop, QWidget* parent) : QDialog(parent), mStop(stop) {
     // No window buttons: the run ends by "Stop" only.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
     auto* root = new QVBoxLayout(this);
@@ -48,7 +48,7 @@ TForm9::TForm9(StopRequest& stop, QWidget* parent) : QDialog(parent), mStop(stop
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setMinimumHeight(160);
     root->addWidget(Memo1);
-    pShots = new TSampleStrip;
+    pShots = new SampleStrip;
     pShots->setMinimumWidth(5 * 80 + 5);
     root->addWidget(pShots);
     Button1 = new QPushButton(QStringLiteral("Stop"));
@@ -60,7 +60,7 @@ TForm9::TForm9(StopRequest& stop, QWidget* parent) : QDialog(parent), mStop(stop
     resize(560, 480);
 }
 
-void TForm9::clear() {
+void ImportProgressWindow::clear() {
     Memo1->clear();
     ProgressBar1->setValue(0);
     NumFilesLabel->setText(QStringLiteral("0"));
@@ -69,27 +69,27 @@ void TForm9::clear() {
     pShots->clear();
 }
 
-void TForm9::setTotal(int files) {
+void ImportProgressWindow::setTotal(int files) {
     NumFilesLabel->setNum(files);
     ProgressBar1->setRange(0, std::max(files, 1));
     ProgressBar1->setValue(0);
 }
 
-void TForm9::setProgress(int position, const QString& remaining) {
+void ImportProgressWindow::setProgress(int position, const QString& remaining) {
     ProgressBar1->setValue(std::min(position, ProgressBar1->maximum()));
     ProcFilesLabel->setNum(position);
     lTime->setText(remaining);
 }
 
-void TForm9::addLog(const QString& line) { Memo1->appendPlainText(line); }
+void ImportProgressWindow::addLog(const QString& line) { Memo1->appendPlainText(line); }
 
-void TForm9::addShot(const QImage& image, const QString& caption) { pShots->addSample(image, caption); }
+void ImportProgressWindow::addShot(const QImage& image, const QString& caption) { pShots->addSample(image, caption); }
 
-int TForm9::shotCount() const { return pShots->shownCount(); }
+int ImportProgressWindow::shotCount() const { return pShots->shownCount(); }
 
-void TForm9::closeEvent(QCloseEvent* e) { e->ignore(); }
+void ImportProgressWindow::closeEvent(QCloseEvent* e) { e->ignore(); }
 
-void TForm9::keyPressEvent(QKeyEvent* e) {
+void ImportProgressWindow::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) return;  // Escape would close it behind the run's back
     QDialog::keyPressEvent(e);
 }

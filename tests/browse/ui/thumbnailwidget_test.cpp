@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <memory>
 
-#include "browse/ui/nativethumb.h"
+#include "browse/ui/thumbnailwidget.h"
 #include "browse/ui/samplestrip.h"
 #include "support/testsupport.h"
 
@@ -83,7 +83,7 @@ int count(const QImage& img, const QRect& r, const QColor& c) {
     return n;
 }
 
-TEST(NativeThumb, CellSizeSetsControlSize) {
+TEST(ThumbnailWidget, CellSizeSetsControlSize) {
     const struct {
         bool card;
         int cell;
@@ -91,16 +91,16 @@ TEST(NativeThumb, CellSizeSetsControlSize) {
     } rows[] = {
         {false, 100, {106, 134}}, {false, 75, {81, 109}}, {true, 100, {256, 106}}, {true, 150, {306, 156}}};
     for (const auto& r : rows) {
-        std::unique_ptr<TNativeThumb> t =
-            r.card ? std::unique_ptr<TNativeThumb>(new TCommentThumb) : std::make_unique<TNativeThumb>();
+        std::unique_ptr<ThumbnailWidget> t =
+            r.card ? std::unique_ptr<ThumbnailWidget>(new CardThumbnailWidget) : std::make_unique<ThumbnailWidget>();
         t->setCellSize(r.cell);
         EXPECT_EQ(t->size(), r.expected) << r.card << " " << r.cell;
         EXPECT_EQ(t->style(), r.card ? ThumbStyle::Card : ThumbStyle::Simple);
     }
 }
 
-TEST(NativeThumb, ImageIsScaledToTheCellAndAgainWhenTheCellShrinks) {
-    TNativeThumb t;
+TEST(ThumbnailWidget, ImageIsScaledToTheCellAndAgainWhenTheCellShrinks) {
+    ThumbnailWidget t;
     t.setImage(filled({200, 100}, kRed));
     EXPECT_EQ(t.image().size(), QSize(100, 50));
     t.setImage(filled({60, 40}, kRed));
@@ -113,7 +113,7 @@ TEST(NativeThumb, ImageIsScaledToTheCellAndAgainWhenTheCellShrinks) {
     EXPECT_TRUE(t.image().isNull());
 }
 
-TEST(NativeThumb, PictureIsDrawnCentredInTheCell) {
+TEST(ThumbnailWidget, PictureIsDrawnCentredInTheCell) {
     const struct {
         QSize given;
         QRect drawn;
@@ -124,7 +124,7 @@ TEST(NativeThumb, PictureIsDrawnCentredInTheCell) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(testing::Message() << r.given.width() << "x" << r.given.height());
-        auto t = makeThumb<TNativeThumb>({}, filled(r.given, kRed));
+        auto t = makeThumb<ThumbnailWidget>({}, filled(r.given, kRed));
         const QImage img = shot(*t);
         const QRect d = r.drawn;
         for (const QPoint& p : {d.topLeft(), d.topRight(), d.bottomLeft(), d.bottomRight()})
@@ -136,7 +136,7 @@ TEST(NativeThumb, PictureIsDrawnCentredInTheCell) {
     }
 }
 
-TEST(NativeThumb, FramesHaveTheirColourAndWidth) {
+TEST(ThumbnailWidget, FramesHaveTheirColourAndWidth) {
     const struct {
         bool card;
         bool selected;
@@ -151,8 +151,8 @@ TEST(NativeThumb, FramesHaveTheirColourAndWidth) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(testing::Message() << (r.card ? "card" : "simple") << " selected " << r.selected);
-        std::unique_ptr<TNativeThumb> t = r.card ? std::unique_ptr<TNativeThumb>(makeThumb<TCommentThumb>())
-                                                 : std::unique_ptr<TNativeThumb>(makeThumb<TNativeThumb>());
+        std::unique_ptr<ThumbnailWidget> t = r.card ? std::unique_ptr<ThumbnailWidget>(makeThumb<CardThumbnailWidget>())
+                                                 : std::unique_ptr<ThumbnailWidget>(makeThumb<ThumbnailWidget>());
         t->setSelected(r.selected);
         const QImage img = shot(*t);
         const QRect& b = r.band;
@@ -180,11 +180,11 @@ TEST(NativeThumb, FramesHaveTheirColourAndWidth) {
 
 // The badge rectangles as the control computes them with its own font.
 std::array<Badge, 4> badgesFor(const ThumbInfo& info, int cell) {
-    const QFontMetrics fm(TNativeThumb::badgeFont());
+    const QFontMetrics fm(ThumbnailWidget::badgeFont());
     return layoutBadges(info, cell, fm.height(), [&](const QString& s) { return fm.horizontalAdvance(s); });
 }
 
-TEST(NativeThumb, BadgesShowInTheirColoursAtTheirSlots) {
+TEST(ThumbnailWidget, BadgesShowInTheirColoursAtTheirSlots) {
     const QColor colours[4] = {QColor(42, 162, 238), QColor(106, 192, 138), QColor(237, 186, 33),
                                QColor(255, 0, 0)};
     const auto info = [](int cats, int persons, int rate, bool priv, bool show) {
@@ -209,9 +209,9 @@ TEST(NativeThumb, BadgesShowInTheirColoursAtTheirSlots) {
     for (bool card : {false, true}) {
         for (const auto& r : rows) {
             SCOPED_TRACE(testing::Message() << (card ? "card: " : "simple: ") << r.name);
-            std::unique_ptr<TNativeThumb> t =
-                card ? std::unique_ptr<TNativeThumb>(makeThumb<TCommentThumb>(r.info))
-                     : std::unique_ptr<TNativeThumb>(makeThumb<TNativeThumb>(r.info));
+            std::unique_ptr<ThumbnailWidget> t =
+                card ? std::unique_ptr<ThumbnailWidget>(makeThumb<CardThumbnailWidget>(r.info))
+                     : std::unique_ptr<ThumbnailWidget>(makeThumb<ThumbnailWidget>(r.info));
             const QImage img = shot(*t);
             const std::array<Badge, 4> badges = badgesFor(r.info, 100);
             for (int i = 0; i < 4; ++i) {
@@ -230,10 +230,10 @@ TEST(NativeThumb, BadgesShowInTheirColoursAtTheirSlots) {
     }
 }
 
-TEST(NativeThumb, CaptionIsCentredBelowTheCellOnHighlightWhenSelected) {
+TEST(ThumbnailWidget, CaptionIsCentredBelowTheCellOnHighlightWhenSelected) {
     ThumbInfo info;
     info.caption = QStringLiteral("IMG_0001.JPG");
-    auto t = makeThumb<TNativeThumb>(info, filled({100, 100}, kRed));
+    auto t = makeThumb<ThumbnailWidget>(info, filled({100, 100}, kRed));
     const QFontMetrics fm(t->font());
     const QRect row(0, 110, t->width(), fm.height());
 
@@ -258,7 +258,7 @@ TEST(NativeThumb, CaptionIsCentredBelowTheCellOnHighlightWhenSelected) {
 
 // Whatever way a caption is laid out, it looks as the general text layout draws it: centred,
 // shortened with "..." when too wide.
-TEST(NativeThumb, CaptionsLookAsTheTextLayoutDrawsThem) {
+TEST(ThumbnailWidget, CaptionsLookAsTheTextLayoutDrawsThem) {
     const QString captions[] = {
         QStringLiteral("IMG_0001.JPG"), QStringLiteral("AVA To.jpg"),  // pairs a font may kern
         QStringLiteral("Ärger über Öl.jpg"), QStringLiteral("ダム.jpg"),
@@ -267,7 +267,7 @@ TEST(NativeThumb, CaptionsLookAsTheTextLayoutDrawsThem) {
     for (const QString& caption : captions) {
         ThumbInfo info;
         info.caption = caption;
-        auto t = makeThumb<TNativeThumb>(info);
+        auto t = makeThumb<ThumbnailWidget>(info);
         const QFontMetrics fm(t->font());
         const QRect row(0, simpleCaptionTop(t->cellSize()), t->width(), fm.height());
         const QImage got = shot(*t).copy(row);
@@ -286,11 +286,11 @@ TEST(NativeThumb, CaptionsLookAsTheTextLayoutDrawsThem) {
     }
 }
 
-TEST(NativeThumb, EmptyPictureStillPaintsFrameCaptionAndBadges) {
+TEST(ThumbnailWidget, EmptyPictureStillPaintsFrameCaptionAndBadges) {
     ThumbInfo info;
     info.caption = QStringLiteral("broken.jpg");
     info.rate = 3;
-    auto t = makeThumb<TNativeThumb>(info);
+    auto t = makeThumb<ThumbnailWidget>(info);
     const QImage img = shot(*t);
     EXPECT_EQ(at(img, 2, 50), kShadow);
     EXPECT_GT(ink(img, QRect(0, 110, t->width(), 20)), 0);
@@ -306,7 +306,7 @@ TEST(CommentThumb, TextsStayInTheirColumnAndBelowTheirTops) {
     const int cell = 100, column = cardTextLeft(cell);
     const QRect beyond(column + kCardTextWidth, 3, 2, 100);  // between the column and the frame
 
-    auto bare = makeThumb<TCommentThumb>(info);
+    auto bare = makeThumb<CardThumbnailWidget>(info);
     const QImage noComment = shot(*bare);
     EXPECT_GT(ink(noComment, QRect(column, kCardCaptionTop, kCardTextWidth, 14)), 0);
     EXPECT_GT(ink(noComment, QRect(column, kCardDateTop, kCardTextWidth, 14)), 0);
@@ -317,7 +317,7 @@ TEST(CommentThumb, TextsStayInTheirColumnAndBelowTheirTops) {
     info.comment = QStringLiteral(
         "First line of a comment that wraps at its spaces\nsecond\nthird\nfourth\nfifth\nsixth\n"
         "seventh\neighth");
-    auto full = makeThumb<TCommentThumb>(info);
+    auto full = makeThumb<CardThumbnailWidget>(info);
     const QImage commented = shot(*full);
     EXPECT_GT(ink(commented, QRect(column, kCardCommentTop, kCardTextWidth, 20)), 0);
     EXPECT_EQ(ink(commented, beyond), 0);
@@ -325,10 +325,10 @@ TEST(CommentThumb, TextsStayInTheirColumnAndBelowTheirTops) {
     EXPECT_EQ(ink(commented, QRect(column, cell + 4, kCardTextWidth, 2)), 0);
 }
 
-TEST(NativeThumb, SelectionChangesAreReportedOnce) {
-    TNativeThumb t;
+TEST(ThumbnailWidget, SelectionChangesAreReportedOnce) {
+    ThumbnailWidget t;
     std::vector<bool> changes;
-    QObject::connect(&t, &TNativeThumb::selectedChanged, [&](bool s) { changes.push_back(s); });
+    QObject::connect(&t, &ThumbnailWidget::selectedChanged, [&](bool s) { changes.push_back(s); });
     t.setSelected(false);
     t.setSelected(true);
     t.setSelected(true);
@@ -336,8 +336,8 @@ TEST(NativeThumb, SelectionChangesAreReportedOnce) {
     EXPECT_EQ(changes, (std::vector<bool>{true, false}));
 }
 
-TEST(NativeThumb, HintIsTheTooltip) {
-    TNativeThumb t;
+TEST(ThumbnailWidget, HintIsTheTooltip) {
+    ThumbnailWidget t;
     ThumbInfo info;
     info.caption = QStringLiteral("Sunset");
     info.hint = QStringLiteral("Sunset");
@@ -364,7 +364,7 @@ void send(QWidget& w, const Mouse& m) {
     QCoreApplication::sendEvent(&w, &e);
 }
 
-TEST(NativeThumb, MouseGesturesGiveTheirSignals) {
+TEST(ThumbnailWidget, MouseGesturesGiveTheirSignals) {
     using E = QEvent;
     const Qt::MouseButton L = Qt::LeftButton, R = Qt::RightButton;
     const QPoint p(30, 40);
@@ -438,20 +438,20 @@ TEST(NativeThumb, MouseGesturesGiveTheirSignals) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
-        TNativeThumb t;
+        ThumbnailWidget t;
         int clicks = 0, doubles = 0, rights = 0, drags = 0;
         Qt::KeyboardModifiers mods;
         QPoint hotSpot, rightAt;
-        QObject::connect(&t, &TNativeThumb::clicked, [&](Qt::KeyboardModifiers m) {
+        QObject::connect(&t, &ThumbnailWidget::clicked, [&](Qt::KeyboardModifiers m) {
             ++clicks;
             mods = m;
         });
-        QObject::connect(&t, &TNativeThumb::doubleClicked, [&] { ++doubles; });
-        QObject::connect(&t, &TNativeThumb::rightButtonPressed, [&](QPoint g) {
+        QObject::connect(&t, &ThumbnailWidget::doubleClicked, [&] { ++doubles; });
+        QObject::connect(&t, &ThumbnailWidget::rightButtonPressed, [&](QPoint g) {
             ++rights;
             rightAt = g;
         });
-        QObject::connect(&t, &TNativeThumb::dragStarted, [&](QPoint h) {
+        QObject::connect(&t, &ThumbnailWidget::dragStarted, [&](QPoint h) {
             ++drags;
             hotSpot = h;
         });
@@ -473,7 +473,7 @@ TEST(NativeThumb, MouseGesturesGiveTheirSignals) {
 }
 
 TEST(SampleStrip, FramesFitTheWidthAndSamplesShiftLeftWhenFull) {
-    TSampleStrip strip;
+    SampleStrip strip;
     strip.resize(400, strip.sizeHint().height());
     strip.show();  // a hidden widget gets its resize event when shown
     ASSERT_EQ(strip.frameCount(), 4);

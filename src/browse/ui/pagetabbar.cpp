@@ -1,4 +1,4 @@
-#include "browse/ui/pagetabset.h"
+#include "browse/ui/pagetabbar.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -20,7 +20,7 @@ constexpr int kSlant = 4;    // the tabs narrow towards the bottom by this much 
 constexpr int kArrowWidth = 16;
 }  // namespace
 
-TPageTabSet::TPageTabSet(QWidget* parent)
+PageTabBar::PageTabBar(QWidget* parent)
     : QWidget(parent), mLeft(new QToolButton(this)), mRight(new QToolButton(this)) {
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -42,7 +42,7 @@ TPageTabSet::TPageTabSet(QWidget* parent)
     }
 }
 
-void TPageTabSet::setPages(int total, int pageSize) {
+void PageTabBar::setPages(int total, int pageSize) {
     mExplicit = false;
     mTexts.clear();
     mTotal = std::max(0, total);
@@ -54,7 +54,7 @@ void TPageTabSet::setPages(int total, int pageSize) {
     update();
 }
 
-void TPageTabSet::setTexts(const QStringList& texts) {
+void PageTabBar::setTexts(const QStringList& texts) {
     mExplicit = true;
     mTexts = texts;
     mTotal = 0;
@@ -65,11 +65,11 @@ void TPageTabSet::setTexts(const QStringList& texts) {
     update();
 }
 
-void TPageTabSet::clear() {
+void PageTabBar::clear() {
     setPages(0, 1);
 }
 
-void TPageTabSet::setCurrentIndex(int index) {
+void PageTabBar::setCurrentIndex(int index) {
     if (index < 0 || index >= mCount || index == mCurrent) return;
     mCurrent = index;
     bringIntoView(index);
@@ -77,30 +77,30 @@ void TPageTabSet::setCurrentIndex(int index) {
     emit currentChanged(index);
 }
 
-QString TPageTabSet::tabText(int index) const {
+QString PageTabBar::tabText(int index) const {
     if (index < 0 || index >= mCount) return {};
     return mExplicit ? mTexts.at(index) : pageTabText(index, mTotal, mPageSize);
 }
 
-QRect TPageTabSet::tabRect(int index) const {
+QRect PageTabBar::tabRect(int index) const {
     const int k = index - mFirst;
     if (k < 0 || k >= static_cast<int>(mShown.size())) return {};
     return mShown[static_cast<size_t>(k)];
 }
 
-QSize TPageTabSet::sizeHint() const {
+QSize PageTabBar::sizeHint() const {
     return {200, kHeight};
 }
 
-QSize TPageTabSet::minimumSizeHint() const {
+QSize PageTabBar::minimumSizeHint() const {
     return {2 * kArrowWidth, kHeight};
 }
 
-int TPageTabSet::tabWidth(int index) const {
+int PageTabBar::tabWidth(int index) const {
     return fontMetrics().horizontalAdvance(tabText(index)) + 2 * kPadding;
 }
 
-void TPageTabSet::layoutTabs() {
+void PageTabBar::layoutTabs() {
     mShown.clear();
     mFirst = std::clamp(mFirst, 0, std::max(0, mCount - 1));
     // At least one tab is placed even when it is wider than the room, so the current one shows.
@@ -126,7 +126,7 @@ void TPageTabSet::layoutTabs() {
     mRight->setEnabled(mFirst + static_cast<int>(mShown.size()) < mCount);
 }
 
-void TPageTabSet::bringIntoView(int index) {
+void PageTabBar::bringIntoView(int index) {
     if (index < mFirst) {
         mFirst = index;
     } else {
@@ -147,7 +147,7 @@ void TPageTabSet::bringIntoView(int index) {
     layoutTabs();
 }
 
-void TPageTabSet::scrollBy(int tabs) {
+void PageTabBar::scrollBy(int tabs) {
     const int lastShown = mFirst + static_cast<int>(mShown.size()) - 1;
     if (tabs > 0 && lastShown >= mCount - 1) return;
     mFirst = std::clamp(mFirst + tabs, 0, std::max(0, mCount - 1));
@@ -155,7 +155,7 @@ void TPageTabSet::scrollBy(int tabs) {
     update();
 }
 
-void TPageTabSet::paintEvent(QPaintEvent*) {
+void PageTabBar::paintEvent(QPaintEvent*) {
     if (mShown.empty()) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -187,7 +187,7 @@ void TPageTabSet::paintEvent(QPaintEvent*) {
     }
 }
 
-const QPixmap& TPageTabSet::tabShape(QSize size, bool current) {
+const QPixmap& PageTabBar::tabShape(QSize size, bool current) {
     const qreal dpr = devicePixelRatio();
     for (const Shape& s : mShapes)
         if (s.size == size && s.current == current && s.dpr == dpr) return s.pixmap;
@@ -210,7 +210,7 @@ const QPixmap& TPageTabSet::tabShape(QSize size, bool current) {
     return mShapes.back().pixmap;
 }
 
-void TPageTabSet::mousePressEvent(QMouseEvent* e) {
+void PageTabBar::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) {
         QWidget::mousePressEvent(e);
         return;
@@ -224,7 +224,7 @@ void TPageTabSet::mousePressEvent(QMouseEvent* e) {
     e->accept();
 }
 
-void TPageTabSet::resizeEvent(QResizeEvent* e) {
+void PageTabBar::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     if (mCurrent >= 0)
         bringIntoView(mCurrent);
@@ -232,7 +232,7 @@ void TPageTabSet::resizeEvent(QResizeEvent* e) {
         layoutTabs();
 }
 
-void TPageTabSet::changeEvent(QEvent* e) {
+void PageTabBar::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
     if (e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange) mShapes.clear();
     if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) {

@@ -10,8 +10,8 @@ class QMenu;
 
 namespace pelorin {
 
-class TNativeThumb;
-class TPageTabSet;
+class ThumbnailWidget;
+class PageTabBar;
 
 // The keyboard-driven thumbnail box of the grid (one page of thumbnails) and of the temporary
 // list. Holds the thumbnails on a content widget at the places of placeThumb, keeps the current
@@ -19,15 +19,15 @@ class TPageTabSet;
 // thumbnails' mouse signals into clicks. What a click means beyond the selection (the current
 // record, the active box) is the owner's: it installs onThumbClick and calls applyClick from it.
 // UI thread only.
-class TKeyScrollBox : public QScrollArea {
+class ThumbnailBox : public QScrollArea {
     Q_OBJECT
 public:
-    explicit TKeyScrollBox(QWidget* parent = nullptr);
-    ~TKeyScrollBox() override;
+    explicit ThumbnailBox(QWidget* parent = nullptr);
+    ~ThumbnailBox() override;
 
     // SetIconPosition: places the thumbnail by its index on the page, parents it to the box,
     // connects its signals and shows it. Stores the column count of this placing.
-    void SetIconPosition(TNativeThumb* thumb, int index);
+    void SetIconPosition(ThumbnailWidget* thumb, int index);
     // Lays the thumbnails out again when the width now gives another column count.
     void ScrollBox2Resize();
 
@@ -35,10 +35,10 @@ public:
     [[nodiscard]] QWidget* canvas() const { return mCanvas; }
     [[nodiscard]] int thumbCount() const { return static_cast<int>(mThumbs.size()); }
     // By index on the page; nullptr outside the page.
-    [[nodiscard]] TNativeThumb* thumbAt(int index) const;
+    [[nodiscard]] ThumbnailWidget* thumbAt(int index) const;
     // The thumbnail under a point of the box's visible area; nullptr over empty space.
-    [[nodiscard]] TNativeThumb* thumbAtPoint(QPoint boxPoint) const;
-    [[nodiscard]] TNativeThumb* currentThumb() const;
+    [[nodiscard]] ThumbnailWidget* thumbAtPoint(QPoint boxPoint) const;
+    [[nodiscard]] ThumbnailWidget* currentThumb() const;
     void clearCurrentThumb();
     [[nodiscard]] int selectedCount() const;
     [[nodiscard]] int columns() const { return mColumns; }
@@ -46,7 +46,7 @@ public:
     // The whole selection's size, the tab set the page keys move (none for the temporary list),
     // set when a page key changed the page (read by the next box), and "Fit to screen".
     int total = 0;
-    TPageTabSet* pageTabs = nullptr;
+    PageTabBar* pageTabs = nullptr;
     bool pagedByKeyboard = false;
     bool fitToScreen = false;
     // The state of Shift and Ctrl as of the last event the box or one of its thumbnails had.
@@ -54,31 +54,31 @@ public:
     bool ctrlDown = false;
 
     // The click on a thumbnail (IconPanelClick); without one, applyClick alone.
-    std::function<void(TNativeThumb*)> onThumbClick;
+    std::function<void(ThumbnailWidget*)> onThumbClick;
     // Called after Ctrl+A selected the page.
     std::function<void()> onMultiSelect;
     // Double click and Enter: the preview.
-    std::function<void(TNativeThumb*)> onPreview;
+    std::function<void(ThumbnailWidget*)> onPreview;
     // Shown on a right click (IconMenu); may be null.
     QMenu* popupMenu = nullptr;
     // A thumbnail's dragStarted: the left button moved past the drag distance; hotSpot is the
     // press point in the thumbnail.
-    std::function<void(TNativeThumb*, QPoint)> onDragStart;
+    std::function<void(ThumbnailWidget*, QPoint)> onDragStart;
 
     // Steps 3 to 6 of a click: the selection from the sampled Shift and Ctrl, the anchor, the
     // current thumbnail. False when the thumbnail is being dragged or is not on this page.
-    bool applyClick(TNativeThumb* thumb);
+    bool applyClick(ThumbnailWidget* thumb);
     // Ctrl+A: every thumbnail of the page selected, then onMultiSelect.
     void selectAll();
     // The thumbnail made with that record number becomes current and is clicked. False when the
     // page has none.
     bool SelByRecNo(int recNo);
     // Runs the click as the user's would: onThumbClick, else applyClick.
-    void click(TNativeThumb* thumb);
+    void click(ThumbnailWidget* thumb);
     // Takes the thumbnails out of the box and deletes them (later: one may be delivering an
     // event); the rest close up in their order and are placed again at their new indexes. The
     // current thumbnail stays current unless it is removed: then there is none.
-    void removeThumbs(const std::vector<TNativeThumb*>& gone);
+    void removeThumbs(const std::vector<ThumbnailWidget*>& gone);
 
 protected:
     bool event(QEvent* e) override;
@@ -90,13 +90,13 @@ protected:
 
 private:
     void sampleModifiers(Qt::KeyboardModifiers m);
-    void rightButtonOn(TNativeThumb* thumb);
+    void rightButtonOn(ThumbnailWidget* thumb);
     void movePage(int tab);
-    void clickAndShow(TNativeThumb* target);
+    void clickAndShow(ThumbnailWidget* target);
     void fitCanvas();
 
     QWidget* mCanvas;
-    std::vector<TNativeThumb*> mThumbs;  // by index on the page; owned by mCanvas
+    std::vector<ThumbnailWidget*> mThumbs;  // by index on the page; owned by mCanvas
     int mCurrent = -1;  // index of the current thumbnail
     int mAnchor = 0;
     int mColumns = 0;

@@ -20,10 +20,10 @@ namespace pelorin {
 // "Properties" and "EXIF" tabs. It keeps the change marks (0 or 1 in each editing control's
 // "tag" property) and draws a marked control's caption bold; what a change, Save or Cancel does
 // is the main window's (mainwindow_props.cpp). UI thread only.
-class TPropsPage : public QWidget {
+class PropertiesPage : public QWidget {
     Q_OBJECT
 public:
-    explicit TPropsPage(QWidget* parent = nullptr);
+    explicit PropertiesPage(QWidget* parent = nullptr);
 
     // Sets the six editing controls; their change signals fire as the user's changes would.
     void setFieldValues(const FieldValues& v);

@@ -1,4 +1,4 @@
-#include "app/ui/navpane.h"
+#include "app/ui/navigationpane.h"
 
 #include <QButtonGroup>
 #include <QContextMenuEvent>
@@ -13,20 +13,20 @@
 namespace pelorin {
 
 namespace {
-QIcon pageIcon(const QWidget* w, TNavPane::Page p) {
+QIcon pageIcon(const QWidget* w, NavigationPane::Page p) {
     switch (p) {
-        case TNavPane::Selection:
+        case NavigationPane::Selection:
             return w->style()->standardIcon(QStyle::SP_DirIcon);
-        case TNavPane::ImageProperties:
+        case NavigationPane::ImageProperties:
             return w->style()->standardIcon(QStyle::SP_FileDialogInfoView);
-        case TNavPane::Search:
+        case NavigationPane::Search:
             return w->style()->standardIcon(QStyle::SP_FileDialogContentsView);
     }
     return {};
 }
 }  // namespace
 
-TNavPane::TNavPane(QWidget* parent) : QWidget(parent) {
+NavigationPane::NavigationPane(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("PageControl1"));
     mCaption = new QLabel(this);
     QFont bold = mCaption->font();
@@ -76,11 +76,11 @@ TNavPane::TNavPane(QWidget* parent) : QWidget(parent) {
     setActivePage(Selection);
 }
 
-QWidget* TNavPane::page(Page p) const {
+QWidget* NavigationPane::page(Page p) const {
     return mPages->widget(p);
 }
 
-QString TNavPane::caption(Page p) {
+QString NavigationPane::caption(Page p) {
     switch (p) {
         case Selection:
             return QStringLiteral("Selection");
@@ -92,7 +92,7 @@ QString TNavPane::caption(Page p) {
     return {};
 }
 
-void TNavPane::setActivePage(Page p) {
+void NavigationPane::setActivePage(Page p) {
     if (!pageEnabled(p)) {
         mLarge[mActive]->setChecked(true);  // a click on the greyed button leaves nothing checked
         mSmall[mActive]->setChecked(true);
@@ -106,23 +106,23 @@ void TNavPane::setActivePage(Page p) {
     emit activePageChanged(p);
 }
 
-void TNavPane::setPageEnabled(Page p, bool enabled) {
+void NavigationPane::setPageEnabled(Page p, bool enabled) {
     mLarge[p]->setEnabled(enabled);
     mSmall[p]->setEnabled(enabled);
     mPages->widget(p)->setEnabled(enabled);
 }
 
 // Of the pane itself: a window disabled around it does not disable a page.
-bool TNavPane::pageEnabled(Page p) const {
+bool NavigationPane::pageEnabled(Page p) const {
     return mPages->widget(p)->isEnabledTo(mPages);
 }
 
-void TNavPane::setToolsInBar(int n) {
+void NavigationPane::setToolsInBar(int n) {
     mToolsInBar = std::clamp(n, 0, kPageCount);
     relayout();
 }
 
-void TNavPane::setPositions(int selection, int imageProperties, int search) {
+void NavigationPane::setPositions(int selection, int imageProperties, int search) {
     std::array<int, kPageCount> pos{selection, imageProperties, search};
     std::array<int, kPageCount> sorted = pos;
     std::sort(sorted.begin(), sorted.end());
@@ -131,7 +131,7 @@ void TNavPane::setPositions(int selection, int imageProperties, int search) {
     relayout();
 }
 
-void TNavPane::relayout() {
+void NavigationPane::relayout() {
     while (mHeaders->count()) delete mHeaders->takeAt(0);
     while (mBar->count()) delete mBar->takeAt(0);
     std::array<int, kPageCount> order{0, 1, 2};
@@ -150,7 +150,7 @@ void TNavPane::relayout() {
     }
 }
 
-void TNavPane::contextMenuEvent(QContextMenuEvent* e) {
+void NavigationPane::contextMenuEvent(QContextMenuEvent* e) {
     // Only the buttons' region offers the layout choices; the pages have their own menus.
     if (mPages->geometry().contains(e->pos())) return QWidget::contextMenuEvent(e);
     QMenu menu(this);

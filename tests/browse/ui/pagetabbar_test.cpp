@@ -8,9 +8,9 @@
 #include <QPolygon>
 #include <QToolButton>
 
-#include "browse/ui/keyscrollbox.h"
-#include "browse/ui/nativethumb.h"
-#include "browse/ui/pagetabset.h"
+#include "browse/ui/thumbnailbox.h"
+#include "browse/ui/thumbnailwidget.h"
+#include "browse/ui/pagetabbar.h"
 
 namespace pelorin::test {
 namespace {
@@ -18,8 +18,8 @@ namespace {
 // The indexes currentChanged reported.
 struct Changes {
     std::vector<int> seen;
-    explicit Changes(TPageTabSet& tabs) {
-        QObject::connect(&tabs, &TPageTabSet::currentChanged, &tabs, [this](int i) { seen.push_back(i); });
+    explicit Changes(PageTabBar& tabs) {
+        QObject::connect(&tabs, &PageTabBar::currentChanged, &tabs, [this](int i) { seen.push_back(i); });
     }
 };
 
@@ -31,14 +31,14 @@ void press(QWidget* w, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
     QApplication::sendEvent(w, &r);
 }
 
-QStringList textsOf(const TPageTabSet& tabs) {
+QStringList textsOf(const PageTabBar& tabs) {
     QStringList out;
     for (int i = 0; i < tabs.count(); ++i) out << tabs.tabText(i);
     return out;
 }
 
 // The tabs in view, as a range of indexes [first, last]; {-1, -1} when none.
-std::pair<int, int> shownRange(const TPageTabSet& tabs) {
+std::pair<int, int> shownRange(const PageTabBar& tabs) {
     int first = -1, last = -1;
     for (int i = 0; i < tabs.count(); ++i)
         if (!tabs.tabRect(i).isEmpty()) {
@@ -50,7 +50,7 @@ std::pair<int, int> shownRange(const TPageTabSet& tabs) {
     return {first, last};
 }
 
-TEST(PageTabSet, TabsNamedByTheirRangesWithoutSignals) {
+TEST(PageTabBar, TabsNamedByTheirRangesWithoutSignals) {
     struct {
         int total, size;
         QStringList texts;
@@ -61,7 +61,7 @@ TEST(PageTabSet, TabsNamedByTheirRangesWithoutSignals) {
         {60, 30, {"1-30", "31-60"}, 0},
         {0, 30, {}, -1},
     };
-    TPageTabSet tabs;
+    PageTabBar tabs;
     Changes changes(tabs);
     for (const auto& c : cases) {
         tabs.setPages(c.total, c.size);
@@ -79,8 +79,8 @@ TEST(PageTabSet, TabsNamedByTheirRangesWithoutSignals) {
     EXPECT_TRUE(changes.seen.empty());
 }
 
-TEST(PageTabSet, LeftClickOnATabMakesItCurrent) {
-    TPageTabSet tabs;
+TEST(PageTabBar, LeftClickOnATabMakesItCurrent) {
+    PageTabBar tabs;
     tabs.resize(400, 21);
     tabs.setPages(75, 30);
     tabs.show();
@@ -109,8 +109,8 @@ TEST(PageTabSet, LeftClickOnATabMakesItCurrent) {
     EXPECT_EQ(changes.seen.size(), 2u);
 }
 
-TEST(PageTabSet, ManyPagesShowTheTabsAroundTheCurrentOneWithArrows) {
-    TPageTabSet tabs;
+TEST(PageTabBar, ManyPagesShowTheTabsAroundTheCurrentOneWithArrows) {
+    PageTabBar tabs;
     tabs.resize(400, 21);
     tabs.show();
     tabs.setPages(1000000, 30);
@@ -152,14 +152,14 @@ void sendKey(QWidget* w, int key) {
     QApplication::sendEvent(w, &press);
 }
 
-TEST(PageTabSet, PageKeysOfTheBoxStopAtTheFirstAndLastTab) {
-    TPageTabSet tabs;
+TEST(PageTabBar, PageKeysOfTheBoxStopAtTheFirstAndLastTab) {
+    PageTabBar tabs;
     tabs.setPages(75, 30);
-    TKeyScrollBox box;
+    ThumbnailBox box;
     box.resize(600, 300);
     box.pageTabs = &tabs;
     for (int i = 0; i < 3; ++i) {
-        auto* t = new TNativeThumb(&box);
+        auto* t = new ThumbnailWidget(&box);
         t->setCellSize(100);
         t->setRecordNo(101 + i);
         box.SetIconPosition(t, i);
@@ -182,14 +182,14 @@ TEST(PageTabSet, PageKeysOfTheBoxStopAtTheFirstAndLastTab) {
         EXPECT_EQ(tabs.currentIndex(), c.to) << "key " << c.key << " on tab " << c.from;
         EXPECT_EQ(changes.seen, c.to == c.from ? std::vector<int>{} : std::vector<int>{c.to}) << c.key;
         EXPECT_EQ(box.pagedByKeyboard, c.to != c.from) << c.key;
-        QObject::disconnect(&tabs, &TPageTabSet::currentChanged, nullptr, nullptr);
+        QObject::disconnect(&tabs, &PageTabBar::currentChanged, nullptr, nullptr);
     }
 }
 
 // However the tab row reuses its shapes and lays out its labels, each tab looks as drawn
 // directly: outline and fill, and the label centred by the general text layout.
-TEST(PageTabSet, TabsLookAsDrawnDirectly) {
-    TPageTabSet tabs;
+TEST(PageTabBar, TabsLookAsDrawnDirectly) {
+    PageTabBar tabs;
     tabs.resize(700, tabs.sizeHint().height());
     tabs.setPages(2000, 30);
     tabs.setCurrentIndex(3);

@@ -16,10 +16,10 @@ namespace pelorin {
 // current tab in view. Arrow buttons at the right scroll the row when it holds more tabs than
 // fit. A tab is chosen by a left click. The calls the grid makes of a tab bar: count,
 // currentIndex, setCurrentIndex, tabText and currentChanged. UI thread only.
-class TPageTabSet : public QWidget {
+class PageTabBar : public QWidget {
     Q_OBJECT
 public:
-    explicit TPageTabSet(QWidget* parent = nullptr);
+    explicit PageTabBar(QWidget* parent = nullptr);
 
     // The tabs of pageTabTexts(total, pageSize); the first becomes current, or none when there
     // are no tabs. Emits nothing.

@@ -1,4 +1,4 @@
-#include "app/ui/splash.h"
+#include "app/ui/splashwindow.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -19,7 +19,7 @@ QString splashVersionText(const QString& fileVersion) {
     return QStringLiteral("Version ") + parts.mid(0, 3).join(QLatin1Char('.'));
 }
 
-TSplash::TSplash(const QString& fileVersion) : QWidget(nullptr), mVersion(splashVersionText(fileVersion)) {
+SplashWindow::SplashWindow(const QString& fileVersion) : QWidget(nullptr), mVersion(splashVersionText(fileVersion)) {
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFixedSize(251, 137);
@@ -29,7 +29,7 @@ TSplash::TSplash(const QString& fileVersion) : QWidget(nullptr), mVersion(splash
     }
 }
 
-void TSplash::showNow() {
+void SplashWindow::showNow() {
     show();
     raise();
     repaint();
@@ -37,7 +37,7 @@ void TSplash::showNow() {
     QApplication::processEvents();
 }
 
-void TSplash::paintEvent(QPaintEvent*) {
+void SplashWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
     paintLogo(p, QRect(1, 1, width() - 2, 72));

@@ -14,9 +14,9 @@ class Prompts;
 // What the program holds for the whole run: its folder, the settings, the current album and its
 // six tables. The album-opening steps are separate calls so that the main window runs them in its
 // own order between its own steps; the command-line front end runs them all through openAlbum().
-class Shell {
+class AppSession {
 public:
-    explicit Shell(QString programFolder);
+    explicit AppSession(QString programFolder);
 
     [[nodiscard]] const QString& folder() const { return mFolder; }
     Settings& settings();

@@ -1,4 +1,4 @@
-#include "browse/ui/nativethumb.h"
+#include "browse/ui/thumbnailwidget.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -30,19 +30,19 @@ int badgeWidth(const QString& text) {
     if (auto it = widths.constFind(text); it != widths.cend()) return *it;
     // Counts run high on some albums: the table stays small.
     if (widths.size() > 512) widths.clear();
-    return *widths.insert(text, QFontMetrics(TNativeThumb::badgeFont()).horizontalAdvance(text));
+    return *widths.insert(text, QFontMetrics(ThumbnailWidget::badgeFont()).horizontalAdvance(text));
 }
 
 }  // namespace
 
-TNativeThumb::TNativeThumb(QWidget* parent) : TNativeThumb(ThumbStyle::Simple, parent) {}
+ThumbnailWidget::ThumbnailWidget(QWidget* parent) : ThumbnailWidget(ThumbStyle::Simple, parent) {}
 
-TNativeThumb::TNativeThumb(ThumbStyle style, QWidget* parent) : QWidget(parent), mStyle(style) {
+ThumbnailWidget::ThumbnailWidget(ThumbStyle style, QWidget* parent) : QWidget(parent), mStyle(style) {
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(thumbControlSize(mStyle, mCell));
 }
 
-QFont TNativeThumb::badgeFont() {
+QFont ThumbnailWidget::badgeFont() {
     // Made once: every thumbnail of every page paints its badges with it.
     static const QFont font = [] {
         QFont f(QStringLiteral("Tahoma"));
@@ -56,7 +56,7 @@ QFont TNativeThumb::badgeFont() {
     return font;
 }
 
-void TNativeThumb::setCellSize(int size) {
+void ThumbnailWidget::setCellSize(int size) {
     mCell = std::max(1, size);
     mCaptionShaped = false;
     setFixedSize(thumbControlSize(mStyle, mCell));
@@ -64,13 +64,13 @@ void TNativeThumb::setCellSize(int size) {
     refresh();
 }
 
-void TNativeThumb::setImage(const QImage& image) {
+void ThumbnailWidget::setImage(const QImage& image) {
     mGiven = image;
     rescale();
     refresh();
 }
 
-void TNativeThumb::rescale() {
+void ThumbnailWidget::rescale() {
     const QSize shown = fitPictureToCell(mGiven.size(), mCell);
     if (mGiven.isNull() || shown.isEmpty())
         mShown = QImage();
@@ -80,21 +80,21 @@ void TNativeThumb::rescale() {
         mShown = mGiven.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-void TNativeThumb::setInfo(const ThumbInfo& info) {
+void ThumbnailWidget::setInfo(const ThumbInfo& info) {
     mInfo = info;
     mCaptionShaped = false;
     setToolTip(info.hint);
     refresh();
 }
 
-void TNativeThumb::setSelected(bool selected) {
+void ThumbnailWidget::setSelected(bool selected) {
     if (selected == mSelected) return;
     mSelected = selected;
     refresh();
     emit selectedChanged(selected);
 }
 
-void TNativeThumb::fillFrame(QPainter& p, const ThumbFrame& frame, const QColor& colour) {
+void ThumbnailWidget::fillFrame(QPainter& p, const ThumbFrame& frame, const QColor& colour) {
     const QRect& b = frame.band;
     const int t = frame.thickness;
     p.fillRect(QRect(b.left(), b.top(), b.width(), t), colour);
@@ -103,15 +103,15 @@ void TNativeThumb::fillFrame(QPainter& p, const ThumbFrame& frame, const QColor&
     p.fillRect(QRect(b.right() - t + 1, b.top() + t, t, b.height() - 2 * t), colour);
 }
 
-void TNativeThumb::paintFrame(QPainter& p) const {
+void ThumbnailWidget::paintFrame(QPainter& p) const {
     fillFrame(p, thumbFrame(mStyle, mCell, mSelected), palette().color(mSelected ? QPalette::Highlight : QPalette::Dark));
 }
 
-void TNativeThumb::paintPicture(QPainter& p) const {
+void ThumbnailWidget::paintPicture(QPainter& p) const {
     if (!mShown.isNull()) p.drawImage(pictureOrigin(mCell, mShown.size()), mShown);
 }
 
-void TNativeThumb::paintIndicators(QPainter& p) const {
+void ThumbnailWidget::paintIndicators(QPainter& p) const {
     if (!mInfo.showIndicators) return;
     const int h = QFontMetrics(badgeFont()).height();
     const qreal dpr = p.device() ? p.device()->devicePixelRatio() : 1.0;
@@ -122,7 +122,7 @@ void TNativeThumb::paintIndicators(QPainter& p) const {
 
 // A badge is its filled rectangle with the white text clipped to it. The same few badges recur
 // on every thumbnail, so each is drawn once and then copied.
-QPixmap TNativeThumb::badgeSprite(const Badge& b, int textTop, qreal dpr) {
+QPixmap ThumbnailWidget::badgeSprite(const Badge& b, int textTop, qreal dpr) {
     struct Sprite {
         QString text;
         QRgb background;
@@ -152,12 +152,12 @@ QPixmap TNativeThumb::badgeSprite(const Badge& b, int textTop, qreal dpr) {
     return sprite;
 }
 
-void TNativeThumb::changeEvent(QEvent* event) {
+void ThumbnailWidget::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) mCaptionShaped = false;
     QWidget::changeEvent(event);
 }
 
-const TNativeThumb::ShapedCaption& TNativeThumb::shapedCaption(const QFontMetrics& fm) {
+const ThumbnailWidget::ShapedCaption& ThumbnailWidget::shapedCaption(const QFontMetrics& fm) {
     if (mCaptionShaped) return mCaption;
     mCaptionShaped = true;
     mCaption = ShapedCaption{};
@@ -175,19 +175,19 @@ const TNativeThumb::ShapedCaption& TNativeThumb::shapedCaption(const QFontMetric
     return mCaption;
 }
 
-void TNativeThumb::refresh() {
+void ThumbnailWidget::refresh() {
     if (mHosted && parentWidget())
         parentWidget()->update(geometry());
     else
         update();
 }
 
-void TNativeThumb::paintEvent(QPaintEvent*) {
+void ThumbnailWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     paintContent(p);
 }
 
-void TNativeThumb::paintContent(QPainter& p) {
+void ThumbnailWidget::paintContent(QPainter& p) {
     p.setFont(font());
     paintFrame(p);
     paintPicture(p);
@@ -211,7 +211,7 @@ void TNativeThumb::paintContent(QPainter& p) {
     paintIndicators(p);
 }
 
-void TNativeThumb::mousePressEvent(QMouseEvent* event) {
+void ThumbnailWidget::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         mLeftDown = true;
         mDragEmitted = false;
@@ -222,7 +222,7 @@ void TNativeThumb::mousePressEvent(QMouseEvent* event) {
     }
 }
 
-void TNativeThumb::mouseMoveEvent(QMouseEvent* event) {
+void ThumbnailWidget::mouseMoveEvent(QMouseEvent* event) {
     if (!mLeftDown || mDragEmitted || !(event->buttons() & Qt::LeftButton)) return;
     const QPoint moved = event->position().toPoint() - mPressPos;
     if (moved.manhattanLength() < QApplication::startDragDistance()) return;
@@ -230,7 +230,7 @@ void TNativeThumb::mouseMoveEvent(QMouseEvent* event) {
     emit dragStarted(mPressPos);
 }
 
-void TNativeThumb::mouseReleaseEvent(QMouseEvent* event) {
+void ThumbnailWidget::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     const bool click =
         mLeftDown && !mDragEmitted && !mInDoubleClick && rect().contains(event->position().toPoint());
@@ -241,7 +241,7 @@ void TNativeThumb::mouseReleaseEvent(QMouseEvent* event) {
     if (click) emit clicked(event->modifiers());
 }
 
-void TNativeThumb::mouseDoubleClickEvent(QMouseEvent* event) {
+void ThumbnailWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         mousePressEvent(event);
         return;
@@ -252,9 +252,9 @@ void TNativeThumb::mouseDoubleClickEvent(QMouseEvent* event) {
     emit doubleClicked();
 }
 
-TCommentThumb::TCommentThumb(QWidget* parent) : TNativeThumb(ThumbStyle::Card, parent) {}
+CardThumbnailWidget::CardThumbnailWidget(QWidget* parent) : ThumbnailWidget(ThumbStyle::Card, parent) {}
 
-void TCommentThumb::paintContent(QPainter& p) {
+void CardThumbnailWidget::paintContent(QPainter& p) {
     const int cell = cellSize();
     p.fillRect(cardCellRect(cell), palette().color(QPalette::Midlight));
     paintFrame(p);

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "app/password.h"
-#include "app/shell.h"
+#include "app/appsession.h"
 #include "support/sandbox.h"
 #include "support/scriptedprompts.h"
 
@@ -38,11 +38,11 @@ void addPicture(Catalog& c, const QString& name) {
     c.PicDataSet.post();
 }
 
-TEST(Shell, FirstRunMakesTheMainAlbumAndWritesSixTablesAtClose) {
+TEST(AppSession, FirstRunMakesTheMainAlbumAndWritesSixTablesAtClose) {
     Sandbox box;
     ScriptedPrompts prompts;
     {
-        Shell shell(box.path());
+        AppSession shell(box.path());
         EXPECT_FALSE(shell.oldStructureFound());
         ASSERT_TRUE(shell.openAlbum(prompts));
         EXPECT_TRUE(prompts.messages.empty());
@@ -55,17 +55,17 @@ TEST(Shell, FirstRunMakesTheMainAlbumAndWritesSixTablesAtClose) {
         EXPECT_TRUE(shell.close().isEmpty());
         for (const QString& f : kTableFiles) EXPECT_TRUE(QFileInfo(album + "/" + f).isFile()) << f.toStdString();
     }
-    Shell again(box.path());
+    AppSession again(box.path());
     ASSERT_TRUE(again.openAlbum(prompts));
     EXPECT_TRUE(prompts.messages.empty()) << prompts.texts().join(';').toStdString();
 }
 
-TEST(Shell, OldStructureIsFoundOnlyWithoutTheVersion) {
+TEST(AppSession, OldStructureIsFoundOnlyWithoutTheVersion) {
     Sandbox box;
     QDir(box.path()).mkpath("Albums");
     writeAll(box.file("Albums/picdata.db"), "old");
     {
-        Shell shell(box.path());
+        AppSession shell(box.path());
         EXPECT_TRUE(shell.oldStructureFound());
         shell.writeStructureVersion();
         EXPECT_FALSE(shell.oldStructureFound());
@@ -73,23 +73,23 @@ TEST(Shell, OldStructureIsFoundOnlyWithoutTheVersion) {
     Sandbox other;
     QDir(other.path()).mkpath("Albums/Main");
     writeAll(other.file("Albums/Main/picdata.db"), "in an album folder");
-    EXPECT_FALSE(Shell(other.path()).oldStructureFound());
+    EXPECT_FALSE(AppSession(other.path()).oldStructureFound());
 }
 
-TEST(Shell, AlbumNamesWithUnusualCharactersWork) {
+TEST(AppSession, AlbumNamesWithUnusualCharactersWork) {
     for (const QString& name : {QString("O'Brien \"family\""), QString("F\u00e9rias \u5bb6 2007"), QString("-x"),
                                QString(" spaced "), QString(200, QChar('a'))}) {
         Sandbox box;
         ScriptedPrompts prompts;
         {
-            Shell shell(box.path());
+            AppSession shell(box.path());
             shell.ensureSettings();
             shell.setAlbumName(name);
             ASSERT_TRUE(shell.openAlbum(prompts));
             addPicture(shell.catalog(), "x.jpg");
             EXPECT_TRUE(shell.close().isEmpty());
         }
-        Shell again(box.path());
+        AppSession again(box.path());
         ASSERT_TRUE(again.openAlbum(prompts));
         EXPECT_EQ(again.albumName(), name);
         EXPECT_EQ(again.catalog().PicDataSet.recordCount(), 1) << name.toStdString();
@@ -97,10 +97,10 @@ TEST(Shell, AlbumNamesWithUnusualCharactersWork) {
     }
 }
 
-TEST(Shell, SwitchingAlbumsWritesThePreviousAlbumFirst) {
+TEST(AppSession, SwitchingAlbumsWritesThePreviousAlbumFirst) {
     Sandbox box;
     ScriptedPrompts prompts;
-    Shell shell(box.path());
+    AppSession shell(box.path());
     ASSERT_TRUE(shell.openAlbum(prompts));
     addPicture(shell.catalog(), "main.jpg");
     shell.setAlbumName("Family");
@@ -111,11 +111,11 @@ TEST(Shell, SwitchingAlbumsWritesThePreviousAlbumFirst) {
     EXPECT_EQ(shell.catalog().PicDataSet.recordCount(), 1);
 }
 
-TEST(Shell, AWrongPasswordEndsTheOpeningAndChangesNoFile) {
+TEST(AppSession, AWrongPasswordEndsTheOpeningAndChangesNoFile) {
     Sandbox box;
     ScriptedPrompts prompts;
     {
-        Shell shell(box.path());
+        AppSession shell(box.path());
         ASSERT_TRUE(shell.openAlbum(prompts));
         addPicture(shell.catalog(), "a.jpg");
         ASSERT_EQ(setNewPassword(shell.catalog().DriveDataSet, "Open Sesame", "Open Sesame"),
@@ -125,7 +125,7 @@ TEST(Shell, AWrongPasswordEndsTheOpeningAndChangesNoFile) {
     const auto before = snapshot(box.file("Albums"));
     for (const std::optional<QString>& typed :
          {std::optional<QString>("open sesame"), std::optional<QString>(""), std::optional<QString>()}) {
-        Shell shell(box.path());
+        AppSession shell(box.path());
         prompts.messages.clear();
         prompts.passwords = {typed};
         EXPECT_FALSE(shell.openAlbum(prompts));
@@ -135,7 +135,7 @@ TEST(Shell, AWrongPasswordEndsTheOpeningAndChangesNoFile) {
         shell.close();
         EXPECT_EQ(snapshot(box.file("Albums")), before);
     }
-    Shell shell(box.path());
+    AppSession shell(box.path());
     prompts.messages.clear();
     prompts.passwords = {QString("Open Sesame")};
     EXPECT_TRUE(shell.openAlbum(prompts));
@@ -144,11 +144,11 @@ TEST(Shell, AWrongPasswordEndsTheOpeningAndChangesNoFile) {
 }
 
 // A damaged table is reported by name and its file is never replaced by the empty table.
-TEST(Shell, ADamagedTableFileIsReportedAndKept) {
+TEST(AppSession, ADamagedTableFileIsReportedAndKept) {
     Sandbox box;
     ScriptedPrompts prompts;
     {
-        Shell shell(box.path());
+        AppSession shell(box.path());
         ASSERT_TRUE(shell.openAlbum(prompts));
         addPicture(shell.catalog(), "a.jpg");
         ASSERT_TRUE(shell.close().isEmpty());
@@ -158,7 +158,7 @@ TEST(Shell, ADamagedTableFileIsReportedAndKept) {
     bytes.truncate(bytes.size() - 100);
     writeAll(pic, bytes);
     {
-        Shell shell(box.path());
+        AppSession shell(box.path());
         ASSERT_TRUE(shell.openAlbum(prompts));
         ASSERT_EQ(prompts.messages.size(), 1u);
         EXPECT_TRUE(prompts.messages[0].text.contains("picdata.db"));
@@ -174,18 +174,18 @@ TEST(Shell, ADamagedTableFileIsReportedAndKept) {
 
 // Writes that the album folder refuses fail with the file's name and destroy nothing. Folders
 // standing where the write's temporary and journal files go refuse the write even to root.
-TEST(Shell, AnAlbumThatCannotBeWrittenLosesNothing) {
+TEST(AppSession, AnAlbumThatCannotBeWrittenLosesNothing) {
     Sandbox box;
     ScriptedPrompts prompts;
     {
-        Shell shell(box.path());
+        AppSession shell(box.path());
         ASSERT_TRUE(shell.openAlbum(prompts));
         addPicture(shell.catalog(), "a.jpg");
         ASSERT_TRUE(shell.close().isEmpty());
     }
     const QString album = box.file("Albums/Main/");
     const auto before = readAll(album + "picdata.db");
-    Shell shell(box.path());
+    AppSession shell(box.path());
     ASSERT_TRUE(shell.openAlbum(prompts));
     EXPECT_EQ(shell.catalog().PicDataSet.recordCount(), 1);
     for (const QString& f : kTableFiles) {
@@ -206,18 +206,18 @@ TEST(Shell, AnAlbumThatCannotBeWrittenLosesNothing) {
         QDir(album + f + "-journal").removeRecursively();
     }
     EXPECT_TRUE(shell.close().isEmpty());  // once the folder takes writes again, nothing was lost
-    Shell again(box.path());
+    AppSession again(box.path());
     ASSERT_TRUE(again.openAlbum(prompts));
     EXPECT_EQ(again.catalog().PicDataSet.recordCount(), 2);
     EXPECT_TRUE(prompts.messages.empty());
 }
 
 // A journal that cannot be played back makes its table unreadable, never overwritten.
-TEST(Shell, AnUnreadableJournalKeepsTheTableFile) {
+TEST(AppSession, AnUnreadableJournalKeepsTheTableFile) {
     Sandbox box;
     ScriptedPrompts prompts;
     {
-        Shell shell(box.path());
+        AppSession shell(box.path());
         ASSERT_TRUE(shell.openAlbum(prompts));
         addPicture(shell.catalog(), "a.jpg");
         ASSERT_TRUE(shell.close().isEmpty());
@@ -225,7 +225,7 @@ TEST(Shell, AnUnreadableJournalKeepsTheTableFile) {
     const QString album = box.file("Albums/Main/");
     QDir().mkpath(album + "picdata.db-journal");
     const auto before = readAll(album + "picdata.db");
-    Shell shell(box.path());
+    AppSession shell(box.path());
     ASSERT_TRUE(shell.openAlbum(prompts));
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_TRUE(prompts.messages[0].text.contains("picdata.db"));
@@ -234,10 +234,10 @@ TEST(Shell, AnUnreadableJournalKeepsTheTableFile) {
     EXPECT_EQ(readAll(album + "picdata.db"), before);
 }
 
-TEST(Shell, SortOptionsTurnTheIndexes) {
+TEST(AppSession, SortOptionsTurnTheIndexes) {
     Sandbox box;
     ScriptedPrompts prompts;
-    Shell shell(box.path());
+    AppSession shell(box.path());
     shell.settings().write(keys::SortDescendDate, true);
     ASSERT_TRUE(shell.openAlbum(prompts));
     EXPECT_TRUE(shell.catalog().PicDataSet.indexDescending(u"ByDate"));

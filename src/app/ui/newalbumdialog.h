@@ -13,10 +13,10 @@ inline const QString kTypeAlbumName = QStringLiteral("Please type the name of ne
 
 // "New album": asks for the name of an album to create or open. The edit keeps its text from one
 // use to the next; characters that file names may not hold never get into it, typed or pasted.
-class TFNewAlbum : public QDialog {
+class NewAlbumDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TFNewAlbum(Prompts& prompts, QWidget* parent = nullptr);
+    explicit NewAlbumDialog(Prompts& prompts, QWidget* parent = nullptr);
 
     // The name as typed, spaces included.
     [[nodiscard]] QString albumName() const;

@@ -1,4 +1,4 @@
-#include "browse/ui/treenodes.h"
+#include "browse/ui/sectiontreeitem.h"
 
 #include <QIcon>
 #include <QPainter>
@@ -128,18 +128,18 @@ QPixmap drawImage(int index) {
     return pix;
 }
 
-TSectionItem* itemFor(const TreeNode& node) {
-    auto* item = node.parent() ? new TSectionItem(node.data) : new TSectionItem();
+SectionTreeItem* itemFor(const TreeNode& node) {
+    auto* item = node.parent() ? new SectionTreeItem(node.data) : new SectionTreeItem();
     item->setText(0, node.text);
     item->setImages(node.image, node.selectedImage);
     return item;
 }
 
-void addChildren(TSectionItem* parentItem, const TreeNode& parent) {
+void addChildren(SectionTreeItem* parentItem, const TreeNode& parent) {
     QList<QTreeWidgetItem*> items;
     items.reserve(parent.childCount());
     for (const auto& child : parent.children()) {
-        TSectionItem* item = itemFor(*child);
+        SectionTreeItem* item = itemFor(*child);
         addChildren(item, *child);
         items.append(item);
     }
@@ -151,8 +151,8 @@ void copyChildren(const QTreeWidgetItem* from, TreeNode* to) {
         const QTreeWidgetItem* item = from->child(i);
         const TSectionNodeData* d = nodeData(item);
         TreeNode* node = to->addChild(item->text(0), d ? *d : TSectionNodeData());
-        if (item->type() == TSectionItem::Type) {
-            const auto* s = static_cast<const TSectionItem*>(item);
+        if (item->type() == SectionTreeItem::Type) {
+            const auto* s = static_cast<const SectionTreeItem*>(item);
             node->image = s->image();
             node->selectedImage = s->selectedImage();
         }
@@ -163,14 +163,14 @@ void copyChildren(const QTreeWidgetItem* from, TreeNode* to) {
 }  // namespace
 
 const TSectionNodeData* nodeData(const QTreeWidgetItem* item) {
-    if (!item || item->type() != TSectionItem::Type) return nullptr;
-    const auto* s = static_cast<const TSectionItem*>(item);
+    if (!item || item->type() != SectionTreeItem::Type) return nullptr;
+    const auto* s = static_cast<const SectionTreeItem*>(item);
     return s->isRoot() ? nullptr : &s->data();
 }
 
 bool isRootNode(const QTreeWidgetItem* item) {
-    if (!item || item->type() != TSectionItem::Type) return false;
-    return static_cast<const TSectionItem*>(item)->isRoot();
+    if (!item || item->type() != SectionTreeItem::Type) return false;
+    return static_cast<const SectionTreeItem*>(item)->isRoot();
 }
 
 QPixmap treeImage(int index) {
@@ -188,11 +188,11 @@ QIcon treeIcon(int image, int selectedImage) {
     return icon;
 }
 
-TSectionItem::TSectionItem() : QTreeWidgetItem(Type), mRoot(true) {}
+SectionTreeItem::SectionTreeItem() : QTreeWidgetItem(Type), mRoot(true) {}
 
-TSectionItem::TSectionItem(const TSectionNodeData& data) : QTreeWidgetItem(Type), mRoot(false), mData(data) {}
+SectionTreeItem::SectionTreeItem(const TSectionNodeData& data) : QTreeWidgetItem(Type), mRoot(false), mData(data) {}
 
-void TSectionItem::setImages(int image, int selectedImage) {
+void SectionTreeItem::setImages(int image, int selectedImage) {
     mData.image = image;
     mData.selectedImage = selectedImage;
     setIcon(0, treeIcon(image, selectedImage));
@@ -201,7 +201,7 @@ void TSectionItem::setImages(int image, int selectedImage) {
 QTreeWidgetItem* fillTreeWidget(QTreeWidget* view, const SectionTree& tree) {
     view->clear();
     if (tree.isEmpty()) return nullptr;
-    TSectionItem* root = itemFor(*tree.root());
+    SectionTreeItem* root = itemFor(*tree.root());
     addChildren(root, *tree.root());
     view->addTopLevelItem(root);
     root->setExpanded(true);

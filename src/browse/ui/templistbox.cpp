@@ -1,4 +1,4 @@
-#include "browse/ui/tempscrollbox.h"
+#include "browse/ui/templistbox.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -9,7 +9,7 @@
 
 namespace pelorin {
 
-TTempScrollBox::TTempScrollBox(QWidget* parent) : TKeyScrollBox(parent) {
+TempListBox::TempListBox(QWidget* parent) : ThumbnailBox(parent) {
     setObjectName(QStringLiteral("TempScroll"));
     QPalette info = palette();
     const QColor back = info.color(QPalette::ToolTipBase);
@@ -21,21 +21,21 @@ TTempScrollBox::TTempScrollBox(QWidget* parent) : TKeyScrollBox(parent) {
     viewport()->setAcceptDrops(true);
 }
 
-TTempThumb* TTempScrollBox::tempAt(int index) const {
-    return qobject_cast<TTempThumb*>(thumbAt(index));
+TempThumbnailWidget* TempListBox::tempAt(int index) const {
+    return qobject_cast<TempThumbnailWidget*>(thumbAt(index));
 }
 
-TTempThumb* TTempScrollBox::findFileId(int fileId) const {
+TempThumbnailWidget* TempListBox::findFileId(int fileId) const {
     for (int i = 0; i < thumbCount(); ++i)
-        if (TTempThumb* t = tempAt(i); t && t->fileId() == fileId) return t;
+        if (TempThumbnailWidget* t = tempAt(i); t && t->fileId() == fileId) return t;
     return nullptr;
 }
 
-TTempThumb* TTempScrollBox::addThumb(const TNativeThumb& source, Table& pictures) {
+TempThumbnailWidget* TempListBox::addThumb(const ThumbnailWidget& source, Table& pictures) {
     const int fileId = source.fileId();
     if (findFileId(fileId)) return nullptr;
     const int index = thumbCount();
-    auto* t = new TTempThumb(canvas());
+    auto* t = new TempThumbnailWidget(canvas());
     t->setCellSize(kCellSize);
     t->setImage(source.image());  // a larger grid picture is scaled down to the cell
     t->setInfo(source.info());
@@ -54,46 +54,46 @@ TTempThumb* TTempScrollBox::addThumb(const TNativeThumb& source, Table& pictures
     return t;
 }
 
-int TTempScrollBox::removeSelected() {
-    std::vector<TNativeThumb*> gone;
+int TempListBox::removeSelected() {
+    std::vector<ThumbnailWidget*> gone;
     for (int i = 0; i < thumbCount(); ++i)
-        if (TNativeThumb* t = thumbAt(i); t && t->isSelected()) gone.push_back(t);
+        if (ThumbnailWidget* t = thumbAt(i); t && t->isSelected()) gone.push_back(t);
     removeThumbs(gone);
     return static_cast<int>(gone.size());
 }
 
-void TTempScrollBox::clearThumbs() {
-    std::vector<TNativeThumb*> all;
+void TempListBox::clearThumbs() {
+    std::vector<ThumbnailWidget*> all;
     for (int i = 0; i < thumbCount(); ++i)
-        if (TNativeThumb* t = thumbAt(i)) all.push_back(t);
+        if (ThumbnailWidget* t = thumbAt(i)) all.push_back(t);
     removeThumbs(all);
     verticalScrollBar()->setValue(0);
 }
 
-int64_t TTempScrollBox::realSizeTotal() const {
+int64_t TempListBox::realSizeTotal() const {
     int64_t sum = 0;
     for (int i = 0; i < thumbCount(); ++i)
-        if (const TTempThumb* t = tempAt(i)) sum += t->realSize;
+        if (const TempThumbnailWidget* t = tempAt(i)) sum += t->realSize;
     return sum;
 }
 
-int64_t TTempScrollBox::sampleSizeTotal() const {
+int64_t TempListBox::sampleSizeTotal() const {
     int64_t sum = 0;
     for (int i = 0; i < thumbCount(); ++i)
-        if (const TTempThumb* t = tempAt(i)) sum += t->sampleSize;
+        if (const TempThumbnailWidget* t = tempAt(i)) sum += t->sampleSize;
     return sum;
 }
 
-QStringList TTempScrollBox::discs() const {
+QStringList TempListBox::discs() const {
     QStringList out;
     for (int i = 0; i < thumbCount(); ++i) {
-        const TTempThumb* t = tempAt(i);
+        const TempThumbnailWidget* t = tempAt(i);
         if (t && !t->drive.isEmpty() && !out.contains(t->drive)) out << t->drive;
     }
     return out;
 }
 
-void TTempScrollBox::dragEnterEvent(QDragEnterEvent* e) {
+void TempListBox::dragEnterEvent(QDragEnterEvent* e) {
     if (acceptsDrop && acceptsDrop(e->source())) {
         e->setDropAction(Qt::CopyAction);
         e->accept();
@@ -102,7 +102,7 @@ void TTempScrollBox::dragEnterEvent(QDragEnterEvent* e) {
     }
 }
 
-void TTempScrollBox::dragMoveEvent(QDragMoveEvent* e) {
+void TempListBox::dragMoveEvent(QDragMoveEvent* e) {
     if (acceptsDrop && acceptsDrop(e->source())) {
         e->setDropAction(Qt::CopyAction);
         e->accept();
@@ -111,7 +111,7 @@ void TTempScrollBox::dragMoveEvent(QDragMoveEvent* e) {
     }
 }
 
-void TTempScrollBox::dropEvent(QDropEvent* e) {
+void TempListBox::dropEvent(QDropEvent* e) {
     if (!acceptsDrop || !acceptsDrop(e->source())) {
         e->ignore();
         return;

@@ -10,10 +10,10 @@ QString splashVersionText(const QString& fileVersion);
 
 // The start-up window: borderless, 251 x 137, white, on top of other windows, centred on the
 // desktop; the logo, a thin frame, "Initializing..." and the version.
-class TSplash : public QWidget {
+class SplashWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TSplash(const QString& fileVersion);
+    explicit SplashWindow(const QString& fileVersion);
 
     // Shows the window and paints it before returning.
     void showNow();

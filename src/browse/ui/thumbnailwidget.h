@@ -18,11 +18,11 @@ namespace pelorin {
 // current thumbnail and the selection count, and answers its mouse signals. Colours come from
 // the palette (Highlight, Dark for the thin frame, WindowText, Midlight for the card cell),
 // the caption font is the widget's font. Takes no keyboard focus: the box has it.
-class TNativeThumb : public QWidget {
+class ThumbnailWidget : public QWidget {
     Q_OBJECT
 public:
     // Cell size 100, no picture, empty values, not selected.
-    explicit TNativeThumb(QWidget* parent = nullptr);
+    explicit ThumbnailWidget(QWidget* parent = nullptr);
 
     // Sets the cell size and the control's fixed size (S + 6 by S + 34; a card S + 156 by
     // S + 6). A picture larger than the new cell is scaled again from the one given.
@@ -84,7 +84,7 @@ signals:
     void dragStarted(QPoint hotSpot);
 
 protected:
-    TNativeThumb(ThumbStyle style, QWidget* parent);
+    ThumbnailWidget(ThumbStyle style, QWidget* parent);
 
     virtual void paintContent(QPainter& p);
     void paintEvent(QPaintEvent* event) override;
@@ -135,10 +135,10 @@ private:
 
 // The card style: picture on the left; bold caption, grey date and the wrapped comment on the
 // right.
-class TCommentThumb : public TNativeThumb {
+class CardThumbnailWidget : public ThumbnailWidget {
     Q_OBJECT
 public:
-    explicit TCommentThumb(QWidget* parent = nullptr);
+    explicit CardThumbnailWidget(QWidget* parent = nullptr);
 
 protected:
     void paintContent(QPainter& p) override;
