@@ -18,20 +18,27 @@ Settings& AppSession::settings() {
     return *mSettings;
 }
 
-QString AppSession::albumFolder() const { return pelorin::albumFolder(mFolder, mAlbum); }
+QString AppSession::albumFolder() const {
+    return pelorin::albumFolder(mFolder, mAlbum);
+}
 
 bool AppSession::oldStructureFound() {
     return settings().read(keys::DBVersion) != QLatin1String("1.1") &&
            QFileInfo(QDir(albumsFolder(mFolder)).filePath(QStringLiteral("picdata.db"))).isFile();
 }
 
-void AppSession::enterProgramFolder() const { QDir::setCurrent(mFolder); }
-
-void AppSession::ensureSettings() {
-    if (!mSettings) mSettings = std::make_unique<Settings>(QDir(mFolder).filePath(QLatin1String(kSettingsFileName)));
+void AppSession::enterProgramFolder() const {
+    QDir::setCurrent(mFolder);
 }
 
-void AppSession::readCurrentAlbum() { mAlbum = usableAlbumName(settings().read(keys::CurAlbum)); }
+void AppSession::ensureSettings() {
+    if (!mSettings)
+        mSettings = std::make_unique<Settings>(QDir(mFolder).filePath(QLatin1String(kSettingsFileName)));
+}
+
+void AppSession::readCurrentAlbum() {
+    mAlbum = usableAlbumName(settings().read(keys::CurAlbum));
+}
 
 void AppSession::setAlbumName(const QString& name) {
     mAlbum = usableAlbumName(name);
@@ -47,20 +54,27 @@ QStringList AppSession::prepareAlbumFolder() const {
     if (errors.isEmpty() && !QFileInfo::exists(store)) {
         QFile f(store);
         if (!f.open(QIODevice::WriteOnly))
-            errors << QStringLiteral("Cannot create %1: %2").arg(QDir::toNativeSeparators(store), f.errorString());
+            errors << QStringLiteral("Cannot create %1: %2")
+                          .arg(QDir::toNativeSeparators(store), f.errorString());
     }
     return errors;
 }
 
-QStringList AppSession::bindTables() { return mCatalog.openAlbum(albumFolder()); }
+QStringList AppSession::bindTables() {
+    return mCatalog.openAlbum(albumFolder());
+}
 
-bool AppSession::passwordRequired() { return protectionState(mCatalog.DriveDataSet) == Protection::On; }
+bool AppSession::passwordRequired() {
+    return protectionState(mCatalog.DriveDataSet) == Protection::On;
+}
 
 bool AppSession::checkPassword(const std::optional<QString>& typed) {
     return passwordAccepted(mCatalog.DriveDataSet, typed);
 }
 
-void AppSession::writeStructureVersion() { settings().write(keys::DBVersion, QStringLiteral("1.1")); }
+void AppSession::writeStructureVersion() {
+    settings().write(keys::DBVersion, QStringLiteral("1.1"));
+}
 
 void AppSession::applySortOptions() {
     mCatalog.applySortOptions(settings().read(keys::SortDescendDate), settings().read(keys::SortDescendCat));
@@ -69,8 +83,10 @@ void AppSession::applySortOptions() {
 bool AppSession::openAlbum(Prompts& prompts, const QString& album) {
     enterProgramFolder();
     ensureSettings();
-    if (album.isEmpty()) readCurrentAlbum();
-    else mAlbum = usableAlbumName(album);
+    if (album.isEmpty())
+        readCurrentAlbum();
+    else
+        mAlbum = usableAlbumName(album);
     QStringList errors = prepareAlbumFolder();
     errors << bindTables();
     for (const QString& e : errors) prompts.message(e, Prompts::Icon::Error);
@@ -88,7 +104,9 @@ QStringList AppSession::saveDatabases(const std::function<void(const QString&)>&
     return mCatalog.saveAll(saving);
 }
 
-QStringList AppSession::writeChanged() { return mCatalog.writeChanged(); }
+QStringList AppSession::writeChanged() {
+    return mCatalog.writeChanged();
+}
 
 QStringList AppSession::close() {
     enterProgramFolder();

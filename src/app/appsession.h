@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "catalog/album.h"
 #include "catalog/tables.h"
 #include "common/settings.h"
 
@@ -14,15 +15,15 @@ class Prompts;
 // What the program holds for the whole run: its folder, the settings, the current album and its
 // six tables. The album-opening steps are separate calls so that the main window runs them in its
 // own order between its own steps; the command-line front end runs them all through openAlbum().
-class AppSession {
+class AppSession : public Album {
 public:
     explicit AppSession(QString programFolder);
 
-    [[nodiscard]] const QString& folder() const { return mFolder; }
-    Settings& settings();
-    Catalog& catalog() { return mCatalog; }
+    [[nodiscard]] const QString& folder() const override { return mFolder; }
+    Settings& settings() override;
+    Catalog& catalog() override { return mCatalog; }
     [[nodiscard]] const QString& albumName() const { return mAlbum; }
-    [[nodiscard]] QString albumFolder() const;
+    [[nodiscard]] QString albumFolder() const override;
 
     // Start-up: whether to ask about converting catalogs of the old structure.
     [[nodiscard]] bool oldStructureFound();

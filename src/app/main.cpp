@@ -1,8 +1,8 @@
 // Pelorin: the program entry.
 #include <QApplication>
 
-#include "app/programfolder.h"
 #include "app/appsession.h"
+#include "app/programfolder.h"
 #include "app/startup.h"
 #include "app/ui/mainwindow.h"
 #include "app/ui/splashwindow.h"
@@ -33,7 +33,8 @@ int main(int argc, char* argv[]) {
     shell.enterProgramFolder();
     pelorin::MainWindow form(shell, prompts);
     prompts.setParent(&form);
-    QObject::connect(&form, &pelorin::MainWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&form, &pelorin::MainWindow::closed, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
     QObject::connect(&form, &pelorin::MainWindow::terminateRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     // A failed password check already asked to end; the queued quit runs as the loop begins.

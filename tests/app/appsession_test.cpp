@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <map>
 
-#include "app/password.h"
 #include "app/appsession.h"
+#include "app/password.h"
 #include "support/sandbox.h"
 #include "support/scriptedprompts.h"
 
@@ -18,8 +18,8 @@ using test::Sandbox;
 using test::ScriptedPrompts;
 using test::writeAll;
 
-const QStringList kTableFiles = {"picdata.db", "catdata.db", "drivedata.db", "persondata.db", "condata.db",
-                                 "datedata.db"};
+const QStringList kTableFiles = {"picdata.db",    "catdata.db", "drivedata.db",
+                                 "persondata.db", "condata.db", "datedata.db"};
 
 std::map<QString, QByteArray> snapshot(const QString& folder) {
     std::map<QString, QByteArray> files;
@@ -53,7 +53,8 @@ TEST(AppSession, FirstRunMakesTheMainAlbumAndWritesSixTablesAtClose) {
         EXPECT_TRUE(shell.catalog().PicDataSet.isEmpty());
         EXPECT_EQ(shell.settings().read(keys::DBVersion), "1.1");
         EXPECT_TRUE(shell.close().isEmpty());
-        for (const QString& f : kTableFiles) EXPECT_TRUE(QFileInfo(album + "/" + f).isFile()) << f.toStdString();
+        for (const QString& f : kTableFiles)
+            EXPECT_TRUE(QFileInfo(album + "/" + f).isFile()) << f.toStdString();
     }
     AppSession again(box.path());
     ASSERT_TRUE(again.openAlbum(prompts));
@@ -77,8 +78,8 @@ TEST(AppSession, OldStructureIsFoundOnlyWithoutTheVersion) {
 }
 
 TEST(AppSession, AlbumNamesWithUnusualCharactersWork) {
-    for (const QString& name : {QString("O'Brien \"family\""), QString("F\u00e9rias \u5bb6 2007"), QString("-x"),
-                               QString(" spaced "), QString(200, QChar('a'))}) {
+    for (const QString& name : {QString("O'Brien \"family\""), QString("F\u00e9rias \u5bb6 2007"),
+                                QString("-x"), QString(" spaced "), QString(200, QChar('a'))}) {
         Sandbox box;
         ScriptedPrompts prompts;
         {

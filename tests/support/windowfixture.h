@@ -8,8 +8,8 @@
 #include <QToolBar>
 #include <memory>
 
-#include "app/password.h"
 #include "app/appsession.h"
+#include "app/password.h"
 #include "app/ui/mainwindow.h"
 #include "catalog/tables.h"
 #include "common/inifile.h"

@@ -216,10 +216,12 @@ QWidget* PropertiesPage::makeExifTab() {
     auto* tab = new QWidget(this);
     auto* grid = new QGridLayout(tab);
     const std::pair<const char*, QLabel**> rows[] = {
-        {"Photo date:", &lPhotoDate}, {"Flash:", &lFlash},           {"ISO:", &lISO},      {"Aperture:", &lAperture},
-        {"Exposure:", &lExposure},    {"Focal lenth:", &lFocalLength}, {"Camera:", &lCamera},
+        {"Photo date:", &lPhotoDate}, {"Flash:", &lFlash},       {"ISO:", &lISO},
+        {"Aperture:", &lAperture},    {"Exposure:", &lExposure}, {"Focal lenth:", &lFocalLength},
+        {"Camera:", &lCamera},
     };
-    static const char* const names[] = {"lPhotoDate", "lFlash", "lISO", "lAperture", "lExposure", "lFocalLength", "lCamera"};
+    static const char* const names[] = {"lPhotoDate", "lFlash",       "lISO",   "lAperture",
+                                        "lExposure",  "lFocalLength", "lCamera"};
     int r = 0;
     for (const auto& [caption, place] : rows) {
         grid->addWidget(label(QLatin1String(caption), tab), r, 0);
@@ -261,13 +263,20 @@ FieldValues PropertiesPage::fieldValues() const {
 
 QWidget* PropertiesPage::markedControl(FieldMark m) const {
     switch (m) {
-        case MarkDate: return dtpDate;
-        case MarkSubject: return eSubject;
-        case MarkComment: return mComment;
-        case MarkPrivate: return cbPrivate;
-        case MarkRate: return cbRate;
-        case MarkIconType: return cbIconType;
-        default: return nullptr;
+        case MarkDate:
+            return dtpDate;
+        case MarkSubject:
+            return eSubject;
+        case MarkComment:
+            return mComment;
+        case MarkPrivate:
+            return cbPrivate;
+        case MarkRate:
+            return cbRate;
+        case MarkIconType:
+            return cbIconType;
+        default:
+            return nullptr;
     }
 }
 
@@ -277,13 +286,26 @@ void PropertiesPage::setMark(FieldMark m, bool on) {
     control->setProperty("tag", on ? 1 : 0);
     QWidget* caption = nullptr;
     switch (m) {
-        case MarkDate: caption = lDate; break;
-        case MarkSubject: caption = lSubject; break;
-        case MarkComment: caption = lComment; break;
-        case MarkPrivate: caption = cbPrivate; break;  // its own caption
-        case MarkRate: caption = lRate; break;
-        case MarkIconType: caption = lIconType; break;
-        default: break;
+        case MarkDate:
+            caption = lDate;
+            break;
+        case MarkSubject:
+            caption = lSubject;
+            break;
+        case MarkComment:
+            caption = lComment;
+            break;
+        case MarkPrivate:
+            caption = cbPrivate;
+            break;  // its own caption
+        case MarkRate:
+            caption = lRate;
+            break;
+        case MarkIconType:
+            caption = lIconType;
+            break;
+        default:
+            break;
     }
     if (caption) setBold(caption, on);
 }
@@ -301,7 +323,8 @@ unsigned PropertiesPage::marks() const {
 }
 
 void PropertiesPage::clearMarks() {
-    for (FieldMark m : {MarkDate, MarkSubject, MarkComment, MarkPrivate, MarkRate, MarkIconType}) setMark(m, false);
+    for (FieldMark m : {MarkDate, MarkSubject, MarkComment, MarkPrivate, MarkRate, MarkIconType})
+        setMark(m, false);
 }
 
 void PropertiesPage::setButtonsEnabled(bool on) {
@@ -320,8 +343,8 @@ void PropertiesPage::showSample() {
         return;
     }
     const QSize room = Image1->contentsRect().size().boundedTo(mSample.size());
-    Image1->setPixmap(QPixmap::fromImage(
-        mSample.scaled(room.isEmpty() ? mSample.size() : room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    Image1->setPixmap(QPixmap::fromImage(mSample.scaled(room.isEmpty() ? mSample.size() : room,
+                                                        Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void PropertiesPage::resizeEvent(QResizeEvent* e) {

@@ -133,9 +133,13 @@ int add(AppSession& shell, QStringList& args) {
     return rc;
 }
 
-int list(AppSession& shell, QStringList&) { return printTable(shell.catalog().PicDataSet); }
+int list(AppSession& shell, QStringList&) {
+    return printTable(shell.catalog().PicDataSet);
+}
 
-int drives(AppSession& shell, QStringList&) { return printTable(shell.catalog().DriveDataSet); }
+int drives(AppSession& shell, QStringList&) {
+    return printTable(shell.catalog().DriveDataSet);
+}
 
 // The cached tree when its files are trustworthy; else built and cached, as opening the section does.
 int tree(AppSession& shell, QStringList& args) {

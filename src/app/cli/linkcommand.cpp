@@ -2,8 +2,8 @@
 #include <cstdio>
 
 #include "annotate/names.h"
-#include "app/cli/commands.h"
 #include "app/appsession.h"
+#include "app/cli/commands.h"
 #include "catalog/tables.h"
 
 namespace pelorin::cli {

@@ -8,9 +8,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "app/programfolder.h"
 #include "app/appsession.h"
 #include "app/cli/commands.h"
+#include "app/programfolder.h"
 #include "common/prompts.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <QTextStream>
 #include <cstdio>
 
-#include "app/cli/commands.h"
 #include "app/appsession.h"
+#include "app/cli/commands.h"
 #include "browse/selection.h"
 #include "catalog/sections/sectiontree.h"
 

@@ -2,8 +2,8 @@
 
 #include "annotate/fields.h"
 #include "annotate/fieldsargs.h"
-#include "app/cli/commands.h"
 #include "app/appsession.h"
+#include "app/cli/commands.h"
 
 namespace pelorin::cli {
 

@@ -18,18 +18,21 @@
 #include <QTreeWidget>
 #include <QUrl>
 
-#include "app/programfolder.h"
 #include "app/appsession.h"
+#include "app/programfolder.h"
 #include "app/ui/fullscreenwindow.h"
 #include "app/ui/logo.h"
-#include "app/ui/makecommand.h"
 #include "app/ui/navigationpane.h"
 #include "app/ui/newalbumdialog.h"
-#include "app/ui/statusbar.h"
+#include "browse/browsestate.h"
 #include "browse/ui/thumbnailbox.h"
+#include "catalog/catalogevents.h"
 #include "common/prompts.h"
-#include "common/stoprequest.h"
+#include "common/ui/appcontext.h"
+#include "common/ui/makecommand.h"
+#include "common/ui/statusbar.h"
 #include "common/ui/taskrunner.h"
+#include "import/ui/importcontroller.h"
 
 namespace pelorin {
 
@@ -67,14 +70,6 @@ QIcon pinIcon() {
 
 }  // namespace
 
-QAction* makeCommand(QObject* owner, const QString& name, const QString& caption, const QString& hint) {
-    auto* a = new QAction(caption, owner);
-    a->setObjectName(name);
-    a->setToolTip(hint.isEmpty() ? caption : hint);
-    a->setStatusTip(hint);
-    return a;
-}
-
 int centredOffset(int available, int size) {
     const int d = available - size;
     int q = d / 2;  // towards zero
@@ -89,8 +84,16 @@ MainWindow::MainWindow(AppSession& shell, Prompts& prompts, QWidget* parent)
       mSession(shell),
       mPrompts(prompts) {
     setObjectName(QStringLiteral("Form1"));
-    mStop = std::make_unique<StopRequest>();
+    StatusBar1 = new StatusBar(this);
+    setStatusBar(StatusBar1);
     mTasks = new TaskRunner(*this, this);
+    mEvents = new CatalogEvents(this);
+    mBrowse = new BrowseState(this);
+    mContext = std::make_unique<AppContext>(AppContext{
+        mSession, mPrompts, *mBrowse, *StatusBar1, *mTasks, *mEvents, this, [this] { commandCompleted(); },
+        [this] { aDBSaveExecute(); }, [this] { return mayAct(); }});
+    mImport = new ImportController(*mContext, this);
+    connect(mEvents, &CatalogEvents::picturesAdded, this, &MainWindow::rebuildTreeAfterImport);
     setWindowIcon(logoIcon());
     setMinimumSize(400, 450);
     resize(kDesignWidth, kDesignHeight);
@@ -100,8 +103,6 @@ MainWindow::MainWindow(AppSession& shell, Prompts& prompts, QWidget* parent)
     createToolBar();
     createContent();
     createNamesCommands();
-    StatusBar1 = new StatusBar(this);
-    setStatusBar(StatusBar1);
     restoreBarLayout();
 
     // The empty-album prompt: armed at creation and again by FormShow.
@@ -127,11 +128,6 @@ MainWindow::~MainWindow() {
 // Commands of the main window. Each later command is created here with the others and put into
 // the menus and the tool bar at its place below.
 void MainWindow::createCommands() {
-    aScan = makeCommand(this, QStringLiteral("aScan"), QStringLiteral("Add"), QStringLiteral("Add new images"));
-    aScan->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
-    // Queued: the dialog runs its own loop and the import hands control to the window system.
-    connect(aScan, &QAction::triggered, this, &MainWindow::aScanExecute, Qt::QueuedConnection);
-
     aDBSave = makeCommand(this, QStringLiteral("aDBSave"), QStringLiteral("Save databases"),
                       QStringLiteral("Save databases to hard disk"));
     aDBSave->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
@@ -165,7 +161,7 @@ void MainWindow::createMenus() {
     AlbumsMenu = FileMenu->addMenu(QStringLiteral("Albums..."));
     AlbumsMenu->setObjectName(QStringLiteral("AlbumsMenu"));
     FileMenu->addSeparator();
-    FileMenu->addAction(aScan);
+    FileMenu->addAction(mImport->addCommand());
     // "Options" goes here.
     FileMenu->addAction(aDBSave);
     // "Rebuild thumbnails" and "Compact images" go here.
@@ -189,7 +185,7 @@ void MainWindow::createToolBar() {
     ToolBar1 = addToolBar(QStringLiteral("Tool bar"));
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));  // saveState() finds bars by name
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    ToolBar1->addAction(aScan);
+    ToolBar1->addAction(mImport->addCommand());
     ToolBar1->addSeparator();
     // "Set category", "Set person", "Delete"; then "Options" before "Save databases".
     ToolBar1->addAction(aDBSave);
@@ -339,8 +335,7 @@ void MainWindow::closeWhenIdle() {
         close();
         return;
     }
-    mCloseAfterTask = true;
-    mStop->request();
+    mTasks->stopForClosing();
 }
 
 void MainWindow::aHelpExecute() {
@@ -451,7 +446,7 @@ void MainWindow::EmptyTimerTimer() {
     if (!mayAct() || !mSession.catalog().PicDataSet.isEmpty()) return;
     const int answer =
         mPrompts.message(kEmptyAlbumQuestion, Prompts::Icon::Information, Prompts::Yes | Prompts::No);
-    if (answer == Prompts::Yes) aScanExecute();
+    if (answer == Prompts::Yes) mImport->addImages();
 }
 
 void MainWindow::SetStartLogo() {

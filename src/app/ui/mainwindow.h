@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "catalog/sections/sectiontree.h"
-#include "common/stoprequest.h"
 
 class QAction;
 class QComboBox;
@@ -26,13 +25,13 @@ class QUrl;
 
 namespace pelorin {
 
+struct AppContext;
+class BrowseState;
+class CatalogEvents;
+class ImportController;
 class Prompts;
 class AppSession;
-class StopRequest;
 class NewAlbumDialog;
-class AddImagesDialog;
-class ImportProgressWindow;
-class ProgressDialog;
 class TaskRunner;
 class FullScreenWindow;
 class NavigationPane;
@@ -86,9 +85,6 @@ public:
     // The windows created after the main window, in their order.
     void createOtherWindows();
     FullScreenWindow* fullScreenWindow();
-    ImportProgressWindow* importProgressWindow();
-    AddImagesDialog* addImagesDialog();
-    ProgressDialog* progressDialog();
     NewAlbumDialog* newAlbumDialog();
 
     // Every command that changes a table calls this when it completes: the changed tables are
@@ -111,8 +107,11 @@ public:
     [[nodiscard]] const GridSettings& gridSettings() const { return mGrid; }
     [[nodiscard]] int sectionIndex() const { return mSectionIndex; }
 
+    // The shared state and services the features' controllers are given.
+    [[nodiscard]] AppContext& context() { return *mContext; }
+    [[nodiscard]] ImportController* imports() const { return mImport; }
+
     // Commands.
-    void aScanExecute();
     void aDBSaveExecute();
     void aExitExecute();
     // "Help": the program folder's "_Help/pelorin.chm" when there is one, else the manual that
@@ -315,7 +314,6 @@ public:
     PropertiesPage* PropsPage = nullptr;
     // ---- end of properties panel
 
-    QAction* aScan;
     QAction* aDBSave;
     QAction* aExit;
     QAction* aHelp;
@@ -477,12 +475,11 @@ private:
     Prompts& mPrompts;
     QPointer<FullScreenWindow> mFullScreen;
     QPointer<NewAlbumDialog> mNewAlbum;
-    QPointer<ImportProgressWindow> mImportProgress;
-    QPointer<AddImagesDialog> mAddImages;
-    QPointer<ProgressDialog> mProgressDialog;
-    std::unique_ptr<StopRequest> mStop;  // "Stop" of the long passes
     TaskRunner* mTasks = nullptr;
-    bool mCloseAfterTask = false;  // the window was closed during a pass: close when it ends
+    CatalogEvents* mEvents = nullptr;
+    BrowseState* mBrowse = nullptr;
+    std::unique_ptr<AppContext> mContext;
+    ImportController* mImport = nullptr;
     GridSettings mGrid;
     int mSectionIndex = 0;
     bool mTerminating = false;

@@ -16,11 +16,13 @@
 #include "app/ui/mainwindow.h"
 #include "app/ui/navigationpane.h"
 #include "app/ui/newalbumdialog.h"
-#include "app/ui/statusbar.h"
 #include "browse/selection.h"
 #include "browse/ui/thumbnailbox.h"
 #include "catalog/sections/sectionnode.h"
 #include "common/prompts.h"
+#include "common/ui/statusbar.h"
+#include "common/ui/taskrunner.h"
+#include "import/ui/importcontroller.h"
 
 namespace pelorin {
 
@@ -44,8 +46,8 @@ void MainWindow::FormCreate() {
     }
     fillAlbumsMenu();                                                  // 8
     initBrowsingState();                                               // 9
-    mSession.writeStructureVersion();                                    // 10
-    mSession.applySortOptions();                                         // 11
+    mSession.writeStructureVersion();                                  // 10
+    mSession.applySortOptions();                                       // 11
     placeWindow();                                                     // 12
     readDisplaySettings();                                             // 13
     setWindowTitle(QStringLiteral("Pelorin: ") + mSession.albumName());  // 14
@@ -157,7 +159,9 @@ void MainWindow::readDisplaySettings() {
 }
 
 // Selecting the stored section's tab opens its tree.
-void MainWindow::selectSectionTab() { TreeTabChange(mSectionIndex); }
+void MainWindow::selectSectionTab() {
+    TreeTabChange(mSectionIndex);
+}
 
 // Only on an album switch: the window is already showing the previous album.
 void MainWindow::refreshView() {
@@ -234,10 +238,9 @@ void MainWindow::FormDestroy() {
 // the HTML export options and the EXIF information window come before the full-screen backdrop;
 // the progress dialog and the Copy files to dialog come between it and the New album dialog.
 void MainWindow::createOtherWindows() {
-    importProgressWindow();
-    addImagesDialog();
+    mImport->createWindows();
     fullScreenWindow();
-    progressDialog();
+    mTasks->progressDialog();
     newAlbumDialog();
 }
 

@@ -17,19 +17,19 @@
 
 #include "app/appsession.h"
 #include "app/ui/mainwindow.h"
-#include "app/ui/makecommand.h"
 #include "app/ui/navigationpane.h"
-#include "app/ui/statusbar.h"
 #include "browse/paging.h"
 #include "browse/selection.h"
+#include "browse/ui/pagetabbar.h"
+#include "browse/ui/sectiontreeitem.h"
+#include "browse/ui/templistbox.h"
 #include "browse/ui/thumbnailbox.h"
 #include "browse/ui/thumbnailwidget.h"
-#include "browse/ui/pagetabbar.h"
-#include "browse/ui/templistbox.h"
-#include "browse/ui/sectiontreeitem.h"
 #include "catalog/pictures/thumbcache.h"
 #include "catalog/store/imagestore.h"
 #include "common/prompts.h"
+#include "common/ui/makecommand.h"
+#include "common/ui/statusbar.h"
 #include "imaging/imageops.h"
 
 namespace pelorin {
@@ -243,7 +243,7 @@ void MainWindow::TreeViewChange(QTreeWidgetItem* node) {
         count = sel.selectRange(section, rangeKeys(chain));
     } else {
         const bool nested = mSession.settings().read(section == Section::Categories ? keys::CategoriesNested
-                                                                                  : keys::PersonsNested);
+                                                                                    : keys::PersonsNested);
         count = sel.selectLinks(section, data->key, nested);
     }
 
@@ -437,7 +437,8 @@ ThumbnailWidget* MainWindow::makeThumb(ThumbnailBox* box, int index, ImageStore&
     if (v.image.isNull() && !store.isOpen() && v.recNo > 0)
         v.image = typeIcon(pictures.field(u"FileName").toText());
 
-    ThumbnailWidget* t = mGrid.thumbMode == 1 ? new CardThumbnailWidget(box->canvas()) : new ThumbnailWidget(box->canvas());
+    ThumbnailWidget* t =
+        mGrid.thumbMode == 1 ? new CardThumbnailWidget(box->canvas()) : new ThumbnailWidget(box->canvas());
     t->setCellSize(v.size);
     t->setRecordNo(v.recNo);
     t->setFileId(v.fileId);
@@ -548,9 +549,9 @@ void MainWindow::RefreshThumbs(bool force) {
     if (!mayAct()) return;
     ThumbnailBox* box = mGridBox;
     if (!box || box->thumbCount() == 0 || !StartLogo->isHidden()) return;
-    const int next = choosePageSize(mGrid.fitToScreen, mSession.settings().read(keys::NumPerPage),
-                                    fitPage(Panel1->size(), mGrid.size,
-                                            mGrid.thumbMode == 1 ? ThumbStyle::Card : ThumbStyle::Simple));
+    const int next = choosePageSize(
+        mGrid.fitToScreen, mSession.settings().read(keys::NumPerPage),
+        fitPage(Panel1->size(), mGrid.size, mGrid.thumbMode == 1 ? ThumbStyle::Card : ThumbStyle::Simple));
     const int total = box->total;
     const Repage what = repageDecision(next, mGrid.numPerPage, total, mGrid.fitToScreen, force);
     if (what == Repage::Nothing) return;

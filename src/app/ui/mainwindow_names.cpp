@@ -19,14 +19,14 @@
 #include "annotate/names.h"
 #include "app/appsession.h"
 #include "app/ui/mainwindow.h"
-#include "app/ui/makecommand.h"
-#include "app/ui/statusbar.h"
 #include "browse/selection.h"
+#include "browse/ui/sectiontreeitem.h"
+#include "browse/ui/templistbox.h"
 #include "browse/ui/thumbnailbox.h"
 #include "browse/ui/thumbnailwidget.h"
-#include "browse/ui/templistbox.h"
-#include "browse/ui/sectiontreeitem.h"
 #include "common/prompts.h"
+#include "common/ui/makecommand.h"
+#include "common/ui/statusbar.h"
 
 namespace pelorin {
 
@@ -119,7 +119,8 @@ bool holds(QTreeWidget* tree, const QTreeWidgetItem* item) {
 // The tree's item editor hands the typed text to TreeViewEdited, which gives the node its text.
 class NodeEditDelegate : public QStyledItemDelegate {
 public:
-    NodeEditDelegate(MainWindow* form, QTreeWidget* tree) : QStyledItemDelegate(tree), mForm(form), mTree(tree) {}
+    NodeEditDelegate(MainWindow* form, QTreeWidget* tree)
+        : QStyledItemDelegate(tree), mForm(form), mTree(tree) {}
 
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
         auto* line = qobject_cast<QLineEdit*>(editor);
@@ -384,7 +385,8 @@ void MainWindow::aDeleteExecute() {
             if (ThumbnailWidget* t = box->thumbAt(i); t && t->isSelected()) ids.push_back(t->fileId());
     }
     QStringList errors;
-    const std::vector<int32_t> deleted = deletePictures(mSession.catalog(), ids, mSession.albumFolder(), &errors);
+    const std::vector<int32_t> deleted =
+        deletePictures(mSession.catalog(), ids, mSession.albumFolder(), &errors);
     box->clearCurrentThumb();
     // The same picture may show in the grid and in the temporary list: it leaves both.
     for (ThumbnailBox* shown :

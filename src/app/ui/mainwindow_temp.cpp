@@ -17,15 +17,15 @@
 
 #include "app/appsession.h"
 #include "app/ui/mainwindow.h"
-#include "app/ui/makecommand.h"
 #include "browse/selection.h"
 #include "browse/sizetext.h"
 #include "browse/ui/dragimage.h"
+#include "browse/ui/sectiontreeitem.h"
+#include "browse/ui/templistbox.h"
 #include "browse/ui/thumbnailbox.h"
 #include "browse/ui/thumbnailwidget.h"
-#include "browse/ui/templistbox.h"
-#include "browse/ui/sectiontreeitem.h"
 #include "catalog/tables.h"
+#include "common/ui/makecommand.h"
 
 namespace pelorin {
 
@@ -337,7 +337,8 @@ void MainWindow::ListSelectedImages(QStringList& list) const {
     const ThumbnailBox* box = mActiveBox;
     if (!box) return;
     for (int i = 0; i < box->thumbCount(); ++i)
-        if (const ThumbnailWidget* t = box->thumbAt(i); t && t->isSelected()) list << QString::number(t->fileId());
+        if (const ThumbnailWidget* t = box->thumbAt(i); t && t->isSelected())
+            list << QString::number(t->fileId());
 }
 
 // ---- Dragging

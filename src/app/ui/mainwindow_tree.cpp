@@ -10,12 +10,12 @@
 
 #include "app/appsession.h"
 #include "app/ui/mainwindow.h"
-#include "app/ui/makecommand.h"
 #include "app/ui/navigationpane.h"
-#include "app/ui/statusbar.h"
 #include "browse/ui/sectiontreeitem.h"
 #include "catalog/tables.h"
 #include "common/settings.h"
+#include "common/ui/makecommand.h"
+#include "common/ui/statusbar.h"
 
 namespace pelorin {
 

@@ -19,7 +19,8 @@ QString splashVersionText(const QString& fileVersion) {
     return QStringLiteral("Version ") + parts.mid(0, 3).join(QLatin1Char('.'));
 }
 
-SplashWindow::SplashWindow(const QString& fileVersion) : QWidget(nullptr), mVersion(splashVersionText(fileVersion)) {
+SplashWindow::SplashWindow(const QString& fileVersion)
+    : QWidget(nullptr), mVersion(splashVersionText(fileVersion)) {
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFixedSize(251, 137);

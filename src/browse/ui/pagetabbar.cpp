@@ -171,7 +171,9 @@ void PageTabBar::paintEvent(QPaintEvent*) {
         QGlyphRun run;
         qreal w = 0;
         if (plainGlyphRun(text, font(), run, w))
-            p.drawGlyphRun(QPointF(r.x() + (r.width() - w) / 2, r.y() + (r.height() - fm.height()) / 2 + fm.ascent()), run);
+            p.drawGlyphRun(
+                QPointF(r.x() + (r.width() - w) / 2, r.y() + (r.height() - fm.height()) / 2 + fm.ascent()),
+                run);
         else
             p.drawText(r, Qt::AlignCenter, text);
     }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QPixmap>
 #include <QRect>
 #include <QStringList>
-#include <QPixmap>
 #include <QWidget>
 #include <vector>
 
@@ -68,8 +68,8 @@ private:
     QStringList mTexts;
     int mCount = 0;
     int mCurrent = -1;
-    int mFirst = 0;              // the first tab in view
-    std::vector<QRect> mShown;   // the tabs in view, from mFirst
+    int mFirst = 0;             // the first tab in view
+    std::vector<QRect> mShown;  // the tabs in view, from mFirst
     QToolButton* mLeft;
     QToolButton* mRight;
     struct Shape {

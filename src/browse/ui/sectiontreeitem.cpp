@@ -103,27 +103,48 @@ QPixmap drawImage(int index) {
     QPainter p(&pix);
     p.setRenderHint(QPainter::Antialiasing, true);
     switch (index) {
-        case treeimage::Root: drawRoot(p); break;
-        case treeimage::BookClosed: drawBook(p, false); break;
-        case treeimage::BookOpen: drawBook(p, true); break;
-        case treeimage::Cdrom: drawDisc(p); break;
-        case treeimage::Removable: drawDrive(p, QColor(120, 140, 190), QColor(240, 170, 40)); break;
-        case treeimage::FixedDisk: drawDrive(p, QColor(190, 190, 190), QColor(60, 200, 60)); break;
+        case treeimage::Root:
+            drawRoot(p);
+            break;
+        case treeimage::BookClosed:
+            drawBook(p, false);
+            break;
+        case treeimage::BookOpen:
+            drawBook(p, true);
+            break;
+        case treeimage::Cdrom:
+            drawDisc(p);
+            break;
+        case treeimage::Removable:
+            drawDrive(p, QColor(120, 140, 190), QColor(240, 170, 40));
+            break;
+        case treeimage::FixedDisk:
+            drawDrive(p, QColor(190, 190, 190), QColor(60, 200, 60));
+            break;
         case treeimage::Network:
             drawDrive(p, QColor(190, 190, 190), QColor(60, 200, 60));
             p.setPen(QColor(40, 90, 160));
             p.drawLine(8, 12, 8, 15);
             p.drawLine(3, 15, 13, 15);
             break;
-        case treeimage::FolderClosed: drawFolder(p, false); break;
-        case treeimage::FolderOpen: drawFolder(p, true); break;
+        case treeimage::FolderClosed:
+            drawFolder(p, false);
+            break;
+        case treeimage::FolderOpen:
+            drawFolder(p, true);
+            break;
         case treeimage::PersonGroup:
             drawPerson(p, 6, 2, QColor(90, 140, 90));
             drawPerson(p, 0, 4, QColor(70, 110, 190));
             break;
-        case treeimage::SinglePerson: drawPerson(p, 3, 3, QColor(70, 110, 190)); break;
-        case treeimage::Calendar: drawCalendar(p); break;
-        default: break;
+        case treeimage::SinglePerson:
+            drawPerson(p, 3, 3, QColor(70, 110, 190));
+            break;
+        case treeimage::Calendar:
+            drawCalendar(p);
+            break;
+        default:
+            break;
     }
     return pix;
 }
@@ -190,7 +211,8 @@ QIcon treeIcon(int image, int selectedImage) {
 
 SectionTreeItem::SectionTreeItem() : QTreeWidgetItem(Type), mRoot(true) {}
 
-SectionTreeItem::SectionTreeItem(const TSectionNodeData& data) : QTreeWidgetItem(Type), mRoot(false), mData(data) {}
+SectionTreeItem::SectionTreeItem(const TSectionNodeData& data)
+    : QTreeWidgetItem(Type), mRoot(false), mData(data) {}
 
 void SectionTreeItem::setImages(int image, int selectedImage) {
     mData.image = image;

@@ -2,8 +2,8 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <algorithm>
 #include <QScrollBar>
+#include <algorithm>
 
 #include "catalog/engine/table.h"
 

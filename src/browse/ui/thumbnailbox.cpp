@@ -4,8 +4,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QScrollBar>
@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "browse/ui/thumbnailwidget.h"
 #include "browse/ui/pagetabbar.h"
+#include "browse/ui/thumbnailwidget.h"
 
 namespace pelorin {
 
@@ -40,10 +40,10 @@ protected:
         // As QScrollBar draws itself when nothing is hovered or pressed.
         opt.subControls = QStyle::SC_All;
         opt.activeSubControls = QStyle::SC_None;
-        const Key key{opt.rect.size(), opt.state, opt.activeSubControls, opt.subControls,
-                opt.minimum, opt.maximum, opt.sliderPosition, opt.pageStep,
-                opt.orientation, opt.upsideDown, opt.direction, opt.palette,
-                devicePixelRatio(), style()};
+        const Key key{opt.rect.size(),    opt.state,      opt.activeSubControls, opt.subControls,
+                      opt.minimum,        opt.maximum,    opt.sliderPosition,    opt.pageStep,
+                      opt.orientation,    opt.upsideDown, opt.direction,         opt.palette,
+                      devicePixelRatio(), style()};
         QPainter p(this);
         auto& cache = drawings();
         for (auto it = cache.begin(); it != cache.end(); ++it) {
@@ -147,14 +147,24 @@ private:
             e->ignore();  // empty space: the box takes it
             return;
         }
-        QMouseEvent local(e->type(), e->position() - QPointF(t->pos()), e->scenePosition(), e->globalPosition(),
-                          e->button(), e->buttons(), e->modifiers(), e->pointingDevice());
+        QMouseEvent local(e->type(), e->position() - QPointF(t->pos()), e->scenePosition(),
+                          e->globalPosition(), e->button(), e->buttons(), e->modifiers(),
+                          e->pointingDevice());
         switch (e->type()) {
-            case QEvent::MouseButtonPress: t->mousePressEvent(&local); break;
-            case QEvent::MouseMove: t->mouseMoveEvent(&local); break;
-            case QEvent::MouseButtonRelease: t->mouseReleaseEvent(&local); break;
-            case QEvent::MouseButtonDblClick: t->mouseDoubleClickEvent(&local); break;
-            default: break;
+            case QEvent::MouseButtonPress:
+                t->mousePressEvent(&local);
+                break;
+            case QEvent::MouseMove:
+                t->mouseMoveEvent(&local);
+                break;
+            case QEvent::MouseButtonRelease:
+                t->mouseReleaseEvent(&local);
+                break;
+            case QEvent::MouseButtonDblClick:
+                t->mouseDoubleClickEvent(&local);
+                break;
+            default:
+                break;
         }
         e->setAccepted(local.isAccepted());
     }

@@ -97,7 +97,7 @@ private:
 
     QWidget* mCanvas;
     std::vector<ThumbnailWidget*> mThumbs;  // by index on the page; owned by mCanvas
-    int mCurrent = -1;  // index of the current thumbnail
+    int mCurrent = -1;                      // index of the current thumbnail
     int mAnchor = 0;
     int mColumns = 0;
     int mWheelRest = 0;  // eighths of a degree not yet turned into notches

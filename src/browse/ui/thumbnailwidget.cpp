@@ -47,8 +47,8 @@ QFont ThumbnailWidget::badgeFont() {
     static const QFont font = [] {
         QFont f(QStringLiteral("Tahoma"));
         // Tahoma is rare on Linux; DejaVu Sans Condensed is about as wide.
-        f.setFamilies(
-            {QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
+        f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed"),
+                       QStringLiteral("DejaVu Sans")});
         f.setStyleHint(QFont::SansSerif);
         f.setPointSize(7);
         return f;
@@ -104,7 +104,8 @@ void ThumbnailWidget::fillFrame(QPainter& p, const ThumbFrame& frame, const QCol
 }
 
 void ThumbnailWidget::paintFrame(QPainter& p) const {
-    fillFrame(p, thumbFrame(mStyle, mCell, mSelected), palette().color(mSelected ? QPalette::Highlight : QPalette::Dark));
+    fillFrame(p, thumbFrame(mStyle, mCell, mSelected),
+              palette().color(mSelected ? QPalette::Highlight : QPalette::Dark));
 }
 
 void ThumbnailWidget::paintPicture(QPainter& p) const {
@@ -135,8 +136,8 @@ QPixmap ThumbnailWidget::badgeSprite(const Badge& b, int textTop, qreal dpr) {
     static std::vector<Sprite> sprites;
     const QPoint textAt(b.textLeft - b.rect.left(), textTop - b.rect.top());
     for (const Sprite& s : sprites)
-        if (s.size == b.rect.size() && s.textAt == textAt && s.background == b.background.rgba() && s.dpr == dpr &&
-            s.text == b.text)
+        if (s.size == b.rect.size() && s.textAt == textAt && s.background == b.background.rgba() &&
+            s.dpr == dpr && s.text == b.text)
             return s.pixmap;
     if (sprites.size() >= 256) sprites.clear();
     QPixmap sprite(b.rect.size() * dpr);
@@ -163,8 +164,7 @@ const ThumbnailWidget::ShapedCaption& ThumbnailWidget::shapedCaption(const QFont
     mCaption = ShapedCaption{};
     qreal w = 0;
     // Most captions fit: then one layout both measures and places the text.
-    if (plainGlyphRun(mInfo.caption, font(), mCaption.glyphs, w) &&
-        std::ceil(w) <= width()) {
+    if (plainGlyphRun(mInfo.caption, font(), mCaption.glyphs, w) && std::ceil(w) <= width()) {
         mCaption.isGlyphs = true;
         mCaption.width = static_cast<int>(std::ceil(w));
         return mCaption;

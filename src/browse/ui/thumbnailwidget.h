@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QGlyphRun>
 #include <QImage>
 #include <QPoint>
-#include <QGlyphRun>
 #include <QWidget>
 
 class QPainter;

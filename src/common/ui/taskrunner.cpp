@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QEvent>
 
+#include "common/stoprequest.h"
+#include "common/ui/progressdialog.h"
+
 namespace pelorin {
 
 namespace {
@@ -38,10 +41,21 @@ bool isInput(QEvent::Type t) {
 }
 }  // namespace
 
-TaskRunner::TaskRunner(QWidget& blocked, QObject* parent) : QObject(parent), mBlocked(blocked) {}
+TaskRunner::TaskRunner(QWidget& blocked, QObject* parent)
+    : QObject(parent), mBlocked(blocked), mStop(std::make_unique<StopRequest>()) {}
 
 TaskRunner::~TaskRunner() {
     if (mBusy) qApp->removeEventFilter(this);
+}
+
+ProgressDialog* TaskRunner::progressDialog() {
+    if (!mProgressDialog) mProgressDialog = new ProgressDialog(*mStop, &mBlocked);
+    return mProgressDialog;
+}
+
+void TaskRunner::stopForClosing() {
+    mClosing = true;
+    mStop->request();
 }
 
 bool TaskRunner::run(QWidget* progress, const std::function<void()>& pass) {

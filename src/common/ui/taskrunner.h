@@ -4,11 +4,15 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAction;
 
 namespace pelorin {
+
+class ProgressDialog;
+class StopRequest;
 
 // Runs the long passes (an import, and later rescans, compaction, exports, copies) one at a time.
 // A pass hands control to the event loop between items so that its progress window repaints and
@@ -23,6 +27,14 @@ public:
     ~TaskRunner() override;
 
     [[nodiscard]] bool busy() const { return mBusy; }
+    // "Stop" of the passes: their progress windows set it, the passes read it.
+    [[nodiscard]] StopRequest& stop() const { return *mStop; }
+    // The program is to close: the pass running is stopped, and its command, once it returns,
+    // closes the window instead of going on.
+    void stopForClosing();
+    [[nodiscard]] bool closing() const { return mClosing; }
+    // The progress window of the passes that have no window of their own.
+    ProgressDialog* progressDialog();
     // Runs `pass` with `progress` as the one window that takes input. False, without running it,
     // while another pass runs.
     bool run(QWidget* progress, const std::function<void()>& pass);
@@ -41,7 +53,10 @@ private:
     QWidget& mBlocked;
     QPointer<QWidget> mProgress;
     std::vector<QPointer<QAction>> mHeld;
+    std::unique_ptr<StopRequest> mStop;
+    QPointer<ProgressDialog> mProgressDialog;
     bool mBusy = false;
+    bool mClosing = false;
 };
 
 }  // namespace pelorin

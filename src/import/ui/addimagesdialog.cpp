@@ -52,7 +52,8 @@ QString maskTypeName(const QString& mask, bool byMaskItself) {
 
 AddImagesDialog::AddImagesDialog(Prompts& prompts, QWidget* parent) : QDialog(parent), mPrompts(prompts) {
     setWindowTitle(QStringLiteral("Add images"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     auto* root = new QVBoxLayout(this);
     PageControl1 = new QTabWidget(this);
     root->addWidget(PageControl1);
@@ -176,16 +177,19 @@ AddImagesDialog::AddImagesDialog(Prompts& prompts, QWidget* parent) : QDialog(pa
     buttons->addWidget(Button2);
     root->addLayout(buttons);
 
-    connect(Edit1, &QLineEdit::textChanged, this, [this](const QString& t) { Button1->setEnabled(!t.isEmpty()); });
+    connect(Edit1, &QLineEdit::textChanged, this,
+            [this](const QString& t) { Button1->setEnabled(!t.isEmpty()); });
     connect(TrackBar1, &QSlider::valueChanged, this, [this](int v) { Label5->setNum(v); });
-    connect(eAddExt, &QLineEdit::textChanged, this, [this](const QString& t) { btAdd->setEnabled(!t.isEmpty()); });
+    connect(eAddExt, &QLineEdit::textChanged, this,
+            [this](const QString& t) { btAdd->setEnabled(!t.isEmpty()); });
     connect(lvExt, &QTreeWidget::itemSelectionChanged, this, [this] {
         const bool any = !lvExt->selectedItems().isEmpty();
         btEdit->setEnabled(any);
         btDelete->setEnabled(any);
     });
     connect(lvExt, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
-        if (column == 0 && item->text(0) != item->text(0).toUpper()) item->setText(0, item->text(0).toUpper());
+        if (column == 0 && item->text(0) != item->text(0).toUpper())
+            item->setText(0, item->text(0).toUpper());
     });
     connect(Button1, &QPushButton::clicked, this, &AddImagesDialog::Button1Click);
     connect(Button3, &QPushButton::clicked, this, &AddImagesDialog::Button3Click);
@@ -334,6 +338,8 @@ void AddImagesDialog::btEditClick() {
     if (QTreeWidgetItem* row = lvExt->currentItem()) lvExt->editItem(row, 0);
 }
 
-void AddImagesDialog::btDeleteClick() { delete lvExt->currentItem(); }
+void AddImagesDialog::btDeleteClick() {
+    delete lvExt->currentItem();
+}
 
 }  // namespace pelorin

@@ -24,9 +24,11 @@ QString remainingText(double seconds) {
         .arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
-ImportProgressWindow::ImportProgressWindow(StopRequest& stop, QWidget* parent) : QDialog(parent), mStop(stop) {
+ImportProgressWindow::ImportProgressWindow(StopRequest& stop, QWidget* parent)
+    : QDialog(parent), mStop(stop) {
     // No window buttons: the run ends by "Stop" only.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     auto* root = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     NumFilesLabel = new QLabel(QStringLiteral("0"));
@@ -81,13 +83,21 @@ void ImportProgressWindow::setProgress(int position, const QString& remaining) {
     lTime->setText(remaining);
 }
 
-void ImportProgressWindow::addLog(const QString& line) { Memo1->appendPlainText(line); }
+void ImportProgressWindow::addLog(const QString& line) {
+    Memo1->appendPlainText(line);
+}
 
-void ImportProgressWindow::addShot(const QImage& image, const QString& caption) { pShots->addSample(image, caption); }
+void ImportProgressWindow::addShot(const QImage& image, const QString& caption) {
+    pShots->addSample(image, caption);
+}
 
-int ImportProgressWindow::shotCount() const { return pShots->shownCount(); }
+int ImportProgressWindow::shotCount() const {
+    return pShots->shownCount();
+}
 
-void ImportProgressWindow::closeEvent(QCloseEvent* e) { e->ignore(); }
+void ImportProgressWindow::closeEvent(QCloseEvent* e) {
+    e->ignore();
+}
 
 void ImportProgressWindow::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) return;  // Escape would close it behind the run's back

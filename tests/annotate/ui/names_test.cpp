@@ -9,12 +9,12 @@
 #include <QTabBar>
 #include <QTreeWidget>
 
-#include "app/ui/statusbar.h"
+#include "browse/ui/sectiontreeitem.h"
 #include "browse/ui/thumbnailbox.h"
 #include "browse/ui/thumbnailwidget.h"
-#include "browse/ui/sectiontreeitem.h"
 #include "catalog/store/imagestore.h"
 #include "common/datetime.h"
+#include "common/ui/statusbar.h"
 #include "imaging/imageops.h"
 #include "support/albumbuilder.h"
 #include "support/testsupport.h"

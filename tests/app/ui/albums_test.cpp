@@ -11,9 +11,9 @@
 
 #include "app/ui/navigationpane.h"
 #include "app/ui/newalbumdialog.h"
-#include "app/ui/statusbar.h"
-#include "browse/ui/thumbnailbox.h"
 #include "browse/ui/pagetabbar.h"
+#include "browse/ui/thumbnailbox.h"
+#include "common/ui/statusbar.h"
 #include "support/uievents.h"
 #include "support/windowfixture.h"
 

@@ -19,10 +19,11 @@
 #include "app/programfolder.h"
 #include "app/ui/fullscreenwindow.h"
 #include "app/ui/navigationpane.h"
-#include "app/ui/statusbar.h"
-#include "browse/ui/thumbnailbox.h"
 #include "browse/ui/pagetabbar.h"
+#include "browse/ui/thumbnailbox.h"
 #include "common/platform/termsignals.h"
+#include "common/ui/statusbar.h"
+#include "import/ui/importcontroller.h"
 #include "support/windowfixture.h"
 
 namespace pelorin::test {
@@ -520,11 +521,11 @@ TEST(MainWindow, MenusHoldOnlyWorkingCommands) {
     QStringList file;
     for (QAction* a : w.FileMenu->actions()) file << (a->isSeparator() ? "-" : a->text());
     EXPECT_EQ(file, QStringList({"Albums...", "-", "Add", "Save databases", "Exit"}));
-    EXPECT_EQ(w.aScan->toolTip(), "Add new images");
+    EXPECT_EQ(w.imports()->addCommand()->toolTip(), "Add new images");
     EXPECT_EQ(w.aDBSave->toolTip(), "Save databases to hard disk");
     EXPECT_EQ(w.aFullScreen->shortcut(), QKeySequence(Qt::Key_F11));
     ASSERT_GE(w.ToolBar1->actions().size(), 5);
-    EXPECT_EQ(w.ToolBar1->actions()[0], w.aScan);
+    EXPECT_EQ(w.ToolBar1->actions()[0], w.imports()->addCommand());
     EXPECT_TRUE(w.ToolBar1->actions()[1]->isSeparator());
     EXPECT_EQ(w.ToolBar1->actions()[2], w.aDelete);
     EXPECT_TRUE(w.ToolBar1->actions()[3]->isSeparator());

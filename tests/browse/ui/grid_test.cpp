@@ -10,13 +10,13 @@
 #include <QWheelEvent>
 #include <QTreeWidget>
 
-#include "app/ui/statusbar.h"
 #include "browse/paging.h"
-#include "browse/ui/thumbnailbox.h"
-#include "browse/ui/thumbnailwidget.h"
 #include "browse/ui/pagetabbar.h"
 #include "browse/ui/templistbox.h"
+#include "browse/ui/thumbnailbox.h"
+#include "browse/ui/thumbnailwidget.h"
 #include "catalog/store/imagestore.h"
+#include "common/ui/statusbar.h"
 #include "imaging/imageops.h"
 #include "support/albumbuilder.h"
 #include "support/testsupport.h"

@@ -8,9 +8,9 @@
 #include <QPolygon>
 #include <QToolButton>
 
+#include "browse/ui/pagetabbar.h"
 #include "browse/ui/thumbnailbox.h"
 #include "browse/ui/thumbnailwidget.h"
-#include "browse/ui/pagetabbar.h"
 
 namespace pelorin::test {
 namespace {
@@ -24,7 +24,8 @@ struct Changes {
 };
 
 void press(QWidget* w, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
-    QMouseEvent e(QEvent::MouseButtonPress, QPointF(at), w->mapToGlobal(QPointF(at)), button, button, Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseButtonPress, QPointF(at), w->mapToGlobal(QPointF(at)), button, button,
+                  Qt::NoModifier);
     QApplication::sendEvent(w, &e);
     QMouseEvent r(QEvent::MouseButtonRelease, QPointF(at), w->mapToGlobal(QPointF(at)), button, Qt::NoButton,
                   Qt::NoModifier);
@@ -91,7 +92,7 @@ TEST(PageTabBar, LeftClickOnATabMakesItCurrent) {
 
     press(&tabs, tabs.tabRect(2).center());
     EXPECT_EQ(tabs.currentIndex(), 2);
-    press(&tabs, tabs.tabRect(2).center());  // already current: no signal
+    press(&tabs, tabs.tabRect(2).center());                  // already current: no signal
     press(&tabs, QPoint(tabs.tabRect(2).right() + 20, 10));  // past the last tab
     press(&tabs, tabs.tabRect(1).center(), Qt::RightButton);
     EXPECT_EQ(tabs.currentIndex(), 2);
@@ -170,8 +171,8 @@ TEST(PageTabBar, PageKeysOfTheBoxStopAtTheFirstAndLastTab) {
     struct {
         int from, key, to;
     } const cases[] = {
-        {0, Qt::Key_PageUp, 0}, {0, Qt::Key_Home, 0},   {0, Qt::Key_PageDown, 1}, {0, Qt::Key_End, 2},
-        {2, Qt::Key_PageDown, 2}, {2, Qt::Key_End, 2}, {2, Qt::Key_PageUp, 1},   {2, Qt::Key_Home, 0},
+        {0, Qt::Key_PageUp, 0},   {0, Qt::Key_Home, 0},   {0, Qt::Key_PageDown, 1}, {0, Qt::Key_End, 2},
+        {2, Qt::Key_PageDown, 2}, {2, Qt::Key_End, 2},    {2, Qt::Key_PageUp, 1},   {2, Qt::Key_Home, 0},
         {1, Qt::Key_PageDown, 2}, {1, Qt::Key_PageUp, 0},
     };
     for (const auto& c : cases) {
@@ -205,7 +206,8 @@ TEST(PageTabBar, TabsLookAsDrawnDirectly) {
             p.setFont(tabs.font());
             p.setPen(pal.color(QPalette::Dark));
             p.setBrush(pal.color(current ? QPalette::Base : QPalette::Button));
-            p.drawPolygon(QPolygon({r.topLeft(), r.topRight(), QPoint(r.right() - 4, r.bottom()), QPoint(r.left() + 4, r.bottom())}));
+            p.drawPolygon(QPolygon({r.topLeft(), r.topRight(), QPoint(r.right() - 4, r.bottom()),
+                                    QPoint(r.left() + 4, r.bottom())}));
             p.setPen(pal.color(current ? QPalette::Text : QPalette::ButtonText));
             p.drawText(r, Qt::AlignCenter, tabs.tabText(index));
         }

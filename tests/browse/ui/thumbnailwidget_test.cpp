@@ -7,8 +7,8 @@
 #include <QPainter>
 #include <memory>
 
-#include "browse/ui/thumbnailwidget.h"
 #include "browse/ui/samplestrip.h"
+#include "browse/ui/thumbnailwidget.h"
 #include "support/testsupport.h"
 
 namespace pelorin::test {
@@ -91,8 +91,9 @@ TEST(ThumbnailWidget, CellSizeSetsControlSize) {
     } rows[] = {
         {false, 100, {106, 134}}, {false, 75, {81, 109}}, {true, 100, {256, 106}}, {true, 150, {306, 156}}};
     for (const auto& r : rows) {
-        std::unique_ptr<ThumbnailWidget> t =
-            r.card ? std::unique_ptr<ThumbnailWidget>(new CardThumbnailWidget) : std::make_unique<ThumbnailWidget>();
+        std::unique_ptr<ThumbnailWidget> t = r.card
+                                                 ? std::unique_ptr<ThumbnailWidget>(new CardThumbnailWidget)
+                                                 : std::make_unique<ThumbnailWidget>();
         t->setCellSize(r.cell);
         EXPECT_EQ(t->size(), r.expected) << r.card << " " << r.cell;
         EXPECT_EQ(t->style(), r.card ? ThumbStyle::Card : ThumbStyle::Simple);
@@ -151,8 +152,9 @@ TEST(ThumbnailWidget, FramesHaveTheirColourAndWidth) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(testing::Message() << (r.card ? "card" : "simple") << " selected " << r.selected);
-        std::unique_ptr<ThumbnailWidget> t = r.card ? std::unique_ptr<ThumbnailWidget>(makeThumb<CardThumbnailWidget>())
-                                                 : std::unique_ptr<ThumbnailWidget>(makeThumb<ThumbnailWidget>());
+        std::unique_ptr<ThumbnailWidget> t =
+            r.card ? std::unique_ptr<ThumbnailWidget>(makeThumb<CardThumbnailWidget>())
+                   : std::unique_ptr<ThumbnailWidget>(makeThumb<ThumbnailWidget>());
         t->setSelected(r.selected);
         const QImage img = shot(*t);
         const QRect& b = r.band;
@@ -260,8 +262,10 @@ TEST(ThumbnailWidget, CaptionIsCentredBelowTheCellOnHighlightWhenSelected) {
 // shortened with "..." when too wide.
 TEST(ThumbnailWidget, CaptionsLookAsTheTextLayoutDrawsThem) {
     const QString captions[] = {
-        QStringLiteral("IMG_0001.JPG"), QStringLiteral("AVA To.jpg"),  // pairs a font may kern
-        QStringLiteral("Ärger über Öl.jpg"), QStringLiteral("ダム.jpg"),
+        QStringLiteral("IMG_0001.JPG"),
+        QStringLiteral("AVA To.jpg"),  // pairs a font may kern
+        QStringLiteral("Ärger über Öl.jpg"),
+        QStringLiteral("ダム.jpg"),
         QStringLiteral("a caption far too long for the cell.jpg"),
     };
     for (const QString& caption : captions) {

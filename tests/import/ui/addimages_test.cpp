@@ -17,6 +17,7 @@
 #include "browse/ui/samplestrip.h"
 #include "imaging/imageops.h"
 #include "import/ui/addimagesdialog.h"
+#include "import/ui/importcontroller.h"
 #include "import/ui/importprogresswindow.h"
 #include "support/windowfixture.h"
 
@@ -37,7 +38,7 @@ void makePictures(const QString& folder, int count) {
 TEST(AddImages, StartChecksThePathFirst) {
     WindowFixture f;
     MainWindow& w = f.open();
-    AddImagesDialog* d = w.addImagesDialog();
+    AddImagesDialog* d = w.imports()->addImagesDialog();
     d->FormShow();
     EXPECT_FALSE(d->Button1->isEnabled());
     d->Button1Click();
@@ -52,7 +53,7 @@ TEST(AddImages, DialogShowsAndSavesTheOptions) {
     WindowFixture f;
     MainWindow& w = f.open();
     f.shell.settings().write(keys::SampleSizeType, 2);
-    AddImagesDialog* d = w.addImagesDialog();
+    AddImagesDialog* d = w.imports()->addImagesDialog();
     // Only a stored filter code's low 7 bits count; a code not in the list shows the first item.
     const std::pair<int, const char*> filters[] = {{136, "Linear"},
                                                    {139, "Bicubic"},
@@ -101,16 +102,16 @@ TEST(AddImages, AddRunsTheImportAndReports) {
     MainWindow& w = f.open();
     const QString photos = f.home.file("photos");
     makePictures(photos, 3);
-    AddImagesDialog* d = w.addImagesDialog();
+    AddImagesDialog* d = w.imports()->addImagesDialog();
     QTimer::singleShot(0, d, [d, photos] {
         d->Edit1->setText(photos);
         d->Button1->click();
     });
-    w.aScanExecute();
+    w.imports()->addImages();
     EXPECT_EQ(f.shell.catalog().PicDataSet.recordCount(), 3);
     ASSERT_FALSE(f.prompts.messages.empty());
     EXPECT_EQ(f.prompts.messages.back().text, "3 files from 3 has been processed");
-    ImportProgressWindow* progress = w.importProgressWindow();
+    ImportProgressWindow* progress = w.imports()->progressWindow();
     EXPECT_EQ(progress->windowTitle(), "Add files from " + photos);
     EXPECT_TRUE(progress->Memo1->toPlainText().contains("Added " + photos + "/p2.jpg"));
     EXPECT_EQ(progress->NumFilesLabel->text(), "3");

@@ -16,11 +16,12 @@
 
 #include "annotate/ui/propertiespage.h"
 #include "app/ui/navigationpane.h"
+#include "browse/ui/pagetabbar.h"
 #include "browse/ui/thumbnailbox.h"
 #include "browse/ui/thumbnailwidget.h"
-#include "browse/ui/pagetabbar.h"
 #include "imaging/imageops.h"
 #include "import/ui/addimagesdialog.h"
+#include "import/ui/importcontroller.h"
 #include "import/ui/importprogresswindow.h"
 #include "support/sandbox.h"
 #include "support/uievents.h"
@@ -42,12 +43,12 @@ void makePictures(const QString& folder, int count, int hueStep) {
 
 // "Add" with `folder` typed into the dialog and "Start" pressed.
 void addImages(MainWindow& w, const QString& folder) {
-    AddImagesDialog* d = w.addImagesDialog();
+    AddImagesDialog* d = w.imports()->addImagesDialog();
     QTimer::singleShot(0, d, [d, folder] {
         d->Edit1->setText(folder);
         d->Button1->click();
     });
-    w.aScanExecute();
+    w.imports()->addImages();
 }
 
 // The album as its files hold it: every picture record but its random FileID, in path order,
@@ -100,7 +101,7 @@ ImportSeen importDisturbed(const QString& seed, const QString& bulk,
     bool done = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        ImportProgressWindow* progress = w.importProgressWindow();
+        ImportProgressWindow* progress = w.imports()->progressWindow();
         if (done || !progress->isVisible() || progress->ProcFilesLabel->text().toInt() < 100) return;
         done = true;
         out.busyDuring = w.busy();
@@ -143,8 +144,8 @@ TEST(ImportGuard, NothingButStopActsWhileImagesAreAdded) {
         w.aRate5->trigger();
         w.DisplayTabSet->setCurrentIndex(1);
         w.PropsPage->PostButton->click();
-        w.aScan->trigger();
-        w.aScanExecute();
+        w.imports()->addCommand()->trigger();
+        w.imports()->addImages();
         w.aDelete->trigger();
         w.aDeleteExecute();
         w.aExit->trigger();
@@ -171,7 +172,7 @@ TEST(ImportGuard, ClosingStopsTheRunAndKeepsWhatWasImported) {
     bool asked = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (asked || w.importProgressWindow()->ProcFilesLabel->text().toInt() < 20) return;
+        if (asked || w.imports()->progressWindow()->ProcFilesLabel->text().toInt() < 20) return;
         asked = true;
         f.prompts.answers.push_back(Prompts::Yes);
         w.close();

@@ -1,4 +1,4 @@
-#include "app/ui/statusbar.h"
+#include "common/ui/statusbar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QObject>
+
+namespace pelorin {
+
+// What an edit changed in the album, told to whoever shows it. An edit reports here instead of
+// calling into the areas that show its result, so that a feature learns of another's edits
+// without knowing it.
+class CatalogEvents : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+signals:
+    // An import added pictures: the trees of Location and Date are stale.
+    void picturesAdded();
+};
+
+}  // namespace pelorin
