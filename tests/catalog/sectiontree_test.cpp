@@ -393,5 +393,34 @@ TEST_F(SectionTreeTest, TreesTheFilesCannotHoldAreNotCached) {
     }
 }
 
+// Children taken out, put in or renamed: the parent's look-up by text, made once it is wide,
+// sees the change, and the nodes know their parent.
+TEST(TreeNodeEdits, TakeInsertAndRenameKeepTheLookUpByTextRight) {
+    SectionTree tree;
+    TreeNode* root = tree.addRoot();
+    for (int i = 0; i < 20; ++i) root->addChild(QStringLiteral("c%1").arg(i, 2, 10, QLatin1Char('0')), {});
+    TreeNode* other = root->child(19);
+    ASSERT_EQ(root->findChild("c03"), root->child(3));  // builds the look-up
+
+    std::unique_ptr<TreeNode> taken = root->takeChild(3);
+    EXPECT_EQ(taken->parent(), nullptr);
+    EXPECT_EQ(root->childCount(), 19);
+    EXPECT_EQ(root->findChild("c03"), nullptr);
+    EXPECT_EQ(root->child(3)->text, QStringLiteral("c04"));
+
+    TreeNode* put = other->insertChild(0, std::move(taken));
+    EXPECT_EQ(put->parent(), other);
+    EXPECT_EQ(other->findChild("c03"), put);
+
+    // A second "c05" ahead of the first one is what the look-up finds now.
+    TreeNode* first = root->insertChild(0, std::make_unique<TreeNode>());
+    first->setText(QStringLiteral("c05"));
+    EXPECT_EQ(root->findChild("c05"), first);
+    EXPECT_EQ(first->parent(), root);
+
+    root->child(10)->setText(QStringLiteral("renamed"));
+    EXPECT_EQ(root->findChild("renamed"), root->child(10));
+}
+
 }  // namespace
 }  // namespace pelorin

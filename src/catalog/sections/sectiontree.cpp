@@ -270,6 +270,28 @@ TreeNode* TreeNode::addChild(const QString& text, const TSectionNodeData& data) 
     return raw;
 }
 
+TreeNode* TreeNode::insertChild(int i, std::unique_ptr<TreeNode> node) {
+    node->mParent = this;
+    TreeNode* raw = node.get();
+    mChildren.insert(mChildren.begin() + i, std::move(node));
+    // The look-up keeps the first child of each text, which an insertion may change.
+    mByText.reset();
+    return raw;
+}
+
+std::unique_ptr<TreeNode> TreeNode::takeChild(int i) {
+    std::unique_ptr<TreeNode> node = std::move(mChildren[static_cast<size_t>(i)]);
+    mChildren.erase(mChildren.begin() + i);
+    mByText.reset();
+    node->mParent = nullptr;
+    return node;
+}
+
+void TreeNode::setText(const QString& newText) {
+    text = newText;
+    if (mParent) mParent->mByText.reset();
+}
+
 TreeNode* TreeNode::findChild(const QString& text) const {
     if (mChildren.size() < kHashFrom) {
         for (const auto& c : mChildren)

@@ -55,6 +55,12 @@ public:
     [[nodiscard]] int depth() const;
 
     TreeNode* addChild(const QString& text, const TSectionNodeData& data);
+    // Puts `node` in as child `i` (0 to childCount()) and returns it.
+    TreeNode* insertChild(int i, std::unique_ptr<TreeNode> node);
+    // Takes child `i` out, with the nodes below it; it has no parent afterwards.
+    std::unique_ptr<TreeNode> takeChild(int i);
+    // Gives the node a new text that its parent's findChild sees at once.
+    void setText(const QString& newText);
     // The first child whose text equals `text` exactly (case-sensitive); nullptr when none.
     [[nodiscard]] TreeNode* findChild(const QString& text) const;
     // Orders the children of this node and of every node below it, stably.
