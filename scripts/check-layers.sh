@@ -4,6 +4,7 @@
 # export, transfer) includes no other feature; nothing outside a ui/ folder includes a window
 # header, ours or Qt's. catalog/pictures reads samples and thumbnails out of the store and makes
 # thumbnails anew, so it stands on the imaging below it.
+# Features meet through the seams: the headers below may be included by any feature.
 # Breaks that are known and still to be mended are listed in scripts/layers-known.txt; the check
 # fails on any other, and on a listed one that is gone, so the list only ever shrinks.
 # Usage: check-layers.sh [REPO]   (prints the breaks it finds with --list)
@@ -12,6 +13,7 @@ ROOT=$(cd "${1:-$(dirname "$0")/..}" && pwd)
 LIST=0
 [ "${2:-}" = "--list" ] && LIST=1
 KNOWN="$ROOT/scripts/layers-known.txt"
+SEAMS=" browse/browsestate.h browse/sectiontreemodel.h "
 
 # Qt's widget headers: the class headers of the QtWidgets module.
 widgets_dir=$(find /usr/include -maxdepth 4 -type d -path '*qt6/QtWidgets' 2>/dev/null | head -n1 || true)
@@ -53,7 +55,8 @@ while IFS= read -r file; do
       why=""
       if ! is_ui "$file" && is_ui "$inc"; then why="core includes a window header"
       elif (( irank > rank )); then why="includes a higher layer"
-      elif (( irank == 4 && rank == 4 )) && [ "$ifeature" != "$feature" ]; then why="feature includes another feature"
+      elif (( irank == 4 && rank == 4 )) && [ "$ifeature" != "$feature" ] && [[ $SEAMS != *" $inc "* ]]; then
+        why="feature includes another feature"
       fi
       [ -n "$why" ] && echo "src/$file -> src/$inc" >>"$found"
     elif [[ $line =~ ^#include\ \<(Qt[A-Za-z]*/)?(Q[A-Za-z]+)\> ]] && ! is_ui "$file"; then

@@ -3,7 +3,6 @@
 namespace pelorin {
 
 void BrowseState::setCurrentPicture(int fileId) {
-    if (fileId == mCurrent) return;
     mCurrent = fileId;
     emit currentPictureChanged(fileId);
 }

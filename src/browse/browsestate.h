@@ -20,6 +20,8 @@ public:
 
     // The FileID of the current picture, 0 when there is none.
     [[nodiscard]] int currentPicture() const { return mCurrent; }
+    // Sets it and tells it, also when it is the same picture again: a click on the current
+    // thumbnail shows its record afresh.
     void setCurrentPicture(int fileId);
 
     [[nodiscard]] Box activeBox() const { return mActive; }
@@ -37,12 +39,21 @@ public:
     void setNodePictures(RecordSelection* node);
     // Another node was chosen, or the filters changed the node's pictures.
     void reportNodeChanged();
+    // Asks whoever shows the pictures to make the previous (delta < 0) or next one current, across
+    // pages.
+    void stepPicture(int delta) { emit stepRequested(delta); }
+    // Values typed but not saved yet, shown on the picture's thumbnails meanwhile.
+    void previewCaption(int fileId, const QString& caption) { emit captionPreviewed(fileId, caption); }
+    void previewRate(int fileId, int rate) { emit ratePreviewed(fileId, rate); }
 
 signals:
     void currentPictureChanged(int fileId);
     void activeBoxChanged(pelorin::BrowseState::Box box);
     void selectionChanged();
     void nodeChanged();
+    void stepRequested(int delta);
+    void captionPreviewed(int fileId, const QString& caption);
+    void ratePreviewed(int fileId, int rate);
 
 private:
     int mCurrent = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 
 namespace pelorin {
@@ -13,6 +14,9 @@ public:
     using QObject::QObject;
 
 signals:
+    // Records of these pictures were saved: what shows them reads them again; `images`: their
+    // thumbnails are to be made anew, `dates`: the Date tree is stale.
+    void picturesChanged(const QList<int>& fileIds, bool images, bool dates);
     // An import added pictures: the trees of Location and Date are stale.
     void picturesAdded();
 };

@@ -19,7 +19,7 @@ namespace pelorin {
 // The controls of the "Image properties" page: the sample at the top and the "Fields",
 // "Properties" and "EXIF" tabs. It keeps the change marks (0 or 1 in each editing control's
 // "tag" property) and draws a marked control's caption bold; what a change, Save or Cancel does
-// is the main window's (mainwindow_props.cpp). UI thread only.
+// is PropertiesController's. UI thread only.
 class PropertiesPage : public QWidget {
     Q_OBJECT
 public:

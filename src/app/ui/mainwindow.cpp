@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include "annotate/ui/propertiescontroller.h"
 #include "app/appsession.h"
 #include "app/programfolder.h"
 #include "app/ui/fullscreenwindow.h"
@@ -25,6 +27,7 @@
 #include "app/ui/navigationpane.h"
 #include "app/ui/newalbumdialog.h"
 #include "browse/browsestate.h"
+#include "browse/ui/gridcontroller.h"
 #include "browse/ui/thumbnailbox.h"
 #include "catalog/catalogevents.h"
 #include "common/prompts.h"
@@ -93,6 +96,11 @@ MainWindow::MainWindow(AppSession& shell, Prompts& prompts, QWidget* parent)
         mSession, mPrompts, *mBrowse, *StatusBar1, *mTasks, *mEvents, this, [this] { commandCompleted(); },
         [this] { aDBSaveExecute(); }, [this] { return mayAct(); }});
     mImport = new ImportController(*mContext, this);
+    Panel1 = new QWidget(this);  // the grid panel, placed with the content
+    mGridController = new GridController(*mContext, Panel1, this);
+    connect(mGridController, &GridController::filtersChanged, this, [this] {
+        if (QTreeWidgetItem* node = TreeView->currentItem()) TreeViewChange(node);
+    });
     connect(mEvents, &CatalogEvents::picturesAdded, this, &MainWindow::rebuildTreeAfterImport);
     setWindowIcon(logoIcon());
     setMinimumSize(400, 450);
@@ -151,7 +159,6 @@ void MainWindow::createCommands() {
     // Queued: the dialog and the album switch rebuild the menu that is still delivering the click.
     connect(aNewAlbum, &QAction::triggered, this, &MainWindow::aNewAlbumExecute, Qt::QueuedConnection);
 
-    createGridCommands();
     createTempCommands();
 }
 
@@ -169,7 +176,9 @@ void MainWindow::createMenus() {
 
     ViewMenu = menuBar()->addMenu(QStringLiteral("&View"));
     // "Show temp list", "Slide show", "Thumb style", "Private filter" and "Rate filter" go here.
-    addGridMenus();
+    ViewMenu->addMenu(mGridController->thumbStyleMenu());
+    ViewMenu->addAction(mGridController->privateFilterCommand());
+    ViewMenu->addMenu(mGridController->rateFilterMenu());
     addTempMenus();
     ViewMenu->addAction(aFullScreen);
 
@@ -190,7 +199,13 @@ void MainWindow::createToolBar() {
     // "Set category", "Set person", "Delete"; then "Options" before "Save databases".
     ToolBar1->addAction(aDBSave);
     // "Private filter" and the "Rate filter" list; then "Show temp list", "Simple", "Card".
-    addGridTools();
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(mGridController->privateFilterCommand());
+    QAction* rates = ToolBar1->addWidget(mGridController->makeRateList(ToolBar1));
+    rates->setObjectName(QStringLiteral("RateFilterList"));
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(mGridController->simpleStyleCommand());
+    ToolBar1->addAction(mGridController->cardStyleCommand());
     addTempTools();
 }
 
@@ -225,21 +240,11 @@ void MainWindow::createContent() {
     Splitter1->addWidget(Splitter3);
     Splitter1->setStretchFactor(1, 1);
 
-    Panel1 = new QWidget(Splitter3);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setAutoFillBackground(true);
     QPalette white = Panel1->palette();
     white.setColor(QPalette::Window, Qt::white);
     Panel1->setPalette(white);
-    auto* gridLayout = new QVBoxLayout(Panel1);
-    gridLayout->setContentsMargins(0, 0, 0, 0);
-    // The thumbnail box "ScrollBox1" fills this panel and the page tabs DisplayTabSet sit below it.
-    StartLogo = new QLabel(Panel1);
-    StartLogo->setObjectName(QStringLiteral("StartLogo"));
-    StartLogo->setAlignment(Qt::AlignCenter);
-    StartLogo->setAttribute(Qt::WA_TranslucentBackground);
-    StartLogo->hide();
-    gridLayout->addWidget(StartLogo);
     Splitter3->addWidget(Panel1);
 
     Panel66 = new QWidget(Splitter3);
@@ -250,7 +255,9 @@ void MainWindow::createContent() {
     Panel66->hide();
 
     Splitter1->setSizes({mPanelWidth, kDesignWidth - mPanelWidth});
-    createGridPanel();
+    // Splitters change the room of the grid many times in a row: it re-pages once.
+    connect(Splitter1, &QSplitter::splitterMoved, mGridController, &GridController::roomChanged);
+    connect(Splitter3, &QSplitter::splitterMoved, mGridController, &GridController::roomChanged);
 }
 
 QFrame* MainWindow::createControlPanel() {
@@ -296,7 +303,33 @@ QFrame* MainWindow::createControlPanel() {
     TreeView->setHeaderHidden(true);
     selection->addWidget(TreeView);
     createTreeControls();
-    createPropsPage();
+    const auto propertiesShowing = [this] {
+        return PageControl1->activePage() == NavigationPane::ImageProperties;
+    };
+    mProperties = new PropertiesController(*mContext, PageControl1->page(NavigationPane::ImageProperties),
+                                           propertiesShowing, this);
+    mGridController->propertiesShowing = propertiesShowing;
+    connect(mGridController, &GridController::nodeChanging, PageControl1,
+            [this] { PageControl1->setActivePage(NavigationPane::Selection); });
+    connect(mGridController, &GridController::nodeShown, PageControl1,
+            [this](int count) { PageControl1->setPageEnabled(NavigationPane::ImageProperties, count > 0); });
+    connect(mGridController, &GridController::cleared, this, [this] {
+        lTitle->setText(QStringLiteral("No selection"));
+        imTitle->clear();
+        PageControl1->setActivePage(NavigationPane::Selection);
+        PageControl1->setPageEnabled(NavigationPane::ImageProperties, false);
+    });
+    // A saved date may move the picture to another day of the shown Date tree; the grid then
+    // shows the saved records.
+    connect(mEvents, &CatalogEvents::picturesChanged, this, [this](const QList<int>&, bool, bool dates) {
+        if (dates && currentSection() == Section::Date) refreshShownTree();
+    });
+    connect(
+        mEvents, &CatalogEvents::picturesChanged, mGridController,
+        [this](const QList<int>& ids, bool images, bool) { mGridController->refreshPictures(ids, images); });
+    connect(PageControl1, &NavigationPane::activePageChanged, mProperties, [this](NavigationPane::Page page) {
+        if (page == NavigationPane::ImageProperties) mProperties->pageShown();
+    });
     // Never narrower than the section tabs side by side.
     panel->setMinimumWidth(
         std::max(kPanelMinWidth, TreeTab->sizeHint().width() + 2 * panel->frameWidth() + 4));
@@ -433,7 +466,7 @@ void MainWindow::placeFloatingPanel() {
 }
 
 void MainWindow::layOutGrid() {
-    gridRoomChanged();
+    mGridController->roomChanged();
 }
 
 void MainWindow::FormShow() {
@@ -450,19 +483,8 @@ void MainWindow::EmptyTimerTimer() {
 }
 
 void MainWindow::SetStartLogo() {
-    mReplacingGrid = true;
     if (isVisible()) TreeView->setFocus();
-    releaseGrid();  // the thumbnails, the clicked state and the page tabs
-    const QString logo = QDir(mSession.folder()).filePath(QLatin1String(kStartLogoFileName));
-    QPixmap picture;
-    if (QFileInfo(logo).isFile() && picture.load(logo)) {
-        StartLogo->setPixmap(picture);
-        StartLogo->show();
-    } else {
-        StartLogo->clear();
-        StartLogo->hide();
-    }
-    mReplacingGrid = false;
+    mGridController->showStartLogo(QDir(mSession.folder()).filePath(QLatin1String(kStartLogoFileName)));
 }
 
 void MainWindow::showEvent(QShowEvent* e) {
@@ -506,9 +528,7 @@ bool MainWindow::event(QEvent* e) {
 
 // The keys work the thumbnails as soon as the window comes to the front.
 void MainWindow::FormActivate() {
-    if (!mayAct() || !StartLogo->isHidden()) return;
-    if (ThumbnailBox* box = mGridBox; box && box->isVisible() && !box->hasFocus())
-        box->setFocus(Qt::ActiveWindowFocusReason);
+    if (mayAct()) mGridController->focusGrid();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {

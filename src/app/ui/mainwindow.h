@@ -28,7 +28,9 @@ namespace pelorin {
 struct AppContext;
 class BrowseState;
 class CatalogEvents;
+class GridController;
 class ImportController;
+class PropertiesController;
 class Prompts;
 class AppSession;
 class NewAlbumDialog;
@@ -48,18 +50,6 @@ class PropertiesPage;
 
 // The offset that centres `size` in `available`, halves rounded to the even neighbour.
 int centredOffset(int available, int size);
-
-// What the thumbnail grid is told at album opening, read from the settings.
-struct GridSettings {
-    int thumbMode = 0;  // 0 simple, 1 card
-    int resample = 8;   // filter code for thumbnails
-    bool store = true;  // thumbnails kept in the image store
-    int size = 100;     // thumbnail size
-    bool fitToScreen = true;
-    int numPerPage = 30;  // in use: the last number when fitting to the screen
-    bool showInfo = true;
-    bool fullFill = false;
-};
 
 // The main window. Owns the window layout and the commands that act on the program as a whole;
 // the album itself (settings, tables) lives in the AppSession, which must outlive the window.
@@ -104,7 +94,6 @@ public:
     // must not wait for a question).
     void closeWhenIdle();
     [[nodiscard]] bool fullScreenShowing() const;
-    [[nodiscard]] const GridSettings& gridSettings() const { return mGrid; }
     [[nodiscard]] int sectionIndex() const { return mSectionIndex; }
 
     // The shared state and services the features' controllers are given.
@@ -155,50 +144,11 @@ public:
     QAction* aRefreshTree;
     // ---- end of section trees
 
-    // ---- Record selection and thumbnail grid (mainwindow_grid.cpp)
+    // ---- The grid and the properties page, which the window places
+    [[nodiscard]] GridController* grid() const { return mGridController; }
+    [[nodiscard]] PropertiesController* properties() const { return mProperties; }
     // Builds the selection of the newly selected node and shows its first page.
     void TreeViewChange(QTreeWidgetItem* node);
-    // Applies the private and rate filters and refills the grid for the selected node.
-    void SetPicFilter();
-    // Shows the page of the selected tab; ignored while a page is being built.
-    void DisplayTabSetClick();
-    // Replaces the grid box by a new one filled with the selected tab's page; the old box is
-    // hidden at once and destroyed after the new page shows.
-    void ShowImageClick();
-    // Fills a box with the selected tab's page of the selection, the image store open once.
-    void DrawIcons(ThumbnailBox* box);
-    // A click on a thumbnail: its box becomes the active box, the selection follows Shift and
-    // Ctrl, and its picture becomes the pictures table's current record.
-    void IconPanelClick(ThumbnailWidget* thumb);
-    // Fits the page size again and re-pages when the pages change (or when forced), keeping
-    // the current picture selected.
-    void RefreshThumbs(bool force);
-    void aThumbSimpleExecute();
-    void aThumbInfoExecute();
-    void aPrivateFilterExecute();
-    void aRateExecute(int rate);  // aRate0 to aRate5
-
-    [[nodiscard]] ThumbnailBox* gridBox() const;
-    [[nodiscard]] ThumbnailBox* activeBox() const;
-    [[nodiscard]] bool thumbClicked() const { return mThumbClicked; }
-    [[nodiscard]] RecordSelection& selection();
-
-    PageTabBar* DisplayTabSet = nullptr;
-    QAction* aThumbSimple = nullptr;
-    QAction* aThumbInfo = nullptr;
-    QAction* aPrivateFilter = nullptr;
-    QAction* aRate0 = nullptr;
-    QAction* aRate1 = nullptr;
-    QAction* aRate2 = nullptr;
-    QAction* aRate3 = nullptr;
-    QAction* aRate4 = nullptr;
-    QAction* aRate5 = nullptr;
-    QMenu* ThumbStyleMenu = nullptr;
-    QMenu* RateFilterMenu = nullptr;  // View menu, "Rate filter"
-    QMenu* RateMenu = nullptr;        // the pop-up list of the same commands
-    QMenu* IconMenu = nullptr;
-    QComboBox* dxBarCombo2 = nullptr;
-    // ---- end of record selection and thumbnail grid
 
     // ---- Temporary list and drag and drop (mainwindow_temp.cpp)
     // "Show temp list" (F3): the list 160 pixels high when checked, else hidden; re-pages.
@@ -287,33 +237,6 @@ public:
     QAction* aDelete = nullptr;
     // ---- end of categories and persons
 
-    // ---- Properties panel (mainwindow_props.cpp)
-    enum class FieldsMode { Record, Cleared };
-    // Show current record: the pictures table's record-change event; also run when the
-    // "Image properties" page becomes active.
-    void PicDataSetAfterScroll();
-    // Fills the "Fields" tab from the current record, or cleared (several thumbnails selected).
-    void LoadFields(FieldsMode mode);
-    void dtpDateChange();
-    void eSubjectChange();
-    void mCommentChange();
-    void cbPrivateClick();
-    void cbRateChange();
-    void cbIconTypeChange();
-    void PostButtonClick();
-    void CancelButtonClick();
-    void Button2Click();  // "<": the previous thumbnail, across pages of the grid
-    void Button3Click();  // ">": the next thumbnail, across pages of the grid
-
-    // Program-wide flags. While recordTracking is off, a change of the current picture record
-    // refreshes nothing (batch work that moves the cursor turns it off and back on). While
-    // panelPictureSuppressed is on, the panel does not load the sample (building a grid page,
-    // applying the Set category window, linking dropped images, a shown preview).
-    bool recordTracking = true;
-    bool panelPictureSuppressed = false;
-    PropertiesPage* PropsPage = nullptr;
-    // ---- end of properties panel
-
     QAction* aDBSave;
     QAction* aExit;
     QAction* aHelp;
@@ -397,59 +320,6 @@ private:
     bool mTreeTabChanging = false;
     // ---- end of section trees, private
 
-    // ---- Properties panel, private (mainwindow_props.cpp)
-    void createPropsPage();
-    [[nodiscard]] bool propsPageActive() const;
-    // Puts the pictures table on the active box's current thumbnail; false when there is none or
-    // its record is not found.
-    bool gotoCurrentPicture();
-    // The page filled from the active box's current picture.
-    void showCurrentPicture();
-    [[nodiscard]] ThumbnailWidget* shownCurrentThumb() const;
-    // Whether the table's current record is the thumbnail's picture.
-    [[nodiscard]] static bool onPicture(Table& pictures, const ThumbnailWidget* thumb);
-    void fieldChanged(unsigned mark);
-    void showDriveAndExif(Table& pictures);
-    void showPanelSample(Table& pictures);
-    // Makes the thumbnail anew for the current record after a kind change (store open for writing).
-    void rebuildThumbPicture(ThumbnailWidget* thumb, ImageStore& store);
-    void showSavedValues(ThumbnailWidget* thumb, Table& pictures);
-    void removeHiddenThumb(ThumbnailBox* box, ThumbnailWidget* thumb);
-    // ---- end of properties panel, private
-
-    // ---- Record selection and thumbnail grid, private (mainwindow_grid.cpp)
-    void createGridCommands();
-    void addGridMenus();
-    void addGridTools();
-    void createGridPanel();
-    // The grid's room changed: re-page when the page size changes.
-    void gridRoomChanged();
-    // The start logo takes the grid's place: thumbnails, tabs and the clicked state go.
-    void releaseGrid();
-    void clearGrid();
-    void gridPicturesGone(int n);
-    [[nodiscard]] int fittedPageSize() const;
-    // Tabs for the total in pages of the size, none selected.
-    void buildPageTabs(int total, int pageSize);
-    void selectTab(int index);
-    ThumbnailWidget* makeThumb(ThumbnailBox* box, int index, ImageStore& store);
-    void openStoreForGrid(ImageStore& store);
-    bool mStoreProblemShown = false;  // the unreadable image store was reported for this album
-    // The thumbnail settings the grid was built with.
-    [[nodiscard]] ThumbSettings gridThumbSettings() const;
-    void disposeReplacedBoxes();
-    void checkRateCommand(int rate);
-
-    std::shared_ptr<RecordSelection> mSelection;
-    QPointer<ThumbnailBox> mGridBox;
-    QPointer<ThumbnailBox> mActiveBox;
-    QTimer* mRefreshTimer = nullptr;
-    int mTotal = 0;
-    bool mThumbClicked = false;
-    bool mFirstSelection = true;
-    bool mBuildingTabs = false;
-    // ---- end of record selection and thumbnail grid, private
-
     // ---- Temporary list and drag and drop, private (mainwindow_temp.cpp)
     void createTempCommands();
     void addTempMenus();
@@ -480,11 +350,11 @@ private:
     BrowseState* mBrowse = nullptr;
     std::unique_ptr<AppContext> mContext;
     ImportController* mImport = nullptr;
-    GridSettings mGrid;
+    GridController* mGridController = nullptr;
+    PropertiesController* mProperties = nullptr;
     int mSectionIndex = 0;
     bool mTerminating = false;
     bool mClosed = false;
-    bool mReplacingGrid = false;  // SetStartLogo is replacing the grid: it must not lay itself out
     int mPanelWidth = 209;
     bool mWasShown = false;
 };

@@ -17,6 +17,7 @@
 #include "app/ui/navigationpane.h"
 #include "app/ui/newalbumdialog.h"
 #include "browse/selection.h"
+#include "browse/ui/gridcontroller.h"
 #include "browse/ui/thumbnailbox.h"
 #include "catalog/sections/sectionnode.h"
 #include "common/prompts.h"
@@ -89,14 +90,7 @@ void MainWindow::fillAlbumsMenu() {
 }
 
 void MainWindow::initBrowsingState() {
-    // Every album opens unfiltered: a filter left on from the last album would hide pictures of
-    // this one with nothing on screen saying why.
-    selection().setViewFilters(ViewFilters{});
-    aPrivateFilter->setChecked(false);
-    checkRateCommand(0);
-    mActiveBox = nullptr;
-    mThumbClicked = false;
-    mStoreProblemShown = false;
+    mGridController->resetForAlbum();
     Panel66->hide();  // the temporary list starts hidden, its information bar at its bottom
     Splitter3->setSizes({Splitter3->height(), 0});
 }
@@ -131,8 +125,7 @@ void MainWindow::placeWindow() {
 // The display settings, in the order the window applies them.
 void MainWindow::readDisplaySettings() {
     Settings& s = mSession.settings();
-    mGrid.thumbMode = s.read(keys::ThumbMode);  // the style actions "Simple" and "Card" follow it
-    mGrid.resample = s.read(keys::ThumbResample);
+    mGridController->readSettings();  // the style actions "Simple" and "Card" follow it
     if (const int width = s.read(keys::PanelWidth); width > 0) {
         mPanelWidth = std::clamp(width, Panel9->minimumWidth(), kMaxWindowSide);
         if (Panel9->parentWidget() == Splitter1)
@@ -141,15 +134,6 @@ void MainWindow::readDisplaySettings() {
     }
     ClipButton->setChecked(s.read(keys::Clip));
     ClipButtonClick();  // applies the docking, and writes the same value back
-    mGrid.store = s.read(keys::ThumbStore);
-    mGrid.size = s.read(keys::ThumbSize);
-    mGrid.fitToScreen = s.read(keys::FitToScreen);
-    // When fitting to the screen the grid starts with the number last used until it has
-    // measured the window.
-    mGrid.numPerPage = mGrid.fitToScreen ? s.lastNumPerPage() : s.read(keys::NumPerPage);
-    mGrid.showInfo = s.read(keys::ShowInfo);
-    mGrid.fullFill = s.read(keys::FullFill);
-    // The grid takes these values here once it exists.
     const int index = s.read(keys::Index);
     mSectionIndex = index >= 0 && index < kSectionCount ? index : 0;
     PageControl1->setToolsInBar(s.read(keys::NavPanToolsInBar));
@@ -170,7 +154,7 @@ void MainWindow::refreshView() {
         // Nothing of the previous album may stay on screen: a thumbnail left there would open
         // a record this album does not have.
         TreeView->clear();
-        clearGrid();
+        mGridController->clear();
         FormShow();
     } else {
         InitTreeView();
@@ -201,7 +185,7 @@ void MainWindow::SaveIni() {
     s.write(keys::NavPanSelectionIndex, PageControl1->position(NavigationPane::Selection));
     s.write(keys::NavPanImageIndex, PageControl1->position(NavigationPane::ImageProperties));
     s.write(keys::NavPanSearchIndex, PageControl1->position(NavigationPane::Search));
-    s.writeInt(QStringLiteral("Interface"), QLatin1String(keys::LastNumPerPage), mGrid.numPerPage);
+    mGridController->writeSettings();
     // A window never shown has no width of the user's to keep.
     if (mWasShown)
         s.write(keys::PanelWidth, Panel9->parentWidget() == Splitter1 ? Panel9->width() : mPanelWidth);

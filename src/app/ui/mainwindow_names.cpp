@@ -20,6 +20,7 @@
 #include "app/appsession.h"
 #include "app/ui/mainwindow.h"
 #include "browse/selection.h"
+#include "browse/ui/gridcontroller.h"
 #include "browse/ui/sectiontreeitem.h"
 #include "browse/ui/templistbox.h"
 #include "browse/ui/thumbnailbox.h"
@@ -163,7 +164,7 @@ void MainWindow::createNamesCommands() {
     TreeMenu->addSeparator();
     TreeMenu->addAction(aDeleteNode);
 
-    IconMenu->addAction(aDelete);
+    mGridController->thumbnailMenu()->addAction(aDelete);
     // The "Image" menu between "View" and "Help", made here when no other command made it.
     QMenu* image = menuBar()->findChild<QMenu*>(QStringLiteral("ImageMenu"));
     if (!image) {
@@ -180,7 +181,7 @@ void MainWindow::createNamesCommands() {
     TreeView->setItemDelegate(new NodeEditDelegate(this, TreeView));
 
     connect(TreeMenu, &QMenu::aboutToShow, this, &MainWindow::updateNamesCommands);
-    connect(IconMenu, &QMenu::aboutToShow, this, &MainWindow::updateNamesCommands);
+    connect(mGridController->thumbnailMenu(), &QMenu::aboutToShow, this, &MainWindow::updateNamesCommands);
     connect(TreeView, &QTreeWidget::currentItemChanged, this, &MainWindow::updateNamesCommands);
     // The focus rule of "Edit" follows on the timer: a focus signal could reach the window while
     // it is being destroyed.
@@ -198,7 +199,7 @@ void MainWindow::updateNamesCommands() {
     QTreeWidgetItem* node = TreeView->currentItem();
     aEditNode->setEnabled(TreeView->hasFocus() && node && !isRootNode(node) && TreeViewEditing(node));
     aDeleteNode->setEnabled(true);
-    aDelete->setEnabled(mThumbClicked);
+    aDelete->setEnabled(mGridController->thumbClicked());
 }
 
 bool MainWindow::TreeViewEditing(const QTreeWidgetItem* node) const {
@@ -321,9 +322,7 @@ void MainWindow::aDeleteNodeExecute() {
                              Prompts::Icon::Question, yesNo) != Prompts::Yes)
             return;
         const NamesResult r = deleteAllPictures(catalog, folder);
-        releaseGrid();
-        selection().clear();
-        mTotal = 0;
+        mGridController->dropAll();
         {
             const QSignalBlocker quiet(TreeView);
             delete node;
@@ -370,7 +369,7 @@ void MainWindow::aDeleteNodeExecute() {
 
 void MainWindow::aDeleteExecute() {
     if (!mayAct()) return;
-    ThumbnailBox* box = activeBox();
+    ThumbnailBox* box = mGridController->activeBox();
     if (!box || !box->currentThumb()) return;
     const int n = box->selectedCount();
     if (mPrompts.message(QStringLiteral("Are you sure to delete %1 selected images from database?").arg(n),
@@ -390,7 +389,7 @@ void MainWindow::aDeleteExecute() {
     box->clearCurrentThumb();
     // The same picture may show in the grid and in the temporary list: it leaves both.
     for (ThumbnailBox* shown :
-         {static_cast<ThumbnailBox*>(mGridBox), static_cast<ThumbnailBox*>(TempScroll)}) {
+         {static_cast<ThumbnailBox*>(mGridController->gridBox()), static_cast<ThumbnailBox*>(TempScroll)}) {
         if (!shown) continue;
         std::vector<ThumbnailWidget*> gone;
         for (int i = 0; i < shown->thumbCount(); ++i)
@@ -399,8 +398,8 @@ void MainWindow::aDeleteExecute() {
                 gone.push_back(t);
         if (gone.empty()) continue;
         shown->removeThumbs(gone);
-        if (shown == mGridBox)
-            gridPicturesGone(static_cast<int>(gone.size()));
+        if (shown == mGridController->gridBox())
+            mGridController->picturesGone(static_cast<int>(gone.size()));
         else
             RefreshTempInfo();
     }
@@ -409,12 +408,12 @@ void MainWindow::aDeleteExecute() {
 }
 
 void MainWindow::LinkImagesToNode(QTreeWidgetItem* target) {
-    ThumbnailBox* box = activeBox();
+    ThumbnailBox* box = mGridController->activeBox();
     const int type = linkTypeOf(currentSection());
     SectionTreeItem* item = sectionItem(target);
     if (!box || type == 0 || !item || item->isRoot()) return;
     // The grid shows the selected node's own pictures; the temporary list may link to it.
-    if (target == TreeView->currentItem() && box == mGridBox) return;
+    if (target == TreeView->currentItem() && box == mGridController->gridBox()) return;
     Catalog& catalog = mSession.catalog();
     QStringList errors;
     int32_t dest = item->data().id;

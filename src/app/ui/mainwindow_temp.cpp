@@ -20,6 +20,7 @@
 #include "browse/selection.h"
 #include "browse/sizetext.h"
 #include "browse/ui/dragimage.h"
+#include "browse/ui/gridcontroller.h"
 #include "browse/ui/sectiontreeitem.h"
 #include "browse/ui/templistbox.h"
 #include "browse/ui/thumbnailbox.h"
@@ -100,27 +101,27 @@ void MainWindow::createTempCommands() {
     updateTempCommands();
 }
 
-// "Show temp list" heads the View menu; in IconMenu the two list commands follow "Preview" and
-// "Add to temp list" opens a group of its own.
+// "Show temp list" heads the View menu; in mGridController->thumbnailMenu() the two list commands follow
+// "Preview" and "Add to temp list" opens a group of its own.
 void MainWindow::addTempMenus() {
     const QList<QAction*> view = ViewMenu->actions();
     ViewMenu->insertAction(view.isEmpty() ? nullptr : view.first(), aShowTempList);
     connect(ViewMenu, &QMenu::aboutToShow, this, &MainWindow::updateTempCommands);
 
-    const QList<QAction*> items = IconMenu->actions();
+    const QList<QAction*> items = mGridController->thumbnailMenu()->actions();
     QAction* afterPreview = items.size() > 1 ? items.at(1) : nullptr;
-    IconMenu->insertAction(afterPreview, aClearTemp);
-    IconMenu->insertAction(afterPreview, aRemoveFromTemp);
+    mGridController->thumbnailMenu()->insertAction(afterPreview, aClearTemp);
+    mGridController->thumbnailMenu()->insertAction(afterPreview, aRemoveFromTemp);
     // "Add to temp list" opens the group that "Delete" closes.
-    QAction* beforeDelete = IconMenu->actions().contains(aDelete) ? aDelete : nullptr;
-    IconMenu->insertSeparator(beforeDelete);
-    IconMenu->insertAction(beforeDelete, aInsertToTemp);
-    connect(IconMenu, &QMenu::aboutToShow, this, &MainWindow::updateTempCommands);
+    QAction* beforeDelete = mGridController->thumbnailMenu()->actions().contains(aDelete) ? aDelete : nullptr;
+    mGridController->thumbnailMenu()->insertSeparator(beforeDelete);
+    mGridController->thumbnailMenu()->insertAction(beforeDelete, aInsertToTemp);
+    connect(mGridController->thumbnailMenu(), &QMenu::aboutToShow, this, &MainWindow::updateTempCommands);
 }
 
 // "Show temp list" opens the last tool-bar group, before "Simple" and "Card".
 void MainWindow::addTempTools() {
-    ToolBar1->insertAction(aThumbSimple, aShowTempList);
+    ToolBar1->insertAction(mGridController->simpleStyleCommand(), aShowTempList);
 }
 
 void MainWindow::updateTempCommands() {
@@ -131,7 +132,9 @@ void MainWindow::updateTempCommands() {
 }
 
 void MainWindow::aInsertToTempUpdate() {
-    aInsertToTemp->setEnabled(mActiveBox && mActiveBox == mGridBox && mActiveBox->currentThumb());
+    aInsertToTemp->setEnabled(mGridController->activeBox() &&
+                              mGridController->activeBox() == mGridController->gridBox() &&
+                              mGridController->activeBox()->currentThumb());
 }
 
 void MainWindow::aRemoveFromTempUpdate() {
@@ -147,7 +150,7 @@ void MainWindow::aClearTempUpdate() {
 // Made on the first opening of an album and kept across album switches.
 void MainWindow::createTempListGrid() {
     if (!TempScroll) createTempPanel();
-    TempScroll->fitToScreen = mGrid.fitToScreen;
+    TempScroll->fitToScreen = mGridController->settings().fitToScreen;
 }
 
 void MainWindow::createTempPanel() {
@@ -166,14 +169,18 @@ void MainWindow::createTempPanel() {
     column->setSpacing(0);
 
     TempScroll = new TempListBox(Panel6);
-    TempScroll->popupMenu = IconMenu;
-    TempScroll->onThumbClick = [this](ThumbnailWidget* t) { IconPanelClick(t); };
+    TempScroll->popupMenu = mGridController->thumbnailMenu();
+    TempScroll->onThumbClick = [this](ThumbnailWidget* t) { mGridController->activateThumbnail(t); };
     TempScroll->onDragStart = [this](ThumbnailWidget* t, QPoint hotSpot) { ScrollBox2MouseMove(t, hotSpot); };
     TempScroll->acceptsDrop = [this](QObject* source) { return ScrollBox2DragOver(dragSourceOf(source)); };
     TempScroll->onDrop = [this](QObject* source) {
         ScrollBox2DragDrop(qobject_cast<ThumbnailWidget*>(dragSourceOf(source)));
     };
     column->addWidget(TempScroll, 1);
+    mGridController->setTempBox(TempScroll);
+    mGridController->onDragStart = [this](ThumbnailWidget* t, QPoint hotSpot) {
+        ScrollBox2MouseMove(t, hotSpot);
+    };
 
     TempInfo = new QWidget(Panel6);
     TempInfo->setObjectName(QStringLiteral("TempInfo"));
@@ -239,7 +246,7 @@ void MainWindow::RefreshTempInfo() {
 }
 
 bool MainWindow::tempListActive() const {
-    return TempScroll && mActiveBox == TempScroll;
+    return mGridController->tempListActive();
 }
 
 int MainWindow::tempPanelHeight() const {
@@ -262,12 +269,12 @@ void MainWindow::showTempList(bool shown) {
         Panel66->hide();
     }
     aShowTempList->setChecked(shown);
-    RefreshThumbs(false);
+    mGridController->refreshThumbs(false);
 }
 
 void MainWindow::Splitter3Moved(int, int) {
     aShowTempList->setChecked(tempPanelHeight() > 0);
-    RefreshThumbs(false);
+    mGridController->refreshThumbs(false);
 }
 
 // Closing the window and switching albums: the list is emptied and hidden.
@@ -287,7 +294,7 @@ void MainWindow::hideTempList() {
 
 void MainWindow::aInsertToTempExecute() {
     if (!mayAct()) return;
-    ThumbnailBox* box = mActiveBox;
+    ThumbnailBox* box = mGridController->activeBox();
     if (!box || box == TempScroll || !box->currentThumb()) return;
     ScrollBox2DragDrop(box->currentThumb());
 }
@@ -313,7 +320,7 @@ void MainWindow::ScrollBox2DragDrop(ThumbnailWidget* dragged) {
         const bool hadRecord = pictures.recNo() > 0;
         const Value current = hadRecord ? pictures.field(u"FileID") : Value();
         for (ThumbnailWidget* t : adding) TempScroll->addThumb(*t, pictures);
-        selection().setPicIndex(QStringLiteral("ByID"));
+        mGridController->selection().setPicIndex(QStringLiteral("ByID"));
         if (hadRecord) pictures.findKey({current});
     }
     RefreshTempInfo();
@@ -334,7 +341,7 @@ void MainWindow::aClearTempExecute() {
 
 void MainWindow::ListSelectedImages(QStringList& list) const {
     list.clear();
-    const ThumbnailBox* box = mActiveBox;
+    const ThumbnailBox* box = mGridController->activeBox();
     if (!box) return;
     for (int i = 0; i < box->thumbCount(); ++i)
         if (const ThumbnailWidget* t = box->thumbAt(i); t && t->isSelected())
@@ -376,7 +383,7 @@ void MainWindow::ScrollBox2MouseMove(ThumbnailWidget* thumb, QPoint hotSpot) {
 }
 
 QPixmap MainWindow::ScrollBox2StartDrag(ThumbnailWidget* thumb) {
-    ThumbnailBox* box = mActiveBox;
+    ThumbnailBox* box = mGridController->activeBox();
     if (!thumb || !box) return {};
     const QImage image = drawDragImage(*thumb, box->selectedCount());
     thumb->setDragging(true);
@@ -424,7 +431,7 @@ void MainWindow::TreeViewDragDrop(QObject* source, QPoint pos) {
         return;
     }
     if (!qobject_cast<ThumbnailWidget*>(source)) return;
-    if (!node || isRootNode(node) || !named || !mActiveBox) return;
+    if (!node || isRootNode(node) || !named || !mGridController->activeBox()) return;
     // Linking the shown node's own pictures to it again means nothing; the list's may be new.
     if (node == TreeView->currentItem() && !tempListActive()) return;
     LinkImagesToNode(node);

@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QTabBar>
@@ -11,6 +12,8 @@
 #include "app/appsession.h"
 #include "app/ui/mainwindow.h"
 #include "app/ui/navigationpane.h"
+#include "browse/selection.h"
+#include "browse/ui/gridcontroller.h"
 #include "browse/ui/sectiontreeitem.h"
 #include "catalog/tables.h"
 #include "common/settings.h"
@@ -30,6 +33,29 @@ QStringList keyPath(const QTreeWidgetItem* item) {
 }
 
 }  // namespace
+
+// The node's pictures in the grid, its name and image in the title.
+void MainWindow::TreeViewChange(QTreeWidgetItem* node) {
+    if (!node || !mayAct()) return;
+    const Section section = currentSection();
+    lTitle->setText(node->text(0));
+    imTitle->clear();
+    const TSectionNodeData* data = nodeData(node);
+    imTitle->setPixmap(treeImage(data ? data->image : 0));
+    mGridController->showNode([&](RecordSelection& sel) {
+        sel.setPicIndex(sectionPicIndex(section));
+        if (isRootNode(node) || !data) return sel.selectRoot(section);
+        if (section == Section::Location || section == Section::Date) {
+            std::vector<std::pair<int, QString>> chain;
+            for (const QTreeWidgetItem* item = node; item && !isRootNode(item); item = item->parent())
+                if (const TSectionNodeData* d = nodeData(item)) chain.emplace_back(d->level, d->key);
+            return sel.selectRange(section, rangeKeys(chain));
+        }
+        const bool nested = mSession.settings().read(section == Section::Categories ? keys::CategoriesNested
+                                                                                    : keys::PersonsNested);
+        return sel.selectLinks(section, data->key, nested);
+    });
+}
 
 void MainWindow::createTreeControls() {
     IndexSelector.clear();

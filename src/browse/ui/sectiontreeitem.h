@@ -3,9 +3,8 @@
 #include <QTreeWidgetItem>
 
 #include "catalog/sections/sectionnode.h"
+#include "catalog/sections/ui/treeimages.h"
 
-class QIcon;
-class QPixmap;
 class QTreeWidget;
 
 namespace pelorin {
@@ -17,13 +16,6 @@ const TSectionNodeData* nodeData(const QTreeWidgetItem* item);
 
 // True for the root "All" of a section tree.
 bool isRootNode(const QTreeWidgetItem* item);
-
-// The 16 x 16 image list of the trees, `TreeImages`: index 0 root, 1 and 2 closed and open book,
-// 3 CD, 4 removable, 5 fixed disk, 6 network, 8 and 9 closed and open folder, 10 person group,
-// 11 single person, 12 calendar. Other indices are blank. Needs a running QGuiApplication.
-QPixmap treeImage(int index);
-// An icon showing `image` normally and `selectedImage` while selected.
-QIcon treeIcon(int image, int selectedImage);
 
 // An item of a section tree: the root "All", or a node with its record.
 class SectionTreeItem : public QTreeWidgetItem {

@@ -53,7 +53,7 @@ public:
     bool shiftDown = false;
     bool ctrlDown = false;
 
-    // The click on a thumbnail (IconPanelClick); without one, applyClick alone.
+    // The click on a thumbnail (the grid's activateThumbnail); without one, applyClick alone.
     std::function<void(ThumbnailWidget*)> onThumbClick;
     // Called after Ctrl+A selected the page.
     std::function<void()> onMultiSelect;

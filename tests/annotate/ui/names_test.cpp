@@ -9,6 +9,7 @@
 #include <QTabBar>
 #include <QTreeWidget>
 
+#include "browse/ui/gridcontroller.h"
 #include "browse/ui/sectiontreeitem.h"
 #include "browse/ui/thumbnailbox.h"
 #include "browse/ui/thumbnailwidget.h"
@@ -52,7 +53,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return w->isVisible() && box() && box()->thumbCount() > 0; }));
     }
 
-    ThumbnailBox* box() const { return w->gridBox(); }
+    ThumbnailBox* box() const { return w->grid()->gridBox(); }
     QTreeWidgetItem* root() const { return w->TreeView->topLevelItem(0); }
     void showSection(int tab) {
         w->TreeTab->setCurrentIndex(tab);

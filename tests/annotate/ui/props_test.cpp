@@ -15,8 +15,10 @@
 #include <QTreeWidget>
 
 #include "annotate/fields.h"
+#include "annotate/ui/propertiescontroller.h"
 #include "annotate/ui/propertiespage.h"
 #include "app/ui/navigationpane.h"
+#include "browse/ui/gridcontroller.h"
 #include "browse/ui/pagetabbar.h"
 #include "browse/ui/templistbox.h"
 #include "browse/ui/thumbnailbox.h"
@@ -84,11 +86,11 @@ protected:
         w = &f.open();
         w->show();
         ASSERT_TRUE(waitUntil([&] { return w->isVisible() && box() && box()->thumbCount() > 0; }));
-        ASSERT_NE(w->PropsPage, nullptr);
-        p = w->PropsPage;
+        ASSERT_NE(w->properties()->page(), nullptr);
+        p = w->properties()->page();
         w->PageControl1->setActivePage(NavigationPane::ImageProperties);
     }
-    ThumbnailBox* box() const { return w->gridBox(); }
+    ThumbnailBox* box() const { return w->grid()->gridBox(); }
     ThumbnailWidget* thumbOf(int fileId) const {
         for (int i = 0; i < box()->thumbCount(); ++i)
             if (box()->thumbAt(i)->fileId() == fileId) return box()->thumbAt(i);
@@ -239,8 +241,8 @@ TEST_F(Props, SaveWritesThePictureCurrentInTheActiveBox) {
     TempListBox* list = w->tempBox();
     ASSERT_EQ(list->thumbCount(), 1);
     sendClick(list->thumbAt(0));
-    ASSERT_EQ(w->activeBox(), list);
-    w->DisplayTabSet->setCurrentIndex(1);  // pictures 505 to 509
+    ASSERT_EQ(w->grid()->activeBox(), list);
+    w->grid()->pageTabs()->setCurrentIndex(1);  // pictures 505 to 509
     ASSERT_EQ(box()->thumbAt(0)->fileId(), 505);
     w->PageControl1->setActivePage(NavigationPane::ImageProperties);
     EXPECT_EQ(p->eSubject->text(), "subject 4");
@@ -254,12 +256,12 @@ TEST_F(Props, SaveWritesThePictureCurrentInTheActiveBox) {
 TEST_F(Props, PageIsDisabledWhileTheSelectionIsEmpty) {
     openWith(4);  // rates 0 to 3
     EXPECT_TRUE(w->PageControl1->pageEnabled(NavigationPane::ImageProperties));
-    w->aRate4->trigger();
+    w->grid()->rateCommand(4)->trigger();
     ASSERT_EQ(w->StatusBar1->text(), "Selected: 0");
     EXPECT_FALSE(w->PageControl1->pageEnabled(NavigationPane::ImageProperties));
     w->PageControl1->setActivePage(NavigationPane::ImageProperties);
     EXPECT_EQ(w->PageControl1->activePage(), NavigationPane::Selection);
-    w->aRate0->trigger();
+    w->grid()->rateCommand(0)->trigger();
     EXPECT_TRUE(w->PageControl1->pageEnabled(NavigationPane::ImageProperties));
     w->PageControl1->setActivePage(NavigationPane::ImageProperties);
     EXPECT_EQ(w->PageControl1->activePage(), NavigationPane::ImageProperties);
@@ -305,7 +307,7 @@ TEST_F(Props, KindChangeRemakesTheStoredThumbnail) {
 
 TEST_F(Props, SavingAsPrivateUnderThePrivateFilterRemovesTheThumbnail) {
     openWith();
-    w->aPrivateFilter->trigger();
+    w->grid()->privateFilterCommand()->trigger();
     ASSERT_TRUE(waitUntil([&] { return box() && box()->thumbCount() == 12; }));
     w->PageControl1->setActivePage(NavigationPane::ImageProperties);
     sendClick(box()->thumbAt(3));
@@ -386,27 +388,27 @@ TEST_F(Props, CancelPutsTheStoredValuesBack) {
 
 TEST_F(Props, NextAndPreviousTurnPagesAndStopAtTheEnds) {
     openWith(12, 5);  // pages 1-5, 6-10, 11-12
-    ASSERT_EQ(w->DisplayTabSet->count(), 3);
+    ASSERT_EQ(w->grid()->pageTabs()->count(), 3);
     sendClick(box()->thumbAt(4));
     p->Button3->click();  // past the last of page 1
-    EXPECT_EQ(w->DisplayTabSet->currentIndex(), 1);
+    EXPECT_EQ(w->grid()->pageTabs()->currentIndex(), 1);
     ASSERT_NE(box()->currentThumb(), nullptr);
     EXPECT_EQ(box()->currentThumb()->fileId(), 505);
     p->Button2->click();  // back before the first of page 2
-    EXPECT_EQ(w->DisplayTabSet->currentIndex(), 0);
+    EXPECT_EQ(w->grid()->pageTabs()->currentIndex(), 0);
     ASSERT_NE(box()->currentThumb(), nullptr);
     EXPECT_EQ(box()->currentThumb()->fileId(), 504);
     EXPECT_EQ(p->eSubject->text(), "subject 4");
 
     sendClick(box()->thumbAt(0));
     p->Button2->click();  // the first of the first page
-    EXPECT_EQ(w->DisplayTabSet->currentIndex(), 0);
+    EXPECT_EQ(w->grid()->pageTabs()->currentIndex(), 0);
     EXPECT_EQ(box()->currentThumb()->fileId(), 500);
 
-    w->DisplayTabSet->setCurrentIndex(2);
+    w->grid()->pageTabs()->setCurrentIndex(2);
     sendClick(box()->thumbAt(1));
     p->Button3->click();  // the last of the last page
-    EXPECT_EQ(w->DisplayTabSet->currentIndex(), 2);
+    EXPECT_EQ(w->grid()->pageTabs()->currentIndex(), 2);
     EXPECT_EQ(box()->currentThumb()->fileId(), 511);
 }
 

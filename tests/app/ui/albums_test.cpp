@@ -11,6 +11,7 @@
 
 #include "app/ui/navigationpane.h"
 #include "app/ui/newalbumdialog.h"
+#include "browse/ui/gridcontroller.h"
 #include "browse/ui/pagetabbar.h"
 #include "browse/ui/thumbnailbox.h"
 #include "common/ui/statusbar.h"
@@ -211,27 +212,27 @@ TEST(Albums, SwitchClearsTheViewAndTheFilters) {
     addPictureRecords(f.album("Main"), 5);
     MainWindow& w = f.open();
     w.show();
-    ASSERT_TRUE(waitUntil([&] { return w.gridBox() && w.gridBox()->thumbCount() == 5; }));
-    w.aRate3->trigger();
-    w.aPrivateFilter->trigger();
-    ASSERT_EQ(w.gridBox()->thumbCount(), 2);
-    sendClick(w.gridBox()->thumbAt(0));
-    ASSERT_TRUE(w.thumbClicked());
+    ASSERT_TRUE(waitUntil([&] { return w.grid()->gridBox() && w.grid()->gridBox()->thumbCount() == 5; }));
+    w.grid()->rateCommand(3)->trigger();
+    w.grid()->privateFilterCommand()->trigger();
+    ASSERT_EQ(w.grid()->gridBox()->thumbCount(), 2);
+    sendClick(w.grid()->gridBox()->thumbAt(0));
+    ASSERT_TRUE(w.grid()->thumbClicked());
 
     answerNewAlbum(w, "Empty");
-    EXPECT_TRUE(w.gridBox() == nullptr || w.gridBox()->thumbCount() == 0);
-    EXPECT_EQ(w.activeBox(), nullptr);
-    EXPECT_FALSE(w.thumbClicked());
-    EXPECT_EQ(w.DisplayTabSet->count(), 0);
+    EXPECT_TRUE(w.grid()->gridBox() == nullptr || w.grid()->gridBox()->thumbCount() == 0);
+    EXPECT_EQ(w.grid()->activeBox(), nullptr);
+    EXPECT_FALSE(w.grid()->thumbClicked());
+    EXPECT_EQ(w.grid()->pageTabs()->count(), 0);
     EXPECT_EQ(w.lTitle->text(), "No selection");
     EXPECT_FALSE(w.StatusBar1->text().startsWith("Selected: 2"));
     EXPECT_FALSE(w.PageControl1->pageEnabled(NavigationPane::ImageProperties));
-    EXPECT_FALSE(w.aPrivateFilter->isChecked());
-    EXPECT_TRUE(w.aRate0->isChecked());
-    EXPECT_EQ(w.dxBarCombo2->currentIndex(), 0);
+    EXPECT_FALSE(w.grid()->privateFilterCommand()->isChecked());
+    EXPECT_TRUE(w.grid()->rateCommand(0)->isChecked());
+    EXPECT_EQ(w.grid()->rateList()->currentIndex(), 0);
 
     w.switchAlbum("Main");  // every picture again: the filters did not come back
-    ASSERT_TRUE(waitUntil([&] { return w.gridBox() && w.gridBox()->thumbCount() == 5; }));
+    ASSERT_TRUE(waitUntil([&] { return w.grid()->gridBox() && w.grid()->gridBox()->thumbCount() == 5; }));
     EXPECT_EQ(w.StatusBar1->text(), "Selected: 5");
     EXPECT_TRUE(w.PageControl1->pageEnabled(NavigationPane::ImageProperties));
 }

@@ -19,6 +19,7 @@
 #include "app/programfolder.h"
 #include "app/ui/fullscreenwindow.h"
 #include "app/ui/navigationpane.h"
+#include "browse/ui/gridcontroller.h"
 #include "browse/ui/pagetabbar.h"
 #include "browse/ui/thumbnailbox.h"
 #include "common/platform/termsignals.h"
@@ -311,10 +312,10 @@ TEST(MainWindow, FullScreenKeepsTheShortcutsAndRefillsTheGrid) {
     MainWindow& w = f.open();
     w.createOtherWindows();
     w.show();
-    ASSERT_TRUE(waitUntil([&] { return w.gridBox() && w.gridBox()->thumbCount() == 5; }));
-    w.DisplayTabSet->setCurrentIndex(1);
+    ASSERT_TRUE(waitUntil([&] { return w.grid()->gridBox() && w.grid()->gridBox()->thumbCount() == 5; }));
+    w.grid()->pageTabs()->setCurrentIndex(1);
     w.aFullScreenExecute();
-    EXPECT_EQ(w.DisplayTabSet->currentIndex(), 0);
+    EXPECT_EQ(w.grid()->pageTabs()->currentIndex(), 0);
     FullScreenWindow* backdrop = w.fullScreenWindow();
     for (QAction* a : w.findChildren<QAction*>()) {
         if (!a->shortcuts().isEmpty()) {
@@ -326,10 +327,10 @@ TEST(MainWindow, FullScreenKeepsTheShortcutsAndRefillsTheGrid) {
     QTest::keyClick(backdrop, Qt::Key_F3);
     EXPECT_TRUE(w.aShowTempList->isChecked());
 
-    w.DisplayTabSet->setCurrentIndex(1);
+    w.grid()->pageTabs()->setCurrentIndex(1);
     w.aFullScreenExecute();
     EXPECT_FALSE(w.fullScreenShowing());
-    EXPECT_EQ(w.DisplayTabSet->currentIndex(), 0);
+    EXPECT_EQ(w.grid()->pageTabs()->currentIndex(), 0);
 }
 
 // Coming to the front gives the grid the keyboard, unless the start logo stands in its place.
@@ -338,7 +339,7 @@ TEST(MainWindow, ActivationGivesTheGridTheKeyboard) {
     addPictureRecords(f.album("Main"), 3);
     MainWindow& w = f.open();
     w.show();
-    ASSERT_TRUE(waitUntil([&] { return w.gridBox() && w.gridBox()->thumbCount() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return w.grid()->gridBox() && w.grid()->gridBox()->thumbCount() == 3; }));
     auto activate = [&] {
         w.TreeView->setFocus();
         ASSERT_EQ(w.focusWidget(), w.TreeView);
@@ -346,7 +347,7 @@ TEST(MainWindow, ActivationGivesTheGridTheKeyboard) {
         QApplication::sendEvent(&w, &e);
     };
     activate();
-    EXPECT_EQ(w.focusWidget(), w.gridBox());
+    EXPECT_EQ(w.focusWidget(), w.grid()->gridBox());
     w.SetStartLogo();
     activate();
     EXPECT_EQ(w.focusWidget(), w.TreeView);
@@ -490,7 +491,7 @@ TEST(MainWindow, ManualNamesEveryMenuCommandAndItsShortcut) {
     QList<QMenu*> menus;
     for (QAction* a : w.menuBar()->actions())
         if (a->menu()) menus << a->menu();
-    menus << w.TreeMenu << w.IconMenu;
+    menus << w.TreeMenu << w.grid()->thumbnailMenu();
     QStringList checked;
     while (!menus.isEmpty()) {
         QMenu* menu = menus.takeFirst();
@@ -568,8 +569,8 @@ TEST(MainWindow, StartLogoShowsWhenBlindModeAndFilePresent) {
         }
         f.disk().writeInt("Basic", "SectionShow", c.blind);
         MainWindow& w = f.open();
-        EXPECT_EQ(!w.StartLogo->isHidden(), c.shown);
-        EXPECT_EQ(!w.StartLogo->pixmap().isNull(), c.shown);
+        EXPECT_EQ(!w.grid()->startLogo()->isHidden(), c.shown);
+        EXPECT_EQ(!w.grid()->startLogo()->pixmap().isNull(), c.shown);
     }
 }
 

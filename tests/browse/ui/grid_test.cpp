@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 
 #include "browse/paging.h"
+#include "browse/ui/gridcontroller.h"
 #include "browse/ui/pagetabbar.h"
 #include "browse/ui/templistbox.h"
 #include "browse/ui/thumbnailbox.h"
@@ -64,11 +65,11 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return w->isVisible() && box() && box()->thumbCount() > 0; }));
     }
 
-    ThumbnailBox* box() const { return w->gridBox(); }
+    ThumbnailBox* box() const { return w->grid()->gridBox(); }
     int currentFileId() { return static_cast<int>(f.shell.catalog().PicDataSet.field(u"FileID").toInt()); }
     QStringList tabTexts() const {
         QStringList out;
-        for (int i = 0; i < w->DisplayTabSet->count(); ++i) out << w->DisplayTabSet->tabText(i);
+        for (int i = 0; i < w->grid()->pageTabs()->count(); ++i) out << w->grid()->pageTabs()->tabText(i);
         return out;
     }
     // Runs the queued work (the disposal of replaced boxes) until only the shown box is left.
@@ -95,7 +96,7 @@ TEST_F(Grid, PagesOfThirtyGiveThreeTabsAndFifteenOnTheLast) {
     EXPECT_EQ(currentFileId(), box()->thumbAt(0)->fileId());
 
     ThumbnailBox* first = box();
-    w->DisplayTabSet->setCurrentIndex(2);
+    w->grid()->pageTabs()->setCurrentIndex(2);
     ASSERT_NE(box(), first);
     ASSERT_EQ(box()->thumbCount(), 15);
     EXPECT_EQ(box()->thumbAt(0)->position(), 61);
@@ -134,8 +135,8 @@ TEST_F(Grid, PlainCtrlAndShiftClicks) {
         EXPECT_EQ(b->currentThumb(), b->thumbAt(s.index));
         EXPECT_EQ(currentFileId(), b->thumbAt(s.index)->fileId());
     }
-    EXPECT_TRUE(w->thumbClicked());
-    EXPECT_EQ(w->activeBox(), b);
+    EXPECT_TRUE(w->grid()->thumbClicked());
+    EXPECT_EQ(w->grid()->activeBox(), b);
 }
 
 TEST_F(Grid, CtrlASelectsThePageOnly) {
@@ -169,23 +170,23 @@ TEST_F(Grid, PageDownShowsTheNextPageWithItsFirstSelectedButNotPastTheLast) {
     openWith(false);
     sendClick(box()->thumbAt(5));
     sendKey(box(), Qt::Key_PageDown);
-    ASSERT_EQ(w->DisplayTabSet->currentIndex(), 1);
+    ASSERT_EQ(w->grid()->pageTabs()->currentIndex(), 1);
     ASSERT_EQ(box()->thumbCount(), 30);
     EXPECT_EQ(selectedIndexes(box()), std::vector<int>{0});
     EXPECT_EQ(box()->currentThumb(), box()->thumbAt(0));
     EXPECT_EQ(currentFileId(), box()->thumbAt(0)->fileId());
 
     sendKey(box(), Qt::Key_End);
-    ASSERT_EQ(w->DisplayTabSet->currentIndex(), 2);
+    ASSERT_EQ(w->grid()->pageTabs()->currentIndex(), 2);
     ThumbnailBox* last = box();
     sendKey(last, Qt::Key_PageDown);
     EXPECT_EQ(box(), last);
-    EXPECT_EQ(w->DisplayTabSet->currentIndex(), 2);
+    EXPECT_EQ(w->grid()->pageTabs()->currentIndex(), 2);
 
     sendKey(box(), Qt::Key_Home);
-    EXPECT_EQ(w->DisplayTabSet->currentIndex(), 0);
+    EXPECT_EQ(w->grid()->pageTabs()->currentIndex(), 0);
     sendKey(box(), Qt::Key_PageUp);  // on the first page: nothing
-    EXPECT_EQ(w->DisplayTabSet->currentIndex(), 0);
+    EXPECT_EQ(w->grid()->pageTabs()->currentIndex(), 0);
 }
 
 TEST_F(Grid, CardStyleRepagesAndKeepsTheCurrentPictureSelected) {
@@ -203,11 +204,11 @@ TEST_F(Grid, CardStyleRepagesAndKeepsTheCurrentPictureSelected) {
     const int picture = box()->thumbAt(index)->fileId();
     const int position = box()->thumbAt(index)->position();
 
-    w->aThumbInfo->trigger();
-    EXPECT_TRUE(w->aThumbInfo->isChecked());
+    w->grid()->cardStyleCommand()->trigger();
+    EXPECT_TRUE(w->grid()->cardStyleCommand()->isChecked());
     EXPECT_EQ(f.shell.settings().read(keys::ThumbMode), 1);
-    EXPECT_EQ(w->DisplayTabSet->count(), static_cast<int>(pageTabTexts(kPictures, cardSize).size()));
-    EXPECT_EQ(w->DisplayTabSet->currentIndex(), tabForPosition(position, kPictures, cardSize));
+    EXPECT_EQ(w->grid()->pageTabs()->count(), static_cast<int>(pageTabTexts(kPictures, cardSize).size()));
+    EXPECT_EQ(w->grid()->pageTabs()->currentIndex(), tabForPosition(position, kPictures, cardSize));
     ASSERT_NE(box()->currentThumb(), nullptr);
     EXPECT_EQ(box()->currentThumb()->fileId(), picture);
     EXPECT_TRUE(box()->currentThumb()->isSelected());
@@ -229,8 +230,9 @@ TEST_F(Grid, RateAndPrivateFiltersChangeTheCount) {
         bool hidePrivate;
         int rate;
     } const steps[] = {
-        {w->aRate3, false, 3}, {w->aPrivateFilter, true, 3}, {w->aRate5, true, 5},
-        {w->aRate0, true, 0},  {w->aPrivateFilter, false, 0},
+        {w->grid()->rateCommand(3), false, 3},         {w->grid()->privateFilterCommand(), true, 3},
+        {w->grid()->rateCommand(5), true, 5},          {w->grid()->rateCommand(0), true, 0},
+        {w->grid()->privateFilterCommand(), false, 0},
     };
     for (const auto& s : steps) {
         s.command->trigger();
@@ -238,11 +240,11 @@ TEST_F(Grid, RateAndPrivateFiltersChangeTheCount) {
         EXPECT_EQ(w->StatusBar1->text(), QStringLiteral("Selected: %1").arg(n)) << s.command->text().toStdString();
         EXPECT_EQ(box()->total, n);
         EXPECT_EQ(tabTexts(), pageTabTexts(n, 30));
-        EXPECT_EQ(w->dxBarCombo2->currentIndex(), s.rate);
+        EXPECT_EQ(w->grid()->rateList()->currentIndex(), s.rate);
     }
     // The tool-bar list runs the command of its row.
-    w->dxBarCombo2->activated(1);
-    EXPECT_TRUE(w->aRate1->isChecked());
+    w->grid()->rateList()->activated(1);
+    EXPECT_TRUE(w->grid()->rateCommand(1)->isChecked());
     EXPECT_EQ(w->StatusBar1->text(), QStringLiteral("Selected: %1").arg(expected(false, 1)));
 }
 
@@ -260,7 +262,7 @@ TEST_F(Grid, DamagedThumbnailShowsEmptyAndThePageGoesOn) {
 TEST_F(Grid, VanishedImageStoreIsReportedOnceAndThumbnailsShowTypeIcons) {
     openWith(false);
     ASSERT_TRUE(QFile::remove(f.album("Main", "images.db")));
-    w->DisplayTabSet->setCurrentIndex(1);
+    w->grid()->pageTabs()->setCurrentIndex(1);
     const QString store = QDir::toNativeSeparators(f.album("Main", "images.db"));
     ASSERT_EQ(f.prompts.messages.size(), 1u);
     EXPECT_TRUE(f.prompts.messages[0].text.contains("\"" + store + "\""))
@@ -268,7 +270,7 @@ TEST_F(Grid, VanishedImageStoreIsReportedOnceAndThumbnailsShowTypeIcons) {
     EXPECT_EQ(f.prompts.messages[0].icon, Prompts::Icon::Error);
     ASSERT_EQ(box()->thumbCount(), 30);
     for (int i : {0, 29}) EXPECT_EQ(box()->thumbAt(i)->image().size(), QSize(32, 32)) << i;
-    w->DisplayTabSet->setCurrentIndex(2);
+    w->grid()->pageTabs()->setCurrentIndex(2);
     EXPECT_EQ(f.prompts.messages.size(), 1u);
     EXPECT_FALSE(box()->thumbAt(0)->image().isNull());
 }
@@ -277,7 +279,7 @@ TEST_F(Grid, VanishedImageStoreIsReportedOnceAndThumbnailsShowTypeIcons) {
 // the temporary list that shows one of them too.
 TEST_F(Grid, DeleteUpdatesCountTabsAndBothBoxes) {
     openWith(false);
-    w->DisplayTabSet->setCurrentIndex(2);  // 61-75
+    w->grid()->pageTabs()->setCurrentIndex(2);  // 61-75
     ASSERT_EQ(box()->thumbCount(), 15);
     w->aShowTempList->trigger();
     sendClick(box()->thumbAt(0));
@@ -290,7 +292,7 @@ TEST_F(Grid, DeleteUpdatesCountTabsAndBothBoxes) {
     w->aDeleteExecute();
     EXPECT_EQ(box()->thumbCount(), 13);
     EXPECT_EQ(tabTexts(), pageTabTexts(73, 30));
-    EXPECT_EQ(w->DisplayTabSet->currentIndex(), 2);
+    EXPECT_EQ(w->grid()->pageTabs()->currentIndex(), 2);
     EXPECT_EQ(box()->total, 73);
     EXPECT_EQ(w->StatusBar1->text(), "Selected: 73");
     EXPECT_EQ(w->tempBox()->thumbCount(), 0);
@@ -300,13 +302,13 @@ TEST_F(Grid, DeleteUpdatesCountTabsAndBothBoxes) {
 TEST_F(Grid, StartLogoReleasesTheGrid) {
     openWith(false);
     w->SetStartLogo();
-    EXPECT_EQ(w->gridBox(), nullptr);
-    EXPECT_EQ(w->DisplayTabSet->count(), 0);
-    EXPECT_FALSE(w->thumbClicked());
-    w->RefreshThumbs(true);  // nothing to re-page
-    EXPECT_EQ(w->gridBox(), nullptr);
+    EXPECT_EQ(w->grid()->gridBox(), nullptr);
+    EXPECT_EQ(w->grid()->pageTabs()->count(), 0);
+    EXPECT_FALSE(w->grid()->thumbClicked());
+    w->grid()->refreshThumbs(true);  // nothing to re-page
+    EXPECT_EQ(w->grid()->gridBox(), nullptr);
     w->TreeViewChange(w->TreeView->topLevelItem(0));
-    ASSERT_NE(w->gridBox(), nullptr);
+    ASSERT_NE(w->grid()->gridBox(), nullptr);
     EXPECT_EQ(box()->thumbCount(), 30);
 }
 

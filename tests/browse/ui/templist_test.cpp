@@ -15,6 +15,7 @@
 #include "browse/sizetext.h"
 #include "browse/thumblayout.h"
 #include "browse/ui/dragimage.h"
+#include "browse/ui/gridcontroller.h"
 #include "browse/ui/pagetabbar.h"
 #include "browse/ui/templistbox.h"
 #include "browse/ui/thumbnailbox.h"
@@ -76,7 +77,7 @@ protected:
     }
     void openWithCount(int count) { openWith(std::vector<Pic>(static_cast<size_t>(count))); }
 
-    ThumbnailBox* grid() const { return w->gridBox(); }
+    ThumbnailBox* grid() const { return w->grid()->gridBox(); }
     TempListBox* list() const { return w->tempBox(); }
     int currentFileId() { return static_cast<int>(f.shell.catalog().PicDataSet.field(u"FileID").toInt()); }
     QTreeWidgetItem* node(const QString& text) const {
@@ -124,8 +125,8 @@ TEST_F(TempList, HiddenAtStartWithItsCommandsInPlace) {
     EXPECT_EQ(w->aRemoveFromTemp->toolTip(), "Remove selected images  from temporary list");
     EXPECT_EQ(w->ViewMenu->actions().value(0), w->aShowTempList);
     const QList<QAction*> tools = w->ToolBar1->actions();
-    EXPECT_EQ(tools.indexOf(w->aShowTempList) + 1, tools.indexOf(w->aThumbSimple));
-    const QList<QAction*> menu = w->IconMenu->actions();
+    EXPECT_EQ(tools.indexOf(w->aShowTempList) + 1, tools.indexOf(w->grid()->simpleStyleCommand()));
+    const QList<QAction*> menu = w->grid()->thumbnailMenu()->actions();
     ASSERT_GE(menu.size(), 3);
     EXPECT_EQ(menu.at(1), w->aClearTemp);
     EXPECT_EQ(menu.at(2), w->aRemoveFromTemp);
@@ -133,7 +134,7 @@ TEST_F(TempList, HiddenAtStartWithItsCommandsInPlace) {
     ASSERT_GT(add, 2);
     EXPECT_TRUE(menu.at(add - 1)->isSeparator());
     EXPECT_EQ(menu.value(add + 1), w->aDelete);
-    EXPECT_EQ(list()->popupMenu, w->IconMenu);
+    EXPECT_EQ(list()->popupMenu, w->grid()->thumbnailMenu());
 }
 
 TEST_F(TempList, SplitterToTheBottomUnchecksAndF3ShowsItAt160) {
@@ -200,7 +201,7 @@ TEST_F(TempList, DropAddsTheDraggedOneOrTheSelectedOnes) {
     EXPECT_EQ(copy->pos(), thumbPlace(2, list()->columns(), copy->size()));
 
     // The list survives page and node changes.
-    w->DisplayTabSet->setCurrentIndex(1);
+    w->grid()->pageTabs()->setCurrentIndex(1);
     w->TreeViewChange(w->TreeView->topLevelItem(0));
     EXPECT_EQ(fileIds(list()), (std::vector<int>{1003, 1007, 1005, 1009}));
 }
@@ -233,7 +234,7 @@ TEST_F(TempList, CtrlAThenAddToTempListAddsThePage) {
     EXPECT_EQ(list()->thumbCount(), 30);
 
     sendClick(list()->thumbAt(4));
-    EXPECT_EQ(w->activeBox(), list());
+    EXPECT_EQ(w->grid()->activeBox(), list());
     EXPECT_EQ(currentFileId(), 1004);
     w->aInsertToTempUpdate();
     w->aRemoveFromTempUpdate();
@@ -243,7 +244,7 @@ TEST_F(TempList, CtrlAThenAddToTempListAddsThePage) {
     EXPECT_EQ(list()->thumbCount(), 30);
 
     sendClick(grid()->thumbAt(0));
-    EXPECT_EQ(w->activeBox(), grid());
+    EXPECT_EQ(w->grid()->activeBox(), grid());
 }
 
 // Discs, sizes, removing the current thumbnail and clearing.
@@ -432,13 +433,13 @@ TEST_F(TempList, NewPageKeepsTheListActive) {
     w->ScrollBox2DragDrop(grid()->thumbAt(0));
     w->PageControl1->setActivePage(NavigationPane::ImageProperties);
     sendClick(list()->thumbAt(0));
-    w->DisplayTabSet->setCurrentIndex(1);
-    EXPECT_EQ(w->activeBox(), list());
+    w->grid()->pageTabs()->setCurrentIndex(1);
+    EXPECT_EQ(w->grid()->activeBox(), list());
     EXPECT_EQ(grid()->selectedCount(), 0);
 
     sendClick(grid()->thumbAt(2));
-    w->DisplayTabSet->setCurrentIndex(0);
-    EXPECT_EQ(w->activeBox(), grid());
+    w->grid()->pageTabs()->setCurrentIndex(0);
+    EXPECT_EQ(w->grid()->activeBox(), grid());
     EXPECT_EQ(grid()->selectedCount(), 1);
 }
 

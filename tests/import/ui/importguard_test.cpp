@@ -14,8 +14,10 @@
 #include <QToolBar>
 #include <functional>
 
+#include "annotate/ui/propertiescontroller.h"
 #include "annotate/ui/propertiespage.h"
 #include "app/ui/navigationpane.h"
+#include "browse/ui/gridcontroller.h"
 #include "browse/ui/pagetabbar.h"
 #include "browse/ui/thumbnailbox.h"
 #include "browse/ui/thumbnailwidget.h"
@@ -93,10 +95,11 @@ ImportSeen importDisturbed(const QString& seed, const QString& bulk,
     w.show();
     addImages(w, seed);
     ImportSeen out;
-    if (!waitUntil([&] { return w.gridBox() && w.gridBox()->thumbCount() == 30; })) return out;
-    sendClick(w.gridBox()->thumbAt(2));
+    if (!waitUntil([&] { return w.grid()->gridBox() && w.grid()->gridBox()->thumbCount() == 30; }))
+        return out;
+    sendClick(w.grid()->gridBox()->thumbAt(2));
     w.PageControl1->setActivePage(NavigationPane::ImageProperties);
-    w.PropsPage->eSubject->setText("typed, not saved");
+    w.properties()->page()->eSubject->setText("typed, not saved");
 
     bool done = false;
     QTimer poll;
@@ -128,22 +131,22 @@ TEST(ImportGuard, NothingButStopActsWhileImagesAreAdded) {
 
     const ImportSeen meddled = importDisturbed(box.file("seed"), box.file("bulk"), [](MainWindow& w) {
         // As the user does it: clicks and keys.
-        QTest::mouseClick(w.DisplayTabSet, Qt::LeftButton, Qt::NoModifier,
-                          w.DisplayTabSet->tabRect(1).center());
-        QTest::mouseClick(w.ToolBar1->widgetForAction(w.aPrivateFilter), Qt::LeftButton);
-        QTest::mouseClick(w.PropsPage->PostButton, Qt::LeftButton);
-        QTest::keyClick(w.gridBox(), Qt::Key_Delete);
-        QTest::keyClick(w.gridBox(), Qt::Key_PageDown);
+        QTest::mouseClick(w.grid()->pageTabs(), Qt::LeftButton, Qt::NoModifier,
+                          w.grid()->pageTabs()->tabRect(1).center());
+        QTest::mouseClick(w.ToolBar1->widgetForAction(w.grid()->privateFilterCommand()), Qt::LeftButton);
+        QTest::mouseClick(w.properties()->page()->PostButton, Qt::LeftButton);
+        QTest::keyClick(w.grid()->gridBox(), Qt::Key_Delete);
+        QTest::keyClick(w.grid()->gridBox(), Qt::Key_PageDown);
         QTest::keyClick(&w, Qt::Key_F11);
         QTest::mouseClick(w.TreeTab, Qt::LeftButton, Qt::NoModifier, w.TreeTab->tabRect(1).center());
         // As code reaches them: the commands and handlers themselves.
         for (QAction* a : w.AlbumsMenu->actions())
             if (a->text() == "Other") a->trigger();
         w.switchAlbum("Other");
-        w.aPrivateFilter->trigger();
-        w.aRate5->trigger();
-        w.DisplayTabSet->setCurrentIndex(1);
-        w.PropsPage->PostButton->click();
+        w.grid()->privateFilterCommand()->trigger();
+        w.grid()->rateCommand(5)->trigger();
+        w.grid()->pageTabs()->setCurrentIndex(1);
+        w.properties()->page()->PostButton->click();
         w.imports()->addCommand()->trigger();
         w.imports()->addImages();
         w.aDelete->trigger();

@@ -1,4 +1,4 @@
-#include "browse/picturepath.h"
+#include "catalog/pictures/picturepath.h"
 
 #include "common/platform/nativefs.h"
 #include "common/platform/volumes.h"

@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "browse/picturepath.h"
+#include "catalog/pictures/picturepath.h"
 #include "common/platform/nativefs.h"
 #include "common/platform/volumes.h"
 #include "support/sandbox.h"
