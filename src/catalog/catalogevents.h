@@ -17,6 +17,8 @@ signals:
     // Records of these pictures were saved: what shows them reads them again; `images`: their
     // thumbnails are to be made anew, `dates`: the Date tree is stale.
     void picturesChanged(const QList<int>& fileIds, bool images, bool dates);
+    // These pictures were deleted from the album.
+    void picturesRemoved(const QList<int>& fileIds);
     // An import added pictures: the trees of Location and Date are stale.
     void picturesAdded();
 };

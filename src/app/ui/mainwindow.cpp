@@ -28,7 +28,9 @@
 #include "app/ui/newalbumdialog.h"
 #include "browse/browsestate.h"
 #include "browse/ui/gridcontroller.h"
+#include "browse/ui/templistcontroller.h"
 #include "browse/ui/thumbnailbox.h"
+#include "browse/ui/thumbnaildrag.h"
 #include "catalog/catalogevents.h"
 #include "common/prompts.h"
 #include "common/ui/appcontext.h"
@@ -106,10 +108,16 @@ MainWindow::MainWindow(AppSession& shell, Prompts& prompts, QWidget* parent)
     setMinimumSize(400, 450);
     resize(kDesignWidth, kDesignHeight);
 
+    createContent();
+    mTempList = new TempListController(*mContext, *mGridController, Splitter3, Panel66, this);
+    // A drag leaves the floating control panel out of the way.
+    connect(mTempList->drag(), &ThumbnailDrag::started, this, [this] {
+        if (!ClipButton->isChecked()) Panel9->hide();
+    });
+    setUpTreeDrops();
     createCommands();
     createMenus();
     createToolBar();
-    createContent();
     createNamesCommands();
     restoreBarLayout();
 
@@ -158,8 +166,6 @@ void MainWindow::createCommands() {
     aNewAlbum = makeCommand(this, QStringLiteral("aNewAlbum"), QStringLiteral("New..."), {});
     // Queued: the dialog and the album switch rebuild the menu that is still delivering the click.
     connect(aNewAlbum, &QAction::triggered, this, &MainWindow::aNewAlbumExecute, Qt::QueuedConnection);
-
-    createTempCommands();
 }
 
 // The menu bar. The places of the commands still to come are named where they go.
@@ -179,7 +185,16 @@ void MainWindow::createMenus() {
     ViewMenu->addMenu(mGridController->thumbStyleMenu());
     ViewMenu->addAction(mGridController->privateFilterCommand());
     ViewMenu->addMenu(mGridController->rateFilterMenu());
-    addTempMenus();
+    // "Show temp list" heads the View menu; in the thumbnails' menu the list's commands follow
+    // "Preview", and "Add to temp list" opens a group of its own.
+    ViewMenu->insertAction(ViewMenu->actions().value(0), mTempList->showCommand());
+    connect(ViewMenu, &QMenu::aboutToShow, mTempList, &TempListController::updateCommands);
+    QMenu* thumbs = mGridController->thumbnailMenu();
+    thumbs->addAction(mTempList->clearCommand());
+    thumbs->addAction(mTempList->removeCommand());
+    thumbs->addSeparator();
+    thumbs->addAction(mTempList->insertCommand());
+    connect(thumbs, &QMenu::aboutToShow, mTempList, &TempListController::updateCommands);
     ViewMenu->addAction(aFullScreen);
 
     // The "Image" menu goes here, between "View" and "Help", with its first command.
@@ -206,7 +221,7 @@ void MainWindow::createToolBar() {
     ToolBar1->addSeparator();
     ToolBar1->addAction(mGridController->simpleStyleCommand());
     ToolBar1->addAction(mGridController->cardStyleCommand());
-    addTempTools();
+    ToolBar1->insertAction(mGridController->simpleStyleCommand(), mTempList->showCommand());
 }
 
 void MainWindow::createContent() {
@@ -249,7 +264,6 @@ void MainWindow::createContent() {
 
     Panel66 = new QWidget(Splitter3);
     Panel66->setObjectName(QStringLiteral("Panel66"));
-    // The temporary list "TempScroll" and its summary TempInfo go into this panel.
     Splitter3->addWidget(Panel66);
     Splitter3->setStretchFactor(0, 1);
     Panel66->hide();

@@ -31,6 +31,7 @@ class CatalogEvents;
 class GridController;
 class ImportController;
 class PropertiesController;
+class TempListController;
 class Prompts;
 class AppSession;
 class NewAlbumDialog;
@@ -150,65 +151,12 @@ public:
     // Builds the selection of the newly selected node and shows its first page.
     void TreeViewChange(QTreeWidgetItem* node);
 
-    // ---- Temporary list and drag and drop (mainwindow_temp.cpp)
-    // "Show temp list" (F3): the list 160 pixels high when checked, else hidden; re-pages.
-    void aShowTempListExecute();
-    // The splitter above the list was moved: the command is checked while the list has height.
-    void Splitter3Moved(int pos, int index);
-    // "Add to temp list": the active grid's current thumbnail (or all its selected ones when
-    // several are) dropped on the list.
-    void aInsertToTempExecute();
-    void aInsertToTempUpdate();
-    // "Remove from temporary list", "Clear temporary list": only while the list is the active box.
-    void aRemoveFromTempExecute();
-    void aRemoveFromTempUpdate();
-    void aClearTempExecute();
-    void aClearTempUpdate();
-    // The summary under the list: count, size texts of the totals, number of discs.
-    void RefreshTempInfo();
-    // The list takes exactly thumbnails.
-    [[nodiscard]] static bool ScrollBox2DragOver(const QObject* source);
-    // A drop on the list: the dragged thumbnail, or all selected ones of its box when it has
-    // several, each picture once; the pictures table stays on its current record.
-    void ScrollBox2DragDrop(ThumbnailWidget* dragged);
-    // A thumbnail's drag started (past the platform's threshold): marks, drag image, the drag
-    // itself, and its end.
-    void ScrollBox2MouseMove(ThumbnailWidget* thumb, QPoint hotSpot);
-    // The drag image for the thumbnail, which is marked as dragging; null without an active box.
-    QPixmap ScrollBox2StartDrag(ThumbnailWidget* thumb);
-    // Whether or not anything was dropped: the thumbnail is no longer being dragged.
-    void ScrollBox2EndDrag(ThumbnailWidget* thumb);
+    [[nodiscard]] TempListController* tempList() const { return mTempList; }
     // A drop on the section tree at `pos` (viewport coordinates): a node dragged within the
     // Categories or Persons tree is moved; thumbnails are linked to the node unless the drop
     // means nothing (no node, the root, Location or Date, no active box, or the shown node when
     // the thumbnails come from the grid). Anything else is ignored.
     void TreeViewDragDrop(QObject* source, QPoint pos);
-    // The FileIDs (decimal) of the active box's selected thumbnails, in box order, in place of
-    // what `list` held.
-    void ListSelectedImages(QStringList& list) const;
-    [[nodiscard]] TempListBox* tempBox() const { return TempScroll; }
-    [[nodiscard]] bool tempListActive() const;
-    [[nodiscard]] int tempPanelHeight() const;
-
-    // Runs a thumbnail drag in place of QDrag::exec, whose nested loop tests cannot drive.
-    std::function<Qt::DropAction(QDrag&)> dragRunner;
-
-    QAction* aShowTempList = nullptr;
-    QAction* aInsertToTemp = nullptr;
-    QAction* aRemoveFromTemp = nullptr;
-    QAction* aClearTemp = nullptr;
-    QFrame* Panel6 = nullptr;  // the information-coloured panel inside Panel66
-    TempListBox* TempScroll = nullptr;
-    QWidget* TempInfo = nullptr;
-    QLabel* lNum = nullptr;
-    QLabel* lNumVal = nullptr;
-    QLabel* lRealSize = nullptr;
-    QLabel* lRealSizeVal = nullptr;
-    QLabel* lSampleSize = nullptr;
-    QLabel* lSampleSizeVal = nullptr;
-    QLabel* lDrive = nullptr;
-    QLabel* lDriveVal = nullptr;
-    // ---- end of temporary list and drag and drop
 
     // ---- Categories and persons (mainwindow_names.cpp)
     // Links the selected thumbnails of the active box to the category or person of `target`.
@@ -296,15 +244,12 @@ private:
     void placeWindow();
     void readDisplaySettings();
     void selectSectionTab();
-    void createTempListGrid();
-    void refreshTempListInfo();
     void refreshView();
 
     // The control panel.
     void dockControlPanel(bool docked);
     void placeFloatingPanel();
     void layOutGrid();
-    void hideTempList();
 
     void leaveFullScreen(bool showMain);
     void FormClose();
@@ -320,20 +265,7 @@ private:
     bool mTreeTabChanging = false;
     // ---- end of section trees, private
 
-    // ---- Temporary list and drag and drop, private (mainwindow_temp.cpp)
-    void createTempCommands();
-    void addTempMenus();
-    void addTempTools();
-    void createTempPanel();
     void setUpTreeDrops();
-    void updateTempCommands();
-    void showTempList(bool shown);
-    // The thumbnail a drop event's source stands for: drags started here have the window as
-    // their source and the thumbnail in mDragThumb.
-    [[nodiscard]] QObject* dragSourceOf(QObject* source) const;
-    QPointer<ThumbnailWidget> mDragThumb;
-    QTimer* mTempUpdateTimer = nullptr;
-    // ---- end of temporary list and drag and drop, private
 
     // ---- Categories and persons, private (mainwindow_names.cpp)
     void createNamesCommands();
@@ -352,6 +284,7 @@ private:
     ImportController* mImport = nullptr;
     GridController* mGridController = nullptr;
     PropertiesController* mProperties = nullptr;
+    TempListController* mTempList = nullptr;
     int mSectionIndex = 0;
     bool mTerminating = false;
     bool mClosed = false;

@@ -18,6 +18,7 @@
 #include "app/ui/newalbumdialog.h"
 #include "browse/selection.h"
 #include "browse/ui/gridcontroller.h"
+#include "browse/ui/templistcontroller.h"
 #include "browse/ui/thumbnailbox.h"
 #include "catalog/sections/sectionnode.h"
 #include "common/prompts.h"
@@ -53,9 +54,8 @@ void MainWindow::FormCreate() {
     readDisplaySettings();                                             // 13
     setWindowTitle(QStringLiteral("Pelorin: ") + mSession.albumName());  // 14
     PageControl1->setActivePage(NavigationPane::Selection);
-    createTempListGrid();                                         // 15
+    mTempList->resetForAlbum();  // 15, 17: the list hidden and its summary, 9 on a switch
     // 16: no extension lists to fill; the decoders and the RAW loader hold their own.
-    refreshTempListInfo();                                        // 17
     refreshView();                                                // 18
     const int blind = mSession.settings().read(keys::SectionShow);  // 19
     if (blind == 1 || blind == 2) SetStartLogo();
@@ -91,8 +91,6 @@ void MainWindow::fillAlbumsMenu() {
 
 void MainWindow::initBrowsingState() {
     mGridController->resetForAlbum();
-    Panel66->hide();  // the temporary list starts hidden, its information bar at its bottom
-    Splitter3->setSizes({Splitter3->height(), 0});
 }
 
 // Size from the settings, centred on the work area, then the stored window state.
@@ -165,7 +163,7 @@ void MainWindow::refreshView() {
 
 void MainWindow::switchAlbum(const QString& name) {
     if (!mayAct()) return;
-    hideTempList();             // 1
+    mTempList->hideList();        // 1
     mSession.setAlbumName(name);  // 2: also the stored current album
     SaveIni();                  // 3
     FormCreate();               // 4
@@ -204,7 +202,7 @@ void MainWindow::commandCompleted() {
 void MainWindow::FormClose() {
     mSession.enterProgramFolder();
     if (fullScreenShowing()) leaveFullScreen(false);
-    hideTempList();
+    mTempList->hideList();
     showErrors(mSession.close());  // pending changes merged, changed tables written
     // The working lists are released here.
     mClosed = true;

@@ -2,6 +2,8 @@
 // place, deleting nodes and pictures, moving nodes and linking thumbnails to a node.
 #include <QAction>
 #include <QApplication>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -23,15 +25,38 @@
 #include "browse/ui/gridcontroller.h"
 #include "browse/ui/sectiontreeitem.h"
 #include "browse/ui/templistbox.h"
+#include "browse/ui/templistcontroller.h"
 #include "browse/ui/thumbnailbox.h"
+#include "browse/ui/thumbnaildrag.h"
 #include "browse/ui/thumbnailwidget.h"
+#include "catalog/catalogevents.h"
 #include "common/prompts.h"
+#include "common/ui/appcontext.h"
 #include "common/ui/makecommand.h"
 #include "common/ui/statusbar.h"
 
 namespace pelorin {
 
 namespace {
+
+// Hands the watched object's events to a function, which says whether it took them.
+class EventHook : public QObject {
+public:
+    EventHook(QObject* parent, std::function<bool(QEvent*)> handler)
+        : QObject(parent), mHandler(std::move(handler)) {}
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        return mHandler(e) || QObject::eventFilter(watched, e);
+    }
+
+private:
+    std::function<bool(QEvent*)> mHandler;
+};
+
+// Our own drags offer a copy: neither the list nor the tree takes anything away from the source.
+void acceptAsCopy(QDropEvent* e) {
+    if (e->possibleActions() & Qt::CopyAction) e->setDropAction(Qt::CopyAction);
+    e->accept();
+}
 
 SectionTreeItem* sectionItem(QTreeWidgetItem* item) {
     return item && item->type() == SectionTreeItem::Type ? static_cast<SectionTreeItem*>(item) : nullptr;
@@ -386,23 +411,8 @@ void MainWindow::aDeleteExecute() {
     QStringList errors;
     const std::vector<int32_t> deleted =
         deletePictures(mSession.catalog(), ids, mSession.albumFolder(), &errors);
-    box->clearCurrentThumb();
     // The same picture may show in the grid and in the temporary list: it leaves both.
-    for (ThumbnailBox* shown :
-         {static_cast<ThumbnailBox*>(mGridController->gridBox()), static_cast<ThumbnailBox*>(TempScroll)}) {
-        if (!shown) continue;
-        std::vector<ThumbnailWidget*> gone;
-        for (int i = 0; i < shown->thumbCount(); ++i)
-            if (ThumbnailWidget* t = shown->thumbAt(i);
-                t && std::find(deleted.begin(), deleted.end(), t->fileId()) != deleted.end())
-                gone.push_back(t);
-        if (gone.empty()) continue;
-        shown->removeThumbs(gone);
-        if (shown == mGridController->gridBox())
-            mGridController->picturesGone(static_cast<int>(gone.size()));
-        else
-            RefreshTempInfo();
-    }
+    emit mContext->events.picturesRemoved(QList<int>(deleted.begin(), deleted.end()));
     showErrors(errors);
     commandCompleted();
 }
@@ -482,6 +492,49 @@ void MainWindow::MoveNode(QTreeWidgetItem* node, QTreeWidgetItem* target) {
     SaveTreeNodes();
     showErrors(r.errors);
     commandCompleted();
+}
+
+// ---- Drops on the section tree
+
+// The tree takes every drag while it is over it; the drop decides. Node drags end as copies, so
+// the view never removes the dragged rows itself.
+void MainWindow::setUpTreeDrops() {
+    TreeView->setDragDropMode(QAbstractItemView::DragDrop);
+    TreeView->setDefaultDropAction(Qt::CopyAction);
+    TreeView->viewport()->installEventFilter(new EventHook(TreeView, [this](QEvent* e) {
+        switch (e->type()) {
+            case QEvent::DragEnter:
+            case QEvent::DragMove:
+                acceptAsCopy(static_cast<QDragMoveEvent*>(e));
+                return true;
+            case QEvent::Drop: {
+                auto* drop = static_cast<QDropEvent*>(e);
+                acceptAsCopy(drop);
+                TreeViewDragDrop(mTempList->drag()->sourceOf(drop->source()), drop->position().toPoint());
+                return true;
+            }
+            default:
+                return false;
+        }
+    }));
+}
+
+void MainWindow::TreeViewDragDrop(QObject* source, QPoint pos) {
+    if (!mayAct()) return;
+    if (!source) return;
+    QTreeWidgetItem* node = TreeView->itemAt(pos);
+    const Section section = currentSection();
+    const bool named = section == Section::Categories || section == Section::Persons;
+    if (source == TreeView) {
+        QTreeWidgetItem* dragged = TreeView->currentItem();
+        if (named && node && dragged) MoveNode(dragged, node);
+        return;
+    }
+    if (!qobject_cast<ThumbnailWidget*>(source)) return;
+    if (!node || isRootNode(node) || !named || !mGridController->activeBox()) return;
+    // Linking the shown node's own pictures to it again means nothing; the list's may be new.
+    if (node == TreeView->currentItem() && !mGridController->tempListActive()) return;
+    LinkImagesToNode(node);
 }
 
 }  // namespace pelorin

@@ -22,6 +22,7 @@
 #include "browse/ui/thumbnailbox.h"
 #include "browse/ui/thumbnailwidget.h"
 #include "catalog/album.h"
+#include "catalog/catalogevents.h"
 #include "catalog/pictures/thumbcache.h"
 #include "catalog/store/imagestore.h"
 #include "catalog/tables.h"
@@ -78,6 +79,7 @@ GridController::GridController(AppContext& context, QWidget* gridPanel, QObject*
     browse.setSelectionSource(BrowseState::Box::TempList, [this] { return selectedPictures(); });
     connect(&browse, &BrowseState::stepRequested, this,
             [this](int delta) { delta < 0 ? stepBack() : stepForward(); });
+    connect(&mContext.events, &CatalogEvents::picturesRemoved, this, &GridController::removePictures);
     connect(&browse, &BrowseState::captionPreviewed, this, [this](int fileId, const QString& caption) {
         if (ThumbnailWidget* thumb = currentThumbOf(fileId)) {
             ThumbInfo info = thumb->info();
@@ -604,6 +606,18 @@ void GridController::picturesGone(int n) {
     mBuildingTabs = true;
     mTabs->setCurrentIndex(shown);
     mBuildingTabs = false;
+}
+
+// The deleted pictures leave the page; the count, the tabs and the status text follow.
+void GridController::removePictures(const QList<int>& fileIds) {
+    if (mActiveBox) mActiveBox->clearCurrentThumb();
+    if (!mGridBox) return;
+    std::vector<ThumbnailWidget*> gone;
+    for (int i = 0; i < mGridBox->thumbCount(); ++i)
+        if (ThumbnailWidget* t = mGridBox->thumbAt(i); t && fileIds.contains(t->fileId())) gone.push_back(t);
+    if (gone.empty()) return;
+    mGridBox->removeThumbs(gone);
+    picturesGone(static_cast<int>(gone.size()));
 }
 
 // ---- The current picture

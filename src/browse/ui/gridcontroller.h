@@ -106,6 +106,8 @@ public:
     // Pictures of the shown page were removed: the count, the tabs and the status text follow,
     // and the page stays where it is.
     void picturesGone(int n);
+    // Deleted pictures leave the page.
+    void removePictures(const QList<int>& fileIds);
     // "<" and ">": the previous or next thumbnail of the active box, across pages of the grid.
     void stepBack();
     void stepForward();

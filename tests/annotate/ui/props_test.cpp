@@ -21,6 +21,7 @@
 #include "browse/ui/gridcontroller.h"
 #include "browse/ui/pagetabbar.h"
 #include "browse/ui/templistbox.h"
+#include "browse/ui/templistcontroller.h"
 #include "browse/ui/thumbnailbox.h"
 #include "browse/ui/thumbnailwidget.h"
 #include "catalog/store/imagestore.h"
@@ -234,11 +235,11 @@ TEST_F(Props, ChangedDateShowsInTheDateTreeAtOnce) {
 TEST_F(Props, SaveWritesThePictureCurrentInTheActiveBox) {
     openWith(12, 5);
     w->PageControl1->setActivePage(NavigationPane::Selection);
-    w->aShowTempList->trigger();
+    w->tempList()->showCommand()->trigger();
     sendClick(box()->thumbAt(4));
-    w->aInsertToTempUpdate();
-    w->aInsertToTemp->trigger();
-    TempListBox* list = w->tempBox();
+    w->tempList()->updateCommands();
+    w->tempList()->insertCommand()->trigger();
+    TempListBox* list = w->tempList()->box();
     ASSERT_EQ(list->thumbCount(), 1);
     sendClick(list->thumbAt(0));
     ASSERT_EQ(w->grid()->activeBox(), list);

@@ -21,6 +21,7 @@
 #include "app/ui/navigationpane.h"
 #include "browse/ui/gridcontroller.h"
 #include "browse/ui/pagetabbar.h"
+#include "browse/ui/templistcontroller.h"
 #include "browse/ui/thumbnailbox.h"
 #include "common/platform/termsignals.h"
 #include "common/ui/statusbar.h"
@@ -325,7 +326,7 @@ TEST(MainWindow, FullScreenKeepsTheShortcutsAndRefillsTheGrid) {
     QApplication::setActiveWindow(backdrop);
     ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == backdrop; }));
     QTest::keyClick(backdrop, Qt::Key_F3);
-    EXPECT_TRUE(w.aShowTempList->isChecked());
+    EXPECT_TRUE(w.tempList()->showCommand()->isChecked());
 
     w.grid()->pageTabs()->setCurrentIndex(1);
     w.aFullScreenExecute();

@@ -14,6 +14,7 @@
 #include "browse/ui/gridcontroller.h"
 #include "browse/ui/pagetabbar.h"
 #include "browse/ui/templistbox.h"
+#include "browse/ui/templistcontroller.h"
 #include "browse/ui/thumbnailbox.h"
 #include "browse/ui/thumbnailwidget.h"
 #include "catalog/store/imagestore.h"
@@ -281,11 +282,11 @@ TEST_F(Grid, DeleteUpdatesCountTabsAndBothBoxes) {
     openWith(false);
     w->grid()->pageTabs()->setCurrentIndex(2);  // 61-75
     ASSERT_EQ(box()->thumbCount(), 15);
-    w->aShowTempList->trigger();
+    w->tempList()->showCommand()->trigger();
     sendClick(box()->thumbAt(0));
-    w->aInsertToTempUpdate();
-    w->aInsertToTemp->trigger();
-    ASSERT_EQ(w->tempBox()->thumbCount(), 1);
+    w->tempList()->updateCommands();
+    w->tempList()->insertCommand()->trigger();
+    ASSERT_EQ(w->tempList()->box()->thumbCount(), 1);
     sendClick(box()->thumbAt(1), Qt::ShiftModifier);
     ASSERT_EQ(box()->selectedCount(), 2);
     f.prompts.answers.push_back(Prompts::Yes);
@@ -295,7 +296,7 @@ TEST_F(Grid, DeleteUpdatesCountTabsAndBothBoxes) {
     EXPECT_EQ(w->grid()->pageTabs()->currentIndex(), 2);
     EXPECT_EQ(box()->total, 73);
     EXPECT_EQ(w->StatusBar1->text(), "Selected: 73");
-    EXPECT_EQ(w->tempBox()->thumbCount(), 0);
+    EXPECT_EQ(w->tempList()->box()->thumbCount(), 0);
     EXPECT_EQ(f.shell.catalog().PicDataSet.recordCount(), 73);
 }
 

@@ -12,15 +12,19 @@
 #include <QTreeWidget>
 
 #include "app/ui/navigationpane.h"
+#include "browse/browsestate.h"
 #include "browse/sizetext.h"
 #include "browse/thumblayout.h"
 #include "browse/ui/dragimage.h"
 #include "browse/ui/gridcontroller.h"
 #include "browse/ui/pagetabbar.h"
 #include "browse/ui/templistbox.h"
+#include "browse/ui/templistcontroller.h"
 #include "browse/ui/thumbnailbox.h"
+#include "browse/ui/thumbnaildrag.h"
 #include "browse/ui/thumbnailwidget.h"
 #include "catalog/store/imagestore.h"
+#include "common/ui/appcontext.h"
 #include "imaging/imageops.h"
 #include "support/albumbuilder.h"
 #include "support/testsupport.h"
@@ -78,7 +82,7 @@ protected:
     void openWithCount(int count) { openWith(std::vector<Pic>(static_cast<size_t>(count))); }
 
     ThumbnailBox* grid() const { return w->grid()->gridBox(); }
-    TempListBox* list() const { return w->tempBox(); }
+    TempListBox* list() const { return w->tempList()->box(); }
     int currentFileId() { return static_cast<int>(f.shell.catalog().PicDataSet.field(u"FileID").toInt()); }
     QTreeWidgetItem* node(const QString& text) const {
         QTreeWidgetItem* root = w->TreeView->topLevelItem(0);
@@ -115,22 +119,23 @@ TEST_F(TempList, HiddenAtStartWithItsCommandsInPlace) {
     openWithCount(4);
     EXPECT_EQ(list()->objectName(), "TempScroll");
     EXPECT_EQ(list()->pageTabs, nullptr);
-    EXPECT_EQ(w->tempPanelHeight(), 0);
-    EXPECT_FALSE(w->aShowTempList->isChecked());
-    EXPECT_EQ(w->lNum->text(), "No images selected");
-    EXPECT_FALSE(w->lNumVal->isVisibleTo(w->TempInfo));
-    EXPECT_EQ(w->aShowTempList->shortcut(), QKeySequence(Qt::Key_F3));
-    EXPECT_EQ(w->aInsertToTemp->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Insert));
-    EXPECT_EQ(w->aRemoveFromTemp->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    EXPECT_EQ(w->aRemoveFromTemp->toolTip(), "Remove selected images  from temporary list");
-    EXPECT_EQ(w->ViewMenu->actions().value(0), w->aShowTempList);
+    EXPECT_EQ(w->tempList()->panelHeight(), 0);
+    EXPECT_FALSE(w->tempList()->showCommand()->isChecked());
+    EXPECT_EQ(w->findChild<QLabel*>("lNum")->text(), "No images selected");
+    EXPECT_FALSE(w->findChild<QLabel*>("lNumVal")->isVisibleTo(w->tempList()->infoBar()));
+    EXPECT_EQ(w->tempList()->showCommand()->shortcut(), QKeySequence(Qt::Key_F3));
+    EXPECT_EQ(w->tempList()->insertCommand()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Insert));
+    EXPECT_EQ(w->tempList()->removeCommand()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    EXPECT_EQ(w->tempList()->removeCommand()->toolTip(), "Remove selected images  from temporary list");
+    EXPECT_EQ(w->ViewMenu->actions().value(0), w->tempList()->showCommand());
     const QList<QAction*> tools = w->ToolBar1->actions();
-    EXPECT_EQ(tools.indexOf(w->aShowTempList) + 1, tools.indexOf(w->grid()->simpleStyleCommand()));
+    EXPECT_EQ(tools.indexOf(w->tempList()->showCommand()) + 1,
+              tools.indexOf(w->grid()->simpleStyleCommand()));
     const QList<QAction*> menu = w->grid()->thumbnailMenu()->actions();
     ASSERT_GE(menu.size(), 3);
-    EXPECT_EQ(menu.at(1), w->aClearTemp);
-    EXPECT_EQ(menu.at(2), w->aRemoveFromTemp);
-    const qsizetype add = menu.indexOf(w->aInsertToTemp);
+    EXPECT_EQ(menu.at(1), w->tempList()->clearCommand());
+    EXPECT_EQ(menu.at(2), w->tempList()->removeCommand());
+    const qsizetype add = menu.indexOf(w->tempList()->insertCommand());
     ASSERT_GT(add, 2);
     EXPECT_TRUE(menu.at(add - 1)->isSeparator());
     EXPECT_EQ(menu.value(add + 1), w->aDelete);
@@ -139,9 +144,9 @@ TEST_F(TempList, HiddenAtStartWithItsCommandsInPlace) {
 
 TEST_F(TempList, SplitterToTheBottomUnchecksAndF3ShowsItAt160) {
     openWithCount(4);
-    w->aShowTempList->trigger();
-    EXPECT_TRUE(w->aShowTempList->isChecked());
-    EXPECT_EQ(w->tempPanelHeight(), 160);
+    w->tempList()->showCommand()->trigger();
+    EXPECT_TRUE(w->tempList()->showCommand()->isChecked());
+    EXPECT_EQ(w->tempList()->panelHeight(), 160);
     EXPECT_EQ(w->Panel66->height(), 160);
 
     // The user drags the handle below the splitter's bottom edge.
@@ -158,15 +163,15 @@ TEST_F(TempList, SplitterToTheBottomUnchecksAndF3ShowsItAt160) {
     QMouseEvent release(QEvent::MouseButtonRelease, below, handle->mapToGlobal(below), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(handle, &release);
-    EXPECT_EQ(w->tempPanelHeight(), 0);
-    EXPECT_FALSE(w->aShowTempList->isChecked());
+    EXPECT_EQ(w->tempList()->panelHeight(), 0);
+    EXPECT_FALSE(w->tempList()->showCommand()->isChecked());
 
-    w->aShowTempList->trigger();
-    EXPECT_TRUE(w->aShowTempList->isChecked());
-    EXPECT_EQ(w->tempPanelHeight(), 160);
-    w->aShowTempListExecute();
-    EXPECT_FALSE(w->aShowTempList->isChecked());
-    EXPECT_EQ(w->tempPanelHeight(), 0);
+    w->tempList()->showCommand()->trigger();
+    EXPECT_TRUE(w->tempList()->showCommand()->isChecked());
+    EXPECT_EQ(w->tempList()->panelHeight(), 160);
+    w->tempList()->showCommand()->trigger();
+    EXPECT_FALSE(w->tempList()->showCommand()->isChecked());
+    EXPECT_EQ(w->tempList()->panelHeight(), 0);
 }
 
 // Nothing selected or one selected: the dragged thumbnail; two or more: the selected ones,
@@ -175,23 +180,23 @@ TEST_F(TempList, DropAddsTheDraggedOneOrTheSelectedOnes) {
     openWithCount(40);
     ThumbnailBox* g = grid();
     const int first = currentFileId();
-    w->ScrollBox2DragDrop(g->thumbAt(3));
+    w->tempList()->dropThumbs(g->thumbAt(3));
     EXPECT_EQ(fileIds(list()), std::vector<int>{1003});
     EXPECT_EQ(currentFileId(), first);
 
     sendClick(g->thumbAt(5));
-    w->ScrollBox2DragDrop(g->thumbAt(7));
+    w->tempList()->dropThumbs(g->thumbAt(7));
     EXPECT_EQ(fileIds(list()), (std::vector<int>{1003, 1007}));
     EXPECT_EQ(currentFileId(), 1005);
 
     sendClick(g->thumbAt(9), Qt::ControlModifier);
     sendClick(g->thumbAt(3), Qt::ControlModifier);
-    w->ScrollBox2DragDrop(g->thumbAt(20));  // not selected itself
+    w->tempList()->dropThumbs(g->thumbAt(20));  // not selected itself
     EXPECT_EQ(fileIds(list()), (std::vector<int>{1003, 1007, 1005, 1009}));
     EXPECT_EQ(currentFileId(), 1003);
-    w->ScrollBox2DragDrop(g->thumbAt(5));  // all present already
+    w->tempList()->dropThumbs(g->thumbAt(5));  // all present already
     EXPECT_EQ(list()->thumbCount(), 4);
-    EXPECT_EQ(w->lNumVal->text(), "4");
+    EXPECT_EQ(w->findChild<QLabel*>("lNumVal")->text(), "4");
 
     // The copies are the list's own and keep their places in it.
     const ThumbnailWidget* copy = list()->thumbAt(2);
@@ -209,38 +214,37 @@ TEST_F(TempList, DropAddsTheDraggedOneOrTheSelectedOnes) {
 // Ctrl+A then "Add to temp list" takes the whole page; the commands follow the active box.
 TEST_F(TempList, CtrlAThenAddToTempListAddsThePage) {
     openWithCount(40);
-    w->aInsertToTempUpdate();
-    EXPECT_FALSE(w->aInsertToTemp->isEnabled());  // no active box yet
+    w->tempList()->updateCommands();
+    EXPECT_FALSE(w->tempList()->insertCommand()->isEnabled());  // no active box yet
     sendClick(grid()->thumbAt(1));
     sendKey(grid(), Qt::Key_A, Qt::ControlModifier);
     ASSERT_EQ(grid()->selectedCount(), 30);
-    w->aInsertToTempUpdate();
-    EXPECT_TRUE(w->aInsertToTemp->isEnabled());
-    w->aInsertToTemp->trigger();
+    w->tempList()->updateCommands();
+    EXPECT_TRUE(w->tempList()->insertCommand()->isEnabled());
+    w->tempList()->insertCommand()->trigger();
     EXPECT_EQ(list()->thumbCount(), 30);
-    EXPECT_EQ(w->lNumVal->text(), "30");
+    EXPECT_EQ(w->findChild<QLabel*>("lNumVal")->text(), "30");
     EXPECT_EQ(list()->thumbAt(29)->fileId(), 1029);
-    QStringList ids{QStringLiteral("left over")};
-    w->ListSelectedImages(ids);
+    const QList<int> ids = w->context().browse.selectedPictures();
     ASSERT_EQ(ids.size(), 30);
-    EXPECT_EQ(ids.first(), "1000");
-    EXPECT_EQ(ids.last(), "1029");
+    EXPECT_EQ(ids.first(), 1000);
+    EXPECT_EQ(ids.last(), 1029);
 
-    w->aRemoveFromTempUpdate();
-    w->aClearTempUpdate();
-    EXPECT_FALSE(w->aRemoveFromTemp->isVisible());
-    EXPECT_FALSE(w->aClearTemp->isVisible());
-    w->aClearTempExecute();  // the grid is the active box: nothing
+    w->tempList()->updateCommands();
+    w->tempList()->updateCommands();
+    EXPECT_FALSE(w->tempList()->removeCommand()->isVisible());
+    EXPECT_FALSE(w->tempList()->clearCommand()->isVisible());
+    w->tempList()->clearList();  // the grid is the active box: nothing
     EXPECT_EQ(list()->thumbCount(), 30);
 
     sendClick(list()->thumbAt(4));
     EXPECT_EQ(w->grid()->activeBox(), list());
     EXPECT_EQ(currentFileId(), 1004);
-    w->aInsertToTempUpdate();
-    w->aRemoveFromTempUpdate();
-    EXPECT_FALSE(w->aInsertToTemp->isEnabled());
-    EXPECT_TRUE(w->aRemoveFromTemp->isVisible());
-    w->aInsertToTempExecute();  // not from the list onto itself
+    w->tempList()->updateCommands();
+    w->tempList()->updateCommands();
+    EXPECT_FALSE(w->tempList()->insertCommand()->isEnabled());
+    EXPECT_TRUE(w->tempList()->removeCommand()->isVisible());
+    w->tempList()->insertCurrent();  // not from the list onto itself
     EXPECT_EQ(list()->thumbCount(), 30);
 
     sendClick(grid()->thumbAt(0));
@@ -254,31 +258,35 @@ TEST_F(TempList, SummaryFollowsRemovalAndClearing) {
     pics[1] = {QStringLiteral("1111"), 4 * 1048576LL + 2, 4096};
     pics[2] = {QStringLiteral("2222"), 3 * 1048576LL, 1024000};
     openWith(pics);
-    w->ScrollBox2DragDrop(gridThumb(1000));
-    EXPECT_EQ(w->lRealSizeVal->text(), "1023 KB");
-    EXPECT_EQ(w->lSampleSizeVal->text(), "2 KB");
-    EXPECT_EQ(w->lDriveVal->text(), "1");
-    w->ScrollBox2DragDrop(gridThumb(1001));
-    EXPECT_EQ(w->lRealSizeVal->text(), "5 MB");
-    w->ScrollBox2DragDrop(gridThumb(1002));
-    EXPECT_EQ(w->lNum->text(), "Quantity:");
-    EXPECT_EQ(w->lNumVal->text(), "3");
-    EXPECT_EQ(w->lDriveVal->text(), "2");
-    EXPECT_EQ(w->lSampleSizeVal->text(), "1006 KB");
+    w->tempList()->dropThumbs(gridThumb(1000));
+    EXPECT_EQ(w->findChild<QLabel*>("lRealSizeVal")->text(), "1023 KB");
+    EXPECT_EQ(w->findChild<QLabel*>("lSampleSizeVal")->text(), "2 KB");
+    EXPECT_EQ(w->findChild<QLabel*>("lDriveVal")->text(), "1");
+    w->tempList()->dropThumbs(gridThumb(1001));
+    EXPECT_EQ(w->findChild<QLabel*>("lRealSizeVal")->text(), "5 MB");
+    w->tempList()->dropThumbs(gridThumb(1002));
+    EXPECT_EQ(w->findChild<QLabel*>("lNum")->text(), "Quantity:");
+    EXPECT_EQ(w->findChild<QLabel*>("lNumVal")->text(), "3");
+    EXPECT_EQ(w->findChild<QLabel*>("lDriveVal")->text(), "2");
+    EXPECT_EQ(w->findChild<QLabel*>("lSampleSizeVal")->text(), "1006 KB");
     // The labels follow each other left to right.
-    EXPECT_EQ(w->lRealSize->x(), w->lNumVal->x() + w->lNumVal->width() + 10);
-    EXPECT_EQ(w->lRealSizeVal->x(), w->lRealSize->x() + w->lRealSize->width() + 5);
-    EXPECT_EQ(w->lDrive->x(), w->lSampleSizeVal->x() + w->lSampleSizeVal->width() + 10);
+    EXPECT_EQ(w->findChild<QLabel*>("lRealSize")->x(),
+              w->findChild<QLabel*>("lNumVal")->x() + w->findChild<QLabel*>("lNumVal")->width() + 10);
+    EXPECT_EQ(w->findChild<QLabel*>("lRealSizeVal")->x(),
+              w->findChild<QLabel*>("lRealSize")->x() + w->findChild<QLabel*>("lRealSize")->width() + 5);
+    EXPECT_EQ(
+        w->findChild<QLabel*>("lDrive")->x(),
+        w->findChild<QLabel*>("lSampleSizeVal")->x() + w->findChild<QLabel*>("lSampleSizeVal")->width() + 10);
 
-    w->aRemoveFromTempExecute();  // the grid is active: nothing
+    w->tempList()->removeSelected();  // the grid is active: nothing
     EXPECT_EQ(list()->thumbCount(), 3);
 
     sendClick(list()->thumbAt(2));
-    w->aRemoveFromTemp->trigger();
+    w->tempList()->removeCommand()->trigger();
     EXPECT_EQ(fileIds(list()), (std::vector<int>{1000, 1001}));
-    EXPECT_EQ(w->lDriveVal->text(), "1");
-    EXPECT_EQ(w->lRealSizeVal->text(), "5 MB");
-    EXPECT_EQ(w->lSampleSizeVal->text(), "6 KB");
+    EXPECT_EQ(w->findChild<QLabel*>("lDriveVal")->text(), "1");
+    EXPECT_EQ(w->findChild<QLabel*>("lRealSizeVal")->text(), "5 MB");
+    EXPECT_EQ(w->findChild<QLabel*>("lSampleSizeVal")->text(), "6 KB");
     EXPECT_EQ(list()->currentThumb(), nullptr);
     // The next click makes another current.
     sendClick(list()->thumbAt(1));
@@ -286,20 +294,20 @@ TEST_F(TempList, SummaryFollowsRemovalAndClearing) {
     EXPECT_EQ(list()->selectedCount(), 1);
 
     // Several selected, the current one among them; the rest close up.
-    w->ScrollBox2DragDrop(gridThumb(1003));
-    w->ScrollBox2DragDrop(gridThumb(1004));
+    w->tempList()->dropThumbs(gridThumb(1003));
+    w->tempList()->dropThumbs(gridThumb(1004));
     sendClick(list()->thumbAt(3), Qt::ControlModifier);
-    w->aRemoveFromTempExecute();
+    w->tempList()->removeSelected();
     EXPECT_EQ(fileIds(list()), (std::vector<int>{1000, 1003}));
     EXPECT_EQ(list()->thumbAt(1)->index(), 1);
     EXPECT_EQ(list()->thumbAt(1)->pos(), thumbPlace(1, list()->columns(), list()->thumbAt(1)->size()));
 
-    w->aClearTemp->trigger();
+    w->tempList()->clearCommand()->trigger();
     EXPECT_EQ(list()->thumbCount(), 0);
     EXPECT_EQ(list()->selectedCount(), 0);
     EXPECT_EQ(list()->currentThumb(), nullptr);
-    EXPECT_EQ(w->lNum->text(), "No images selected");
-    EXPECT_FALSE(w->lDriveVal->isVisibleTo(w->TempInfo));
+    EXPECT_EQ(w->findChild<QLabel*>("lNum")->text(), "No images selected");
+    EXPECT_FALSE(w->findChild<QLabel*>("lDriveVal")->isVisibleTo(w->tempList()->infoBar()));
 }
 
 TEST_F(TempList, ListKeepsCellSize100WhenTheGridShows150) {
@@ -307,7 +315,7 @@ TEST_F(TempList, ListKeepsCellSize100WhenTheGridShows150) {
     ThumbnailWidget* source = grid()->thumbAt(1);
     EXPECT_EQ(source->cellSize(), 150);
     EXPECT_EQ(source->image().size(), QSize(150, 112));
-    w->ScrollBox2DragDrop(source);
+    w->tempList()->dropThumbs(source);
     ASSERT_EQ(list()->thumbCount(), 1);
     const ThumbnailWidget* copy = list()->thumbAt(0);
     EXPECT_EQ(copy->cellSize(), 100);
@@ -323,14 +331,14 @@ TEST_F(TempList, PictureWithoutRecordIsAddedWithoutSizes) {
     pictures.setIndex(u"ByID");
     ASSERT_TRUE(pictures.findKey({Value(1002)}));
     pictures.remove();
-    w->ScrollBox2DragDrop(grid()->thumbAt(2));
+    w->tempList()->dropThumbs(grid()->thumbAt(2));
     ASSERT_EQ(fileIds(list()), std::vector<int>{1002});
-    EXPECT_EQ(w->lRealSizeVal->text(), "0 KB");
-    EXPECT_EQ(w->lDriveVal->text(), "0");
-    w->ScrollBox2DragDrop(grid()->thumbAt(0));
+    EXPECT_EQ(w->findChild<QLabel*>("lRealSizeVal")->text(), "0 KB");
+    EXPECT_EQ(w->findChild<QLabel*>("lDriveVal")->text(), "0");
+    w->tempList()->dropThumbs(grid()->thumbAt(0));
     EXPECT_EQ(fileIds(list()), (std::vector<int>{1002, 1000}));
-    EXPECT_EQ(w->lRealSizeVal->text(), "2 KB");
-    EXPECT_EQ(w->lDriveVal->text(), "1");
+    EXPECT_EQ(w->findChild<QLabel*>("lRealSizeVal")->text(), "2 KB");
+    EXPECT_EQ(w->findChild<QLabel*>("lDriveVal")->text(), "1");
 }
 
 // Which drops on the tree link or move, and to which node.
@@ -353,7 +361,7 @@ TEST_F(TempList, TreeDropsLinkOnlyWhereTheyMeanSomething) {
         return names;
     };
     constexpr int32_t kFamily = 1, kTrips = 2;
-    w->ScrollBox2DragDrop(grid()->thumbAt(4));
+    w->tempList()->dropThumbs(grid()->thumbAt(4));
 
     w->TreeTabChange(2);  // Categories
     ASSERT_NE(node("Trips"), nullptr);
@@ -430,7 +438,7 @@ TEST_F(TempList, TreeViewNeverHandlesADropItself) {
 // While the image properties are shown a new page makes the grid active, unless the list is.
 TEST_F(TempList, NewPageKeepsTheListActive) {
     openWithCount(40);
-    w->ScrollBox2DragDrop(grid()->thumbAt(0));
+    w->tempList()->dropThumbs(grid()->thumbAt(0));
     w->PageControl1->setActivePage(NavigationPane::ImageProperties);
     sendClick(list()->thumbAt(0));
     w->grid()->pageTabs()->setCurrentIndex(1);
@@ -454,14 +462,14 @@ TEST_F(TempList, DragFromTheGridDropsTheSelectionOnTheList) {
     QSize imageSize;
     QPoint hotSpot;
     int runs = 0;
-    w->dragRunner = [&](QDrag& drag) {
+    w->tempList()->drag()->runner = [&](QDrag& drag) {
         ++runs;
         markedWhileDragging = dragged->isDragging();
         imageSize = drag.pixmap().size();
         hotSpot = drag.hotSpot();
-        // The drop arrives with the window as the drag's source.
-        EXPECT_TRUE(list()->acceptsDrop(w));
-        list()->onDrop(w);
+        // The drop arrives with the drag's owner as its source.
+        EXPECT_TRUE(list()->acceptsDrop(drag.source()));
+        list()->onDrop(drag.source());
         return Qt::CopyAction;
     };
     const QPointF press(12, 14), far(40, 50);
@@ -481,7 +489,7 @@ TEST_F(TempList, DragFromTheGridDropsTheSelectionOnTheList) {
     EXPECT_EQ(hotSpot, QPoint(12, 14));
     EXPECT_EQ(fileIds(list()), (std::vector<int>{1001, 1002, 1003}));
     EXPECT_EQ(grid()->selectedCount(), 3);  // the gesture changed no selection
-    EXPECT_FALSE(w->ScrollBox2DragOver(w->lNum));
+    EXPECT_FALSE(list()->acceptsDrop(w->findChild<QLabel*>("lNum")));
     EXPECT_FALSE(list()->acceptsDrop(nullptr));
 }
 
@@ -548,15 +556,15 @@ TEST(DragImage, OneSelectedShowsTheCaptionSeveralTheCount) {
 
 TEST_F(TempList, AlbumSwitchEmptiesAndHidesTheList) {
     openWithCount(3);
-    w->aShowTempList->trigger();
-    w->ScrollBox2DragDrop(grid()->thumbAt(0));
+    w->tempList()->showCommand()->trigger();
+    w->tempList()->dropThumbs(grid()->thumbAt(0));
     TempListBox* before = list();
     w->switchAlbum(QStringLiteral("Other"));
     EXPECT_EQ(list(), before);  // made once, kept
     EXPECT_EQ(list()->thumbCount(), 0);
-    EXPECT_EQ(w->lNum->text(), "No images selected");
-    EXPECT_EQ(w->tempPanelHeight(), 0);
-    EXPECT_FALSE(w->aShowTempList->isChecked());
+    EXPECT_EQ(w->findChild<QLabel*>("lNum")->text(), "No images selected");
+    EXPECT_EQ(w->tempList()->panelHeight(), 0);
+    EXPECT_FALSE(w->tempList()->showCommand()->isChecked());
 }
 
 }  // namespace

@@ -1,0 +1,269 @@
+#include "browse/ui/templistcontroller.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QSplitter>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "browse/selection.h"
+#include "browse/sizetext.h"
+#include "browse/ui/gridcontroller.h"
+#include "browse/ui/templistbox.h"
+#include "browse/ui/thumbnaildrag.h"
+#include "browse/ui/thumbnailwidget.h"
+#include "catalog/album.h"
+#include "catalog/catalogevents.h"
+#include "catalog/tables.h"
+#include "common/ui/appcontext.h"
+#include "common/ui/makecommand.h"
+
+namespace pelorin {
+
+namespace {
+constexpr int kShownHeight = 160;
+constexpr int kInfoHeight = 20;
+constexpr int kLabelTop = 3;
+constexpr int kLabelLeft = 8;
+constexpr int kCaptionGap = 10;  // a caption label after the value before it
+constexpr int kValueGap = 5;     // a value label after its caption
+constexpr int kUpdateMs = 250;
+
+ThumbnailBox* boxOfThumb(const QWidget* w) {
+    for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+        if (auto* box = qobject_cast<ThumbnailBox*>(p)) return box;
+    return nullptr;
+}
+}  // namespace
+
+TempListController::TempListController(AppContext& context, GridController& grid, QSplitter* gridAndList,
+                                       QWidget* panel, QObject* parent)
+    : QObject(parent), mContext(context), mGrid(grid), mSplitter(gridAndList), mPanel(panel) {
+    mDrag = new ThumbnailDrag(this);
+    createCommands();
+    createPanel(panel);
+    mGrid.setTempBox(mBox);
+    mGrid.onDragStart = [this](ThumbnailWidget* t, QPoint hotSpot) { mDrag->start(t, hotSpot); };
+    connect(mSplitter, &QSplitter::splitterMoved, this, [this] {
+        mShow->setChecked(panelHeight() > 0);
+        mGrid.refreshThumbs(false);
+    });
+    // A picture deleted from the album leaves the list too.
+    connect(&mContext.events, &CatalogEvents::picturesRemoved, this, [this](const QList<int>& ids) {
+        std::vector<ThumbnailWidget*> gone;
+        for (int i = 0; i < mBox->thumbCount(); ++i)
+            if (ThumbnailWidget* t = mBox->thumbAt(i); t && ids.contains(t->fileId())) gone.push_back(t);
+        if (gone.empty()) return;
+        mBox->removeThumbs(gone);
+        refreshInfo();
+    });
+}
+
+void TempListController::createCommands() {
+    mShow = makeCommand(this, QStringLiteral("aShowTempList"), QStringLiteral("Show temp list"),
+                        QStringLiteral("Show temporary list"));
+    if (mContext.window)
+        mShow->setIcon(mContext.window->style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    mShow->setShortcut(Qt::Key_F3);
+    mShow->setCheckable(true);
+    // The action has already toggled itself when this runs.
+    connect(mShow, &QAction::triggered, this, [this](bool checked) { showList(checked); });
+
+    mInsert = makeCommand(this, QStringLiteral("aInsertToTemp"), QStringLiteral("Add to temp list"), {});
+    mInsert->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert));
+    connect(mInsert, &QAction::triggered, this, &TempListController::insertCurrent);
+
+    mRemove =
+        makeCommand(this, QStringLiteral("aRemoveFromTemp"), QStringLiteral("Remove from temporary list"),
+                    QStringLiteral("Remove selected images  from temporary list"));
+    mRemove->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    connect(mRemove, &QAction::triggered, this, &TempListController::removeSelected);
+
+    mClear = makeCommand(this, QStringLiteral("aClearTemp"), QStringLiteral("Clear temporary list"),
+                         QStringLiteral("Clear temporary list"));
+    connect(mClear, &QAction::triggered, this, &TempListController::clearList);
+
+    // Their shortcuts work wherever the focus is in the window, not only while a menu shows them.
+    if (mContext.window) mContext.window->addActions({mInsert, mRemove, mClear});
+
+    // The update pass: before the menus show and now and then, as the active box changes.
+    mUpdateTimer = new QTimer(this);
+    mUpdateTimer->setInterval(kUpdateMs);
+    connect(mUpdateTimer, &QTimer::timeout, this, &TempListController::updateCommands);
+    mUpdateTimer->start();
+    updateCommands();
+}
+
+void TempListController::createPanel(QWidget* panel) {
+    auto* outer = new QVBoxLayout(panel);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* frame = new QFrame(panel);
+    frame->setObjectName(QStringLiteral("Panel6"));
+    frame->setAutoFillBackground(true);
+    QPalette info = frame->palette();
+    info.setColor(QPalette::Window, info.color(QPalette::ToolTipBase));
+    info.setColor(QPalette::WindowText, info.color(QPalette::ToolTipText));
+    frame->setPalette(info);
+    outer->addWidget(frame);
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    mBox = new TempListBox(frame);
+    mBox->popupMenu = mGrid.thumbnailMenu();
+    mBox->onThumbClick = [this](ThumbnailWidget* t) { mGrid.activateThumbnail(t); };
+    mBox->onDragStart = [this](ThumbnailWidget* t, QPoint hotSpot) { mDrag->start(t, hotSpot); };
+    mBox->acceptsDrop = [this](QObject* source) {
+        return qobject_cast<const ThumbnailWidget*>(mDrag->sourceOf(source)) != nullptr;
+    };
+    mBox->onDrop = [this](QObject* source) {
+        dropThumbs(qobject_cast<ThumbnailWidget*>(mDrag->sourceOf(source)));
+    };
+    column->addWidget(mBox, 1);
+
+    mInfo = new QWidget(frame);
+    mInfo->setObjectName(QStringLiteral("TempInfo"));
+    mInfo->setFixedHeight(kInfoHeight);
+    column->addWidget(mInfo);
+    auto label = [this](const char* name, const char* caption, bool bold) {
+        auto* l = new QLabel(QString::fromLatin1(caption), mInfo);
+        l->setObjectName(QLatin1String(name));
+        if (bold) {
+            QFont f = l->font();
+            f.setBold(true);
+            l->setFont(f);
+        }
+        l->adjustSize();
+        return l;
+    };
+    mCount = label("lNum", "Quantity:", false);
+    mCountValue = label("lNumVal", "000", true);
+    mRealSize = label("lRealSize", "Files size:", false);
+    mRealSizeValue = label("lRealSizeVal", "000", true);
+    mSampleSize = label("lSampleSize", "Samples size:", false);
+    mSampleSizeValue = label("lSampleSizeVal", "000", true);
+    mDiscs = label("lDrive", "Number of discs:", false);
+    mDiscsValue = label("lDriveVal", "000", true);
+    mCount->move(kLabelLeft, kLabelTop);
+    // The count keeps this place; the labels after it follow their texts.
+    mCountValue->move(mCount->x() + mCount->width() + kValueGap, kLabelTop);
+}
+
+void TempListController::resetForAlbum() {
+    mBox->fitToScreen = mGrid.settings().fitToScreen;
+    mPanel->hide();  // the temporary list starts hidden, its information bar at its bottom
+    mSplitter->setSizes({mSplitter->height(), 0});
+    refreshInfo();
+}
+
+void TempListController::refreshInfo() {
+    const int count = mBox->thumbCount();
+    for (QLabel* l :
+         {mCountValue, mRealSize, mRealSizeValue, mSampleSize, mSampleSizeValue, mDiscs, mDiscsValue})
+        l->setVisible(count > 0);
+    if (count == 0) {
+        mCount->setText(QStringLiteral("No images selected"));
+        mCount->adjustSize();
+        return;
+    }
+    mCount->setText(QStringLiteral("Quantity:"));
+    mCount->adjustSize();
+    mCountValue->setText(QString::number(count));
+    mRealSizeValue->setText(sizeText(mBox->realSizeTotal()));
+    mSampleSizeValue->setText(sizeText(mBox->sampleSizeTotal()));
+    mDiscsValue->setText(QString::number(mBox->discs().size()));
+    mCountValue->adjustSize();
+    QLabel* before = mCountValue;
+    for (auto [caption, value] : {std::pair{mRealSize, mRealSizeValue},
+                                  std::pair{mSampleSize, mSampleSizeValue}, std::pair{mDiscs, mDiscsValue}}) {
+        caption->adjustSize();
+        value->adjustSize();
+        caption->move(before->x() + before->width() + kCaptionGap, kLabelTop);
+        value->move(caption->x() + caption->width() + kValueGap, kLabelTop);
+        before = value;
+    }
+}
+
+int TempListController::panelHeight() const {
+    if (mPanel->isHidden()) return 0;
+    return mSplitter->sizes().value(1);
+}
+
+void TempListController::updateCommands() {
+    if (!mContext.mayAct()) return;
+    ThumbnailBox* active = mGrid.activeBox();
+    mInsert->setEnabled(active && active == mGrid.gridBox() && active->currentThumb());
+    mRemove->setVisible(mGrid.tempListActive());
+    mClear->setVisible(mGrid.tempListActive());
+}
+
+void TempListController::showList(bool shown) {
+    if (shown) {
+        mPanel->show();
+        const int room = mSplitter->height() - mSplitter->handleWidth();
+        mSplitter->setSizes({std::max(0, room - kShownHeight), kShownHeight});
+    } else {
+        mSplitter->setSizes({mSplitter->height(), 0});
+        mPanel->hide();
+    }
+    mShow->setChecked(shown);
+    mGrid.refreshThumbs(false);
+}
+
+void TempListController::hideList() {
+    if (mBox->thumbCount() > 0) {
+        mBox->clearThumbs();
+        refreshInfo();
+    }
+    if (!mPanel->isHidden()) {
+        mSplitter->setSizes({mSplitter->height(), 0});
+        mPanel->hide();
+    }
+    mShow->setChecked(false);
+}
+
+void TempListController::insertCurrent() {
+    if (!mContext.mayAct()) return;
+    ThumbnailBox* box = mGrid.activeBox();
+    if (!box || box == mBox || !box->currentThumb()) return;
+    dropThumbs(box->currentThumb());
+}
+
+void TempListController::dropThumbs(ThumbnailWidget* dragged) {
+    if (!mContext.mayAct() || !dragged) return;
+    ThumbnailBox* source = boxOfThumb(dragged);
+    std::vector<ThumbnailWidget*> adding;
+    if (!source || source->selectedCount() < 2) {
+        adding.push_back(dragged);
+    } else {
+        for (int i = 0; i < source->thumbCount(); ++i)
+            if (ThumbnailWidget* t = source->thumbAt(i); t && t->isSelected()) adding.push_back(t);
+    }
+    Table& pictures = mContext.album.catalog().PicDataSet;
+    {
+        const ControlsOff quiet(pictures);
+        const bool hadRecord = pictures.recNo() > 0;
+        const Value current = hadRecord ? pictures.field(u"FileID") : Value();
+        for (ThumbnailWidget* t : adding) mBox->addThumb(*t, pictures);
+        mGrid.selection().setPicIndex(QStringLiteral("ByID"));
+        if (hadRecord) pictures.findKey({current});
+    }
+    refreshInfo();
+    updateCommands();
+}
+
+void TempListController::removeSelected() {
+    if (!mGrid.tempListActive() || !mBox->currentThumb()) return;
+    mBox->removeSelected();
+    refreshInfo();
+}
+
+void TempListController::clearList() {
+    if (!mGrid.tempListActive()) return;
+    mBox->clearThumbs();
+    refreshInfo();
+}
+
+}  // namespace pelorin
