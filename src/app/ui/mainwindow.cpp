@@ -22,6 +22,7 @@
 #include "annotate/ui/propertiescontroller.h"
 #include "app/appsession.h"
 #include "app/programfolder.h"
+#include "app/ui/controlpanel.h"
 #include "app/ui/fullscreenwindow.h"
 #include "app/ui/logo.h"
 #include "app/ui/navigationpane.h"
@@ -44,35 +45,6 @@ namespace pelorin {
 namespace {
 constexpr int kDesignWidth = 788;
 constexpr int kDesignHeight = 596;
-constexpr int kPanelWidth = 209;
-constexpr int kPanelMinWidth = 200;
-constexpr int kCallDistance = 10;  // the floating panel comes back this close to the left border
-
-// The ClipButton's picture: a pin stuck in (docked) or lying flat (floating).
-QIcon pinIcon() {
-    QIcon icon;
-    for (bool in : {true, false}) {
-        QPixmap pm(16, 16);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(0x30, 0x30, 0x30), 1.5));
-        p.setBrush(QColor(0x5b, 0x9b, 0xd5));
-        if (in) {
-            p.drawRect(QRectF(5.5, 1.5, 5, 6));
-            p.drawLine(QPointF(3, 7.5), QPointF(13, 7.5));
-            p.drawLine(QPointF(8, 8), QPointF(8, 14.5));
-        } else {
-            p.drawRect(QRectF(8.5, 5.5, 6, 5));
-            p.drawLine(QPointF(8.5, 3), QPointF(8.5, 13));
-            p.drawLine(QPointF(1.5, 8), QPointF(8, 8));
-        }
-        p.end();
-        icon.addPixmap(pm, QIcon::Normal, in ? QIcon::On : QIcon::Off);
-    }
-    return icon;
-}
-
 }  // namespace
 
 int centredOffset(int available, int size) {
@@ -112,7 +84,7 @@ MainWindow::MainWindow(AppSession& shell, Prompts& prompts, QWidget* parent)
     mTempList = new TempListController(*mContext, *mGridController, Splitter3, Panel66, this);
     // A drag leaves the floating control panel out of the way.
     connect(mTempList->drag(), &ThumbnailDrag::started, this, [this] {
-        if (!ClipButton->isChecked()) Panel9->hide();
+        if (!mControl->docked()) mControl->hide();
     });
     setUpTreeDrops();
     createCommands();
@@ -127,17 +99,11 @@ MainWindow::MainWindow(AppSession& shell, Prompts& prompts, QWidget* parent)
     EmptyTimer->setInterval(300);
     connect(EmptyTimer, &QTimer::timeout, this, &MainWindow::EmptyTimerTimer);
 
-    // The floating control panel follows the mouse over the whole window, whichever control is
-    // under it; only the application sees every move.
-    qApp->installEventFilter(this);
-    Content->installEventFilter(this);
-
     FormCreate();
     EmptyTimer->start();
 }
 
 MainWindow::~MainWindow() {
-    qApp->removeEventFilter(this);
     FormDestroy();
 }
 
@@ -247,8 +213,9 @@ void MainWindow::createContent() {
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->setChildrenCollapsible(false);
     row->addWidget(Splitter1, 1);
-    Panel9 = createControlPanel();
-    Splitter1->addWidget(Panel9);
+    mControl = new ControlPanel(Content, Splitter1, Panel8);
+    Splitter1->addWidget(mControl);
+    fillControlPanel();
 
     Splitter3 = new QSplitter(Qt::Vertical, Splitter1);
     Splitter3->setObjectName(QStringLiteral("Splitter3"));
@@ -268,48 +235,20 @@ void MainWindow::createContent() {
     Splitter3->setStretchFactor(0, 1);
     Panel66->hide();
 
-    Splitter1->setSizes({mPanelWidth, kDesignWidth - mPanelWidth});
+    mControl->setHideOver(Panel1);
+    Splitter1->setSizes({mControl->keptWidth(), kDesignWidth - mControl->keptWidth()});
     // Splitters change the room of the grid many times in a row: it re-pages once.
     connect(Splitter1, &QSplitter::splitterMoved, mGridController, &GridController::roomChanged);
     connect(Splitter3, &QSplitter::splitterMoved, mGridController, &GridController::roomChanged);
 }
 
-QFrame* MainWindow::createControlPanel() {
-    auto* panel = new QFrame(Splitter1);
-    panel->setObjectName(QStringLiteral("Panel9"));
-    panel->setMinimumWidth(kPanelMinWidth);
-    panel->setAutoFillBackground(true);  // it floats over the grid when undocked
-
-    auto* title = new QWidget(panel);
-    title->setObjectName(QStringLiteral("TitlePanel"));
-    title->setAutoFillBackground(true);
-    QPalette titleColours = title->palette();
-    titleColours.setColor(QPalette::Window, QColor(0xdb, 0xe7, 0xf3));
-    titleColours.setColor(QPalette::WindowText, QColor(0x1f, 0x4e, 0x79));
-    title->setPalette(titleColours);
-    imTitle = new QLabel(title);
-    imTitle->setObjectName(QStringLiteral("imTitle"));
-    imTitle->setPixmap(style()->standardIcon(QStyle::SP_DirIcon).pixmap(16, 16));
-    lTitle = new QLabel(QStringLiteral("No selection"), title);
-    lTitle->setObjectName(QStringLiteral("lTitle"));
-    QFont bold = lTitle->font();
-    bold.setBold(true);
-    lTitle->setFont(bold);
-    ClipButton = new QToolButton(title);
-    ClipButton->setObjectName(QStringLiteral("ClipButton"));
-    ClipButton->setCheckable(true);
-    ClipButton->setChecked(true);
-    ClipButton->setAutoRaise(true);
-    ClipButton->setIcon(pinIcon());
-    ClipButton->setToolTip(QStringLiteral("Hide control panel"));
-    connect(ClipButton, &QToolButton::clicked, this, &MainWindow::ClipButtonClick);
-    auto* titleRow = new QHBoxLayout(title);
-    titleRow->setContentsMargins(4, 2, 2, 2);
-    titleRow->addWidget(imTitle);
-    titleRow->addWidget(lTitle, 1);
-    titleRow->addWidget(ClipButton);
-
-    PageControl1 = new NavigationPane(panel);
+// The navigation pane's pages: the section tree and the image properties.
+void MainWindow::fillControlPanel() {
+    PageControl1 = mControl->pages();
+    connect(mControl, &ControlPanel::dockingChanged, this, [this](bool docked) {
+        layOutGrid();
+        mSession.settings().write(keys::Clip, docked);
+    });
     auto* selection = new QVBoxLayout(PageControl1->page(NavigationPane::Selection));
     selection->setContentsMargins(0, 0, 0, 0);
     TreeView = new QTreeWidget(PageControl1->page(NavigationPane::Selection));
@@ -328,8 +267,7 @@ QFrame* MainWindow::createControlPanel() {
     connect(mGridController, &GridController::nodeShown, PageControl1,
             [this](int count) { PageControl1->setPageEnabled(NavigationPane::ImageProperties, count > 0); });
     connect(mGridController, &GridController::cleared, this, [this] {
-        lTitle->setText(QStringLiteral("No selection"));
-        imTitle->clear();
+        mControl->clearTitle();
         PageControl1->setActivePage(NavigationPane::Selection);
         PageControl1->setPageEnabled(NavigationPane::ImageProperties, false);
     });
@@ -345,18 +283,7 @@ QFrame* MainWindow::createControlPanel() {
         if (page == NavigationPane::ImageProperties) mProperties->pageShown();
     });
     // Never narrower than the section tabs side by side.
-    panel->setMinimumWidth(
-        std::max(kPanelMinWidth, TreeTab->sizeHint().width() + 2 * panel->frameWidth() + 4));
-    mPanelWidth = std::max(kPanelWidth, panel->minimumWidth());
-    // The section tabs go under the tree; the "Image properties" and "Search" pages get their
-    // controls in their own pages.
-
-    auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(title);
-    column->addWidget(PageControl1, 1);
-    return panel;
+    mControl->setNeededWidth(TreeTab->sizeHint().width());
 }
 
 // "Save databases": every table to its file, the file being written named in the status bar.
@@ -407,7 +334,7 @@ bool MainWindow::fullScreenShowing() const {
 
 void MainWindow::aFullScreenExecute() {
     PageControl1->setActivePage(NavigationPane::Selection);
-    const bool panelWasVisible = Panel9->isVisible();
+    const bool panelWasVisible = mControl->isVisible();
     if (fullScreenShowing()) {
         leaveFullScreen(true);
     } else {
@@ -425,14 +352,10 @@ void MainWindow::aFullScreenExecute() {
         backdrop->raise();
         backdrop->activateWindow();
         layOutGrid();
-        Panel9->raise();
+        mControl->raise();
     }
-    if (!panelWasVisible) {
-        // Shown and hidden once, so that the floating panel takes its place in the new window.
-        Panel9->show();
-        placeFloatingPanel();
-        Panel9->hide();
-    }
+    // Shown and hidden once, so that the floating panel takes its place in the new window.
+    if (!panelWasVisible) mControl->placeAgain();
     // The grid is filled again for the new size.
     if (panelWasVisible)
         if (QTreeWidgetItem* node = TreeView->currentItem()) TreeViewChange(node);
@@ -442,41 +365,8 @@ void MainWindow::leaveFullScreen(bool showMain) {
     if (!mFullScreen) return;
     if (QWidget* c = mFullScreen->release()) centralWidget()->layout()->addWidget(c);
     mFullScreen->hide();
-    Panel9->raise();
+    mControl->raise();
     if (showMain) show();
-}
-
-// Docked (down): the panel sits in the splitter. Up: it floats over the content's left edge,
-// hidden while the mouse is over the grid and called back at the left border.
-void MainWindow::ClipButtonClick() {
-    dockControlPanel(ClipButton->isChecked());
-    Panel9->raise();
-    layOutGrid();
-    mSession.settings().write(keys::Clip, ClipButton->isChecked());
-}
-
-void MainWindow::dockControlPanel(bool docked) {
-    const bool inSplitter = Panel9->parentWidget() == Splitter1;
-    if (docked && !inSplitter) {
-        Splitter1->insertWidget(0, Panel9);
-        Panel9->setFrameShape(QFrame::NoFrame);
-        Panel9->show();
-        const int total = Splitter1->width();
-        Splitter1->setSizes({mPanelWidth, std::max(0, total - mPanelWidth)});
-    } else if (!docked && inSplitter) {
-        mPanelWidth = std::max(Panel9->minimumWidth(), Panel9->width());
-        Panel9->setParent(Content);            // out of the splitter, over the content
-        Panel9->setFrameShape(QFrame::Panel);  // an edge against the grid it covers
-        placeFloatingPanel();
-        Panel9->show();
-    }
-    Panel8->setVisible(!docked);  // the strip serves only the floating panel
-}
-
-void MainWindow::placeFloatingPanel() {
-    if (Panel9->parentWidget() != Content) return;
-    Panel9->setGeometry(0, 0, mPanelWidth, Content->height());
-    Panel9->raise();
 }
 
 void MainWindow::layOutGrid() {
@@ -484,7 +374,7 @@ void MainWindow::layOutGrid() {
 }
 
 void MainWindow::FormShow() {
-    placeFloatingPanel();
+    mControl->placeFloating();
     if (mSession.catalog().PicDataSet.isEmpty()) EmptyTimer->start();
 }
 
@@ -543,25 +433,6 @@ bool MainWindow::event(QEvent* e) {
 // The keys work the thumbnails as soon as the window comes to the front.
 void MainWindow::FormActivate() {
     if (mayAct()) mGridController->focusGrid();
-}
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == Content && e->type() == QEvent::Resize) {
-        placeFloatingPanel();
-    } else if (e->type() == QEvent::MouseMove && !ClipButton->isChecked() && watched->isWidgetType()) {
-        auto* w = static_cast<QWidget*>(watched);
-        if (w != Content && !Content->isAncestorOf(w)) return false;
-        const QPoint at = Content->mapFromGlobal(static_cast<QMouseEvent*>(e)->globalPosition().toPoint());
-        if (at.x() >= 0 && at.x() < kCallDistance) {
-            if (!Panel9->isVisible()) {
-                placeFloatingPanel();
-                Panel9->show();
-            }
-        } else if ((w == Panel1 || Panel1->isAncestorOf(w)) && Panel9->isVisible()) {
-            Panel9->hide();
-        }
-    }
-    return QMainWindow::eventFilter(watched, e);
 }
 
 void MainWindow::showErrors(const QStringList& errors) {

@@ -28,6 +28,7 @@ namespace pelorin {
 struct AppContext;
 class BrowseState;
 class CatalogEvents;
+class ControlPanel;
 class GridController;
 class ImportController;
 class PropertiesController;
@@ -100,6 +101,7 @@ public:
     // The shared state and services the features' controllers are given.
     [[nodiscard]] AppContext& context() { return *mContext; }
     [[nodiscard]] ImportController* imports() const { return mImport; }
+    [[nodiscard]] ControlPanel* controlPanel() const { return mControl; }
 
     // Commands.
     void aDBSaveExecute();
@@ -109,7 +111,6 @@ public:
     void aHelpExecute();
     void aFullScreenExecute();
     void aNewAlbumExecute();
-    void ClipButtonClick();
     void EmptyTimerTimer();
 
     // Opens a file or link in the desktop's viewer (QDesktopServices::openUrl); tests record the
@@ -200,10 +201,6 @@ public:
     QWidget* Content;      // the content area, moved whole into the full-screen window
     QWidget* Panel8;       // the strip at the left edge that calls the floating control panel
     QSplitter* Splitter1;  // control panel | grid and temporary list
-    QFrame* Panel9;        // the control panel
-    QLabel* lTitle;
-    QLabel* imTitle;
-    QToolButton* ClipButton;
     NavigationPane* PageControl1;
     QTreeWidget* TreeView;  // the section tree
     QSplitter* Splitter3;   // grid above, temporary list below
@@ -225,7 +222,6 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     bool event(QEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     // Building the window.
@@ -233,7 +229,7 @@ private:
     void createMenus();
     void createToolBar();
     void createContent();
-    QFrame* createControlPanel();
+    void fillControlPanel();
     void restoreBarLayout();
     void saveBarLayout();
 
@@ -247,8 +243,6 @@ private:
     void refreshView();
 
     // The control panel.
-    void dockControlPanel(bool docked);
-    void placeFloatingPanel();
     void layOutGrid();
 
     void leaveFullScreen(bool showMain);
@@ -282,13 +276,13 @@ private:
     BrowseState* mBrowse = nullptr;
     std::unique_ptr<AppContext> mContext;
     ImportController* mImport = nullptr;
+    ControlPanel* mControl = nullptr;
     GridController* mGridController = nullptr;
     PropertiesController* mProperties = nullptr;
     TempListController* mTempList = nullptr;
     int mSectionIndex = 0;
     bool mTerminating = false;
     bool mClosed = false;
-    int mPanelWidth = 209;
     bool mWasShown = false;
 };
 

@@ -12,6 +12,7 @@
 
 #include "app/albums.h"
 #include "app/appsession.h"
+#include "app/ui/controlpanel.h"
 #include "app/ui/fullscreenwindow.h"
 #include "app/ui/mainwindow.h"
 #include "app/ui/navigationpane.h"
@@ -124,14 +125,11 @@ void MainWindow::placeWindow() {
 void MainWindow::readDisplaySettings() {
     Settings& s = mSession.settings();
     mGridController->readSettings();  // the style actions "Simple" and "Card" follow it
-    if (const int width = s.read(keys::PanelWidth); width > 0) {
-        mPanelWidth = std::clamp(width, Panel9->minimumWidth(), kMaxWindowSide);
-        if (Panel9->parentWidget() == Splitter1)
-            Splitter1->setSizes(
-                {mPanelWidth, std::max(1, std::max(Splitter1->width(), this->width()) - mPanelWidth)});
-    }
-    ClipButton->setChecked(s.read(keys::Clip));
-    ClipButtonClick();  // applies the docking, and writes the same value back
+    if (const int width = s.read(keys::PanelWidth); width > 0) mControl->setKeptWidth(width, this->width());
+    const bool docked = s.read(keys::Clip);
+    mControl->setDocked(docked);
+    layOutGrid();
+    s.write(keys::Clip, docked);
     const int index = s.read(keys::Index);
     mSectionIndex = index >= 0 && index < kSectionCount ? index : 0;
     PageControl1->setToolsInBar(s.read(keys::NavPanToolsInBar));
@@ -185,8 +183,7 @@ void MainWindow::SaveIni() {
     s.write(keys::NavPanSearchIndex, PageControl1->position(NavigationPane::Search));
     mGridController->writeSettings();
     // A window never shown has no width of the user's to keep.
-    if (mWasShown)
-        s.write(keys::PanelWidth, Panel9->parentWidget() == Splitter1 ? Panel9->width() : mPanelWidth);
+    if (mWasShown) s.write(keys::PanelWidth, mControl->keptWidth());
     const Qt::WindowStates state = windowState();
     if (!(state & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
         s.write(keys::Height, height());

@@ -20,6 +20,7 @@
 
 #include "annotate/names.h"
 #include "app/appsession.h"
+#include "app/ui/controlpanel.h"
 #include "app/ui/mainwindow.h"
 #include "browse/selection.h"
 #include "browse/ui/gridcontroller.h"
@@ -297,7 +298,7 @@ QString MainWindow::TreeViewEdited(QTreeWidgetItem* node, const QString& typed) 
             for (QTreeWidgetItem* e : expanded) e->setExpanded(true);
             if (wasCurrent) TreeView->setCurrentItem(item);
         }
-        if (TreeView->currentItem() == item) lTitle->setText(text);
+        if (TreeView->currentItem() == item) mControl->titleLabel()->setText(text);
         SaveTreeNodes();
     }
     if (!errors.isEmpty()) mPrompts.message(errors.join(QLatin1Char('\n')), Prompts::Icon::Error);

@@ -10,6 +10,7 @@
 #include <QtDebug>
 
 #include "app/appsession.h"
+#include "app/ui/controlpanel.h"
 #include "app/ui/mainwindow.h"
 #include "app/ui/navigationpane.h"
 #include "browse/selection.h"
@@ -38,10 +39,8 @@ QStringList keyPath(const QTreeWidgetItem* item) {
 void MainWindow::TreeViewChange(QTreeWidgetItem* node) {
     if (!node || !mayAct()) return;
     const Section section = currentSection();
-    lTitle->setText(node->text(0));
-    imTitle->clear();
     const TSectionNodeData* data = nodeData(node);
-    imTitle->setPixmap(treeImage(data ? data->image : 0));
+    mControl->setTitle(node->text(0), treeImage(data ? data->image : 0));
     mGridController->showNode([&](RecordSelection& sel) {
         sel.setPicIndex(sectionPicIndex(section));
         if (isRootNode(node) || !data) return sel.selectRoot(section);

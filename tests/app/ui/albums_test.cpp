@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <map>
 
+#include "app/ui/controlpanel.h"
 #include "app/ui/navigationpane.h"
 #include "app/ui/newalbumdialog.h"
 #include "browse/ui/gridcontroller.h"
@@ -224,7 +225,7 @@ TEST(Albums, SwitchClearsTheViewAndTheFilters) {
     EXPECT_EQ(w.grid()->activeBox(), nullptr);
     EXPECT_FALSE(w.grid()->thumbClicked());
     EXPECT_EQ(w.grid()->pageTabs()->count(), 0);
-    EXPECT_EQ(w.lTitle->text(), "No selection");
+    EXPECT_EQ(w.controlPanel()->titleLabel()->text(), "No selection");
     EXPECT_FALSE(w.StatusBar1->text().startsWith("Selected: 2"));
     EXPECT_FALSE(w.PageControl1->pageEnabled(NavigationPane::ImageProperties));
     EXPECT_FALSE(w.grid()->privateFilterCommand()->isChecked());

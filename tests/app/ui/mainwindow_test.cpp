@@ -17,6 +17,7 @@
 #include <csignal>
 
 #include "app/programfolder.h"
+#include "app/ui/controlpanel.h"
 #include "app/ui/fullscreenwindow.h"
 #include "app/ui/navigationpane.h"
 #include "browse/ui/gridcontroller.h"
@@ -53,7 +54,7 @@ TEST(MainWindow, FirstStartCreatesMainAlbumAndAsksOnceShown) {
     EXPECT_EQ(w.windowTitle(), "Pelorin: Main");
     EXPECT_EQ(f.disk().readText("Basic", "DBVersion"), "1.1");
     EXPECT_EQ(w.PageControl1->activePage(), NavigationPane::Selection);
-    EXPECT_EQ(w.lTitle->text(), "No selection");
+    EXPECT_EQ(w.controlPanel()->titleLabel()->text(), "No selection");
     EXPECT_TRUE(f.prompts.messages.empty());
 
     w.show();
@@ -372,33 +373,33 @@ TEST(MainWindow, SectionTabsFitAndThePaneKeepsItsWidth) {
     QApplication::processEvents();
     EXPECT_GT(w.TreeView->horizontalScrollBar()->maximum(), 0);
 
-    const int wide = w.Panel9->width() + 90;
+    const int wide = w.controlPanel()->width() + 90;
     w.Splitter1->setSizes({wide, w.Splitter1->width() - wide});
-    ASSERT_EQ(w.Panel9->width(), wide);
+    ASSERT_EQ(w.controlPanel()->width(), wide);
     f.closeAndRelease();
     EXPECT_EQ(f.disk().readInt("Interface", "PanelWidth", 0), wide);
     MainWindow& again = f.open();
     again.show();
-    ASSERT_TRUE(waitUntil([&] { return again.Panel9->isVisible(); }));
-    EXPECT_EQ(again.Panel9->width(), wide);
+    ASSERT_TRUE(waitUntil([&] { return again.controlPanel()->isVisible(); }));
+    EXPECT_EQ(again.controlPanel()->width(), wide);
 }
 
 TEST(MainWindow, ClipButtonFloatsThePanelAndRemembers) {
     WindowFixture f;
     MainWindow& w = f.open();
     w.show();
-    ASSERT_TRUE(w.ClipButton->isChecked());
-    EXPECT_EQ(w.ClipButton->toolTip(), "Hide control panel");
-    EXPECT_EQ(w.Panel9->parentWidget(), w.Splitter1);
+    ASSERT_TRUE(w.controlPanel()->pinButton()->isChecked());
+    EXPECT_EQ(w.controlPanel()->pinButton()->toolTip(), "Hide control panel");
+    EXPECT_EQ(w.controlPanel()->parentWidget(), w.Splitter1);
     EXPECT_FALSE(w.Panel8->isVisible());
 
-    w.ClipButton->click();
+    w.controlPanel()->pinButton()->click();
     EXPECT_FALSE(f.disk().readBool("Basic", "Clip", true));
     EXPECT_TRUE(w.Panel8->isVisible());
-    EXPECT_EQ(w.Panel9->parentWidget(), w.Content);
-    EXPECT_TRUE(w.Panel9->isVisible());
-    EXPECT_EQ(w.Panel9->geometry().topLeft(), QPoint(0, 0));
-    EXPECT_EQ(w.Panel9->height(), w.Content->height());
+    EXPECT_EQ(w.controlPanel()->parentWidget(), w.Content);
+    EXPECT_TRUE(w.controlPanel()->isVisible());
+    EXPECT_EQ(w.controlPanel()->geometry().topLeft(), QPoint(0, 0));
+    EXPECT_EQ(w.controlPanel()->height(), w.Content->height());
 
     auto moveOver = [](QWidget* target, QPoint at) {
         QMouseEvent move(QEvent::MouseMove, at, target->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
@@ -406,22 +407,22 @@ TEST(MainWindow, ClipButtonFloatsThePanelAndRemembers) {
         QCoreApplication::sendEvent(target, &move);
     };
     moveOver(w.Panel1, QPoint(w.Panel1->width() / 2, 20));
-    EXPECT_FALSE(w.Panel9->isVisible());
+    EXPECT_FALSE(w.controlPanel()->isVisible());
     moveOver(w.Panel8, QPoint(2, 20));
-    EXPECT_TRUE(w.Panel9->isVisible());
+    EXPECT_TRUE(w.controlPanel()->isVisible());
 
-    w.ClipButton->click();
+    w.controlPanel()->pinButton()->click();
     EXPECT_TRUE(f.disk().readBool("Basic", "Clip", false));
-    EXPECT_EQ(w.Panel9->parentWidget(), w.Splitter1);
+    EXPECT_EQ(w.controlPanel()->parentWidget(), w.Splitter1);
     moveOver(w.Panel1, QPoint(w.Panel1->width() / 2, 20));
-    EXPECT_TRUE(w.Panel9->isVisible());  // docked panels stay
+    EXPECT_TRUE(w.controlPanel()->isVisible());  // docked panels stay
 
     // The stored state is applied at the next start.
-    w.ClipButton->click();
+    w.controlPanel()->pinButton()->click();
     f.closeAndRelease();
     MainWindow& again = f.open();
-    EXPECT_FALSE(again.ClipButton->isChecked());
-    EXPECT_EQ(again.Panel9->parentWidget(), again.Content);
+    EXPECT_FALSE(again.controlPanel()->pinButton()->isChecked());
+    EXPECT_EQ(again.controlPanel()->parentWidget(), again.Content);
 }
 
 TEST(MainWindow, MousePressOnTheWindowShowsInTheStatusBar) {

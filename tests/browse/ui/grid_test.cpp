@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 #include <QTreeWidget>
 
+#include "app/ui/controlpanel.h"
 #include "browse/paging.h"
 #include "browse/ui/gridcontroller.h"
 #include "browse/ui/pagetabbar.h"
@@ -85,7 +86,7 @@ protected:
 
 TEST_F(Grid, PagesOfThirtyGiveThreeTabsAndFifteenOnTheLast) {
     openWith(false);
-    EXPECT_EQ(w->lTitle->text(), w->TreeView->topLevelItem(0)->text(0));
+    EXPECT_EQ(w->controlPanel()->titleLabel()->text(), w->TreeView->topLevelItem(0)->text(0));
     EXPECT_EQ(tabTexts(), QStringList({"1-30", "31-60", "61-75"}));
     EXPECT_EQ(w->StatusBar1->text(), "Selected: 75");
     EXPECT_EQ(box()->objectName(), "ScrollBox1");
