@@ -22,6 +22,7 @@
 #include "annotate/ui/propertiescontroller.h"
 #include "app/appsession.h"
 #include "app/programfolder.h"
+#include "app/ui/albumcontroller.h"
 #include "app/ui/controlpanel.h"
 #include "app/ui/fullscreenwindow.h"
 #include "app/ui/logo.h"
@@ -66,10 +67,13 @@ MainWindow::MainWindow(AppSession& shell, Prompts& prompts, QWidget* parent)
     mTasks = new TaskRunner(*this, this);
     mEvents = new CatalogEvents(this);
     mBrowse = new BrowseState(this);
-    mContext = std::make_unique<AppContext>(AppContext{
-        mSession, mPrompts, *mBrowse, *StatusBar1, *mTasks, *mEvents, this, [this] { commandCompleted(); },
-        [this] { aDBSaveExecute(); }, [this] { return mayAct(); }});
+    mContext = std::make_unique<AppContext>(
+        AppContext{mSession, mPrompts, *mBrowse, *StatusBar1, *mTasks, *mEvents, this,
+                   [this] { mAlbums->commandCompleted(); }, [this] { mAlbums->saveDatabases(); },
+                   [this] { return mayAct(); }});
     mImport = new ImportController(*mContext, this);
+    mAlbums = new AlbumController(*mContext, mSession, *mImport, this);
+    mAlbums->switchTo = [this](const QString& name) { switchAlbum(name); };
     Panel1 = new QWidget(this);  // the grid panel, placed with the content
     mGridController = new GridController(*mContext, Panel1, this);
     connect(mGridController, &GridController::filtersChanged, this, [this] {
@@ -93,14 +97,9 @@ MainWindow::MainWindow(AppSession& shell, Prompts& prompts, QWidget* parent)
     createNamesCommands();
     restoreBarLayout();
 
-    // The empty-album prompt: armed at creation and again by FormShow.
-    EmptyTimer = new QTimer(this);
-    EmptyTimer->setSingleShot(true);
-    EmptyTimer->setInterval(300);
-    connect(EmptyTimer, &QTimer::timeout, this, &MainWindow::EmptyTimerTimer);
-
     FormCreate();
-    EmptyTimer->start();
+    // The empty-album question: asked a moment after creation, and again after every showing.
+    mAlbums->emptyAlbumTimer()->start();
 }
 
 MainWindow::~MainWindow() {
@@ -110,11 +109,6 @@ MainWindow::~MainWindow() {
 // Commands of the main window. Each later command is created here with the others and put into
 // the menus and the tool bar at its place below.
 void MainWindow::createCommands() {
-    aDBSave = makeCommand(this, QStringLiteral("aDBSave"), QStringLiteral("Save databases"),
-                      QStringLiteral("Save databases to hard disk"));
-    aDBSave->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    connect(aDBSave, &QAction::triggered, this, &MainWindow::aDBSaveExecute);
-
     aExit = makeCommand(this, QStringLiteral("aExit"), QStringLiteral("Exit"), {});
     aExit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     connect(aExit, &QAction::triggered, this, &MainWindow::aExitExecute);
@@ -128,21 +122,16 @@ void MainWindow::createCommands() {
     aFullScreen->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
     aFullScreen->setShortcut(Qt::Key_F11);
     connect(aFullScreen, &QAction::triggered, this, &MainWindow::aFullScreenExecute);
-
-    aNewAlbum = makeCommand(this, QStringLiteral("aNewAlbum"), QStringLiteral("New..."), {});
-    // Queued: the dialog and the album switch rebuild the menu that is still delivering the click.
-    connect(aNewAlbum, &QAction::triggered, this, &MainWindow::aNewAlbumExecute, Qt::QueuedConnection);
 }
 
 // The menu bar. The places of the commands still to come are named where they go.
 void MainWindow::createMenus() {
     FileMenu = menuBar()->addMenu(QStringLiteral("&File"));
-    AlbumsMenu = FileMenu->addMenu(QStringLiteral("Albums..."));
-    AlbumsMenu->setObjectName(QStringLiteral("AlbumsMenu"));
+    FileMenu->addMenu(mAlbums->albumsMenu());
     FileMenu->addSeparator();
     FileMenu->addAction(mImport->addCommand());
     // "Options" goes here.
-    FileMenu->addAction(aDBSave);
+    FileMenu->addAction(mAlbums->saveCommand());
     // "Rebuild thumbnails" and "Compact images" go here.
     FileMenu->addAction(aExit);
 
@@ -178,7 +167,7 @@ void MainWindow::createToolBar() {
     ToolBar1->addAction(mImport->addCommand());
     ToolBar1->addSeparator();
     // "Set category", "Set person", "Delete"; then "Options" before "Save databases".
-    ToolBar1->addAction(aDBSave);
+    ToolBar1->addAction(mAlbums->saveCommand());
     // "Private filter" and the "Rate filter" list; then "Show temp list", "Simple", "Card".
     ToolBar1->addSeparator();
     ToolBar1->addAction(mGridController->privateFilterCommand());
@@ -286,16 +275,6 @@ void MainWindow::fillControlPanel() {
     mControl->setNeededWidth(TreeTab->sizeHint().width());
 }
 
-// "Save databases": every table to its file, the file being written named in the status bar.
-void MainWindow::aDBSaveExecute() {
-    const QStringList errors = mSession.saveDatabases([this](const QString& path) {
-        StatusBar1->setText(QStringLiteral("Saving ") + QDir::toNativeSeparators(path));
-        StatusBar1->repaint();
-    });
-    StatusBar1->setText(QString());
-    showErrors(errors);
-}
-
 void MainWindow::aExitExecute() {
     close();
 }
@@ -375,15 +354,7 @@ void MainWindow::layOutGrid() {
 
 void MainWindow::FormShow() {
     mControl->placeFloating();
-    if (mSession.catalog().PicDataSet.isEmpty()) EmptyTimer->start();
-}
-
-void MainWindow::EmptyTimerTimer() {
-    EmptyTimer->stop();
-    if (!mayAct() || !mSession.catalog().PicDataSet.isEmpty()) return;
-    const int answer =
-        mPrompts.message(kEmptyAlbumQuestion, Prompts::Icon::Information, Prompts::Yes | Prompts::No);
-    if (answer == Prompts::Yes) mImport->addImages();
+    mAlbums->armEmptyAlbumQuestion();
 }
 
 void MainWindow::SetStartLogo() {

@@ -28,6 +28,7 @@ namespace pelorin {
 struct AppContext;
 class BrowseState;
 class CatalogEvents;
+class AlbumController;
 class ControlPanel;
 class GridController;
 class ImportController;
@@ -77,11 +78,6 @@ public:
     // The windows created after the main window, in their order.
     void createOtherWindows();
     FullScreenWindow* fullScreenWindow();
-    NewAlbumDialog* newAlbumDialog();
-
-    // Every command that changes a table calls this when it completes: the changed tables are
-    // written at once, so that a crash a moment later loses no saved edit.
-    void commandCompleted();
 
     // Saves the settings and opens the named album (created when missing).
     void switchAlbum(const QString& name);
@@ -102,16 +98,14 @@ public:
     [[nodiscard]] AppContext& context() { return *mContext; }
     [[nodiscard]] ImportController* imports() const { return mImport; }
     [[nodiscard]] ControlPanel* controlPanel() const { return mControl; }
+    [[nodiscard]] AlbumController* albums() const { return mAlbums; }
 
     // Commands.
-    void aDBSaveExecute();
     void aExitExecute();
     // "Help": the program folder's "_Help/pelorin.chm" when there is one, else the manual that
     // ships with the program; nothing when neither is found.
     void aHelpExecute();
     void aFullScreenExecute();
-    void aNewAlbumExecute();
-    void EmptyTimerTimer();
 
     // Opens a file or link in the desktop's viewer (QDesktopServices::openUrl); tests record the
     // request instead.
@@ -186,14 +180,11 @@ public:
     QAction* aDelete = nullptr;
     // ---- end of categories and persons
 
-    QAction* aDBSave;
     QAction* aExit;
     QAction* aHelp;
     QAction* aFullScreen;
-    QAction* aNewAlbum;
 
     QMenu* FileMenu;
-    QMenu* AlbumsMenu;
     QMenu* ViewMenu;
     QMenu* HelpMenu;
     QToolBar* ToolBar1;
@@ -208,7 +199,6 @@ public:
     QLabel* StartLogo;
     QWidget* Panel66;  // the temporary-list panel
     StatusBar* StatusBar1;
-    QTimer* EmptyTimer;
 
 signals:
     // The password check failed; the program should leave its loop as soon as it runs.
@@ -235,7 +225,6 @@ private:
 
     // The steps of FormCreate that are the window's own.
     void requestTerminate();
-    void fillAlbumsMenu();
     void initBrowsingState();
     void placeWindow();
     void readDisplaySettings();
@@ -270,19 +259,18 @@ private:
     AppSession& mSession;
     Prompts& mPrompts;
     QPointer<FullScreenWindow> mFullScreen;
-    QPointer<NewAlbumDialog> mNewAlbum;
     TaskRunner* mTasks = nullptr;
     CatalogEvents* mEvents = nullptr;
     BrowseState* mBrowse = nullptr;
     std::unique_ptr<AppContext> mContext;
     ImportController* mImport = nullptr;
+    AlbumController* mAlbums = nullptr;
     ControlPanel* mControl = nullptr;
     GridController* mGridController = nullptr;
     PropertiesController* mProperties = nullptr;
     TempListController* mTempList = nullptr;
     int mSectionIndex = 0;
     bool mTerminating = false;
-    bool mClosed = false;
     bool mWasShown = false;
 };
 

@@ -12,6 +12,7 @@
 
 #include "app/albums.h"
 #include "app/appsession.h"
+#include "app/ui/albumcontroller.h"
 #include "app/ui/controlpanel.h"
 #include "app/ui/fullscreenwindow.h"
 #include "app/ui/mainwindow.h"
@@ -36,21 +37,8 @@ constexpr int kMaxWindowSide = 16384;
 // Opening the current album: at creation and again on every album switch, so every step must
 // work both on a new window and on one that shows another album.
 void MainWindow::FormCreate() {
-    mSession.enterProgramFolder();                       // 1
-    mSession.ensureSettings();                           // 2
-    mSession.readCurrentAlbum();                         // 3
-    QStringList errors = mSession.prepareAlbumFolder();  // 4, 5
-    errors << mSession.bindTables();                     // 6: writes the previous album's changes first
-    showErrors(errors);
-    if (mSession.passwordRequired() &&  // 7
-        !mSession.checkPassword(mPrompts.password(kPasswordCaption, kPasswordLabel))) {
-        mPrompts.message(kIncorrectPassword, Prompts::Icon::Error, Prompts::Ok);
-        requestTerminate();
-    }
-    fillAlbumsMenu();                                                  // 8
+    if (!mAlbums->open()) requestTerminate();                          // 1 to 8, 10, 11
     initBrowsingState();                                               // 9
-    mSession.writeStructureVersion();                                  // 10
-    mSession.applySortOptions();                                       // 11
     placeWindow();                                                     // 12
     readDisplaySettings();                                             // 13
     setWindowTitle(QStringLiteral("Pelorin: ") + mSession.albumName());  // 14
@@ -69,25 +57,6 @@ void MainWindow::requestTerminate() {
     setEnabled(false);
     hide();
     emit terminateRequested();
-}
-
-// "Albums...": one item per sub-folder of "Albums", the current one checked, then "New...".
-void MainWindow::fillAlbumsMenu() {
-    AlbumsMenu->clear();
-    const AlbumListing listing = listAlbums(mSession.folder());
-    for (const QString& name : listing.names) {
-        QString caption = name;
-        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));  // a name, not a mnemonic
-        QAction* item = AlbumsMenu->addAction(caption);
-        item->setCheckable(true);
-        item->setChecked(name == mSession.albumName());
-        // Queued: the switch rebuilds this menu, which is still delivering the click.
-        connect(
-            item, &QAction::triggered, this, [this, name] { switchAlbum(name); }, Qt::QueuedConnection);
-    }
-    if (!listing.error.isEmpty()) mPrompts.message(listing.error, Prompts::Icon::Error, Prompts::Ok);
-    AlbumsMenu->addSeparator();
-    AlbumsMenu->addAction(aNewAlbum);
 }
 
 void MainWindow::initBrowsingState() {
@@ -167,12 +136,6 @@ void MainWindow::switchAlbum(const QString& name) {
     FormCreate();               // 4
 }
 
-void MainWindow::aNewAlbumExecute() {
-    if (!mayAct()) return;
-    NewAlbumDialog* dlg = newAlbumDialog();
-    if (dlg->exec() == QDialog::Accepted) switchAlbum(dlg->albumName());
-}
-
 void MainWindow::SaveIni() {
     Settings& s = mSession.settings();
     s.write(keys::CurAlbum, mSession.albumName());
@@ -192,22 +155,16 @@ void MainWindow::SaveIni() {
     s.write(keys::WindowState, state & Qt::WindowMinimized ? 1 : state & Qt::WindowMaximized ? 2 : 0);
 }
 
-void MainWindow::commandCompleted() {
-    if (!mTerminating) showErrors(mSession.writeChanged());
-}
-
 void MainWindow::FormClose() {
     mSession.enterProgramFolder();
     if (fullScreenShowing()) leaveFullScreen(false);
     mTempList->hideList();
-    showErrors(mSession.close());  // pending changes merged, changed tables written
-    // The working lists are released here.
-    mClosed = true;
+    mAlbums->close();
 }
 
 void MainWindow::FormDestroy() {
     // Closing the tables writes what changed since; after FormClose that is nothing.
-    if (!mClosed) showErrors(mSession.writeChanged());
+    if (!mAlbums->closed()) mAlbums->commandCompleted();
     saveBarLayout();
     SaveIni();
 }
@@ -220,7 +177,7 @@ void MainWindow::createOtherWindows() {
     mImport->createWindows();
     fullScreenWindow();
     mTasks->progressDialog();
-    newAlbumDialog();
+    mAlbums->newAlbumDialog();
 }
 
 FullScreenWindow* MainWindow::fullScreenWindow() {
@@ -229,11 +186,6 @@ FullScreenWindow* MainWindow::fullScreenWindow() {
         connect(mFullScreen, &FullScreenWindow::closeRequested, this, &MainWindow::aFullScreenExecute);
     }
     return mFullScreen;
-}
-
-NewAlbumDialog* MainWindow::newAlbumDialog() {
-    if (!mNewAlbum) mNewAlbum = new NewAlbumDialog(mPrompts, this);
-    return mNewAlbum;
 }
 
 // The layout of the menu bar and the tool bar lives in "peltb.ini" beside the settings, as the

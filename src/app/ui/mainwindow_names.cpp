@@ -20,6 +20,7 @@
 
 #include "annotate/names.h"
 #include "app/appsession.h"
+#include "app/ui/albumcontroller.h"
 #include "app/ui/controlpanel.h"
 #include "app/ui/mainwindow.h"
 #include "browse/selection.h"
@@ -199,8 +200,8 @@ void MainWindow::createNamesCommands() {
         menuBar()->insertMenu(HelpMenu->menuAction(), image);
     }
     image->addAction(aDelete);
-    ToolBar1->insertAction(aDBSave, aDelete);
-    ToolBar1->insertSeparator(aDBSave);
+    ToolBar1->insertAction(mAlbums->saveCommand(), aDelete);
+    ToolBar1->insertSeparator(mAlbums->saveCommand());
 
     // Only the commands open the editor, and only on nodes that may be renamed.
     TreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -302,7 +303,7 @@ QString MainWindow::TreeViewEdited(QTreeWidgetItem* node, const QString& typed) 
         SaveTreeNodes();
     }
     if (!errors.isEmpty()) mPrompts.message(errors.join(QLatin1Char('\n')), Prompts::Icon::Error);
-    commandCompleted();
+    mAlbums->commandCompleted();
     return text;
 }
 
@@ -323,7 +324,7 @@ void MainWindow::aNewCategoryExecute() {
     TreeView->setCurrentItem(item);
     SaveTreeNodes();
     if (!made->errors.isEmpty()) mPrompts.message(made->errors.join(QLatin1Char('\n')), Prompts::Icon::Error);
-    commandCompleted();
+    mAlbums->commandCompleted();
     aEditNodeExecute();
 }
 
@@ -354,7 +355,7 @@ void MainWindow::aDeleteNodeExecute() {
             delete node;
         }
         showErrors(r.errors);
-        commandCompleted();
+        mAlbums->commandCompleted();
         return;
     }
     const Section section = currentSection();
@@ -390,7 +391,7 @@ void MainWindow::aDeleteNodeExecute() {
     }
     saveTreeAfterDelete();
     showErrors(errors);
-    commandCompleted();
+    mAlbums->commandCompleted();
 }
 
 void MainWindow::aDeleteExecute() {
@@ -415,7 +416,7 @@ void MainWindow::aDeleteExecute() {
     // The same picture may show in the grid and in the temporary list: it leaves both.
     emit mContext->events.picturesRemoved(QList<int>(deleted.begin(), deleted.end()));
     showErrors(errors);
-    commandCompleted();
+    mAlbums->commandCompleted();
 }
 
 void MainWindow::LinkImagesToNode(QTreeWidgetItem* target) {
@@ -456,7 +457,7 @@ void MainWindow::LinkImagesToNode(QTreeWidgetItem* target) {
     });
     errors << r.errors;
     showErrors(errors);
-    commandCompleted();
+    mAlbums->commandCompleted();
 }
 
 void MainWindow::MoveNode(QTreeWidgetItem* node, QTreeWidgetItem* target) {
@@ -492,7 +493,7 @@ void MainWindow::MoveNode(QTreeWidgetItem* node, QTreeWidgetItem* target) {
     }
     SaveTreeNodes();
     showErrors(r.errors);
-    commandCompleted();
+    mAlbums->commandCompleted();
 }
 
 // ---- Drops on the section tree

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <map>
 
+#include "app/ui/albumcontroller.h"
 #include "app/ui/controlpanel.h"
 #include "app/ui/navigationpane.h"
 #include "app/ui/newalbumdialog.h"
@@ -64,21 +65,21 @@ TEST(Albums, MenuListsFoldersOnlyThenNew) {
     QDir().mkpath(f.album("Tom & Jerry"));
     f.home.write("Albums/notes.txt", "not an album");
     MainWindow& w = f.open();
-    QStringList texts = menuTexts(w.AlbumsMenu);
+    QStringList texts = menuTexts(w.albums()->albumsMenu());
     ASSERT_GE(texts.size(), 2);
     EXPECT_EQ(texts.mid(texts.size() - 2), QStringList({"-", "New..."}));
     QStringList albums = texts.mid(0, texts.size() - 2);
     albums.sort();
     EXPECT_EQ(albums, QStringList({"Family", "Main", "Tom && Jerry"}));
-    EXPECT_TRUE(menuItem(w.AlbumsMenu, "Main")->isChecked());
-    EXPECT_FALSE(menuItem(w.AlbumsMenu, "Family")->isChecked());
-    EXPECT_EQ(menuItem(w.AlbumsMenu, "New..."), w.aNewAlbum);
+    EXPECT_TRUE(menuItem(w.albums()->albumsMenu(), "Main")->isChecked());
+    EXPECT_FALSE(menuItem(w.albums()->albumsMenu(), "Family")->isChecked());
+    EXPECT_EQ(menuItem(w.albums()->albumsMenu(), "New..."), w.albums()->newAlbumCommand());
 
     // A click switches; the menu is rebuilt with the new album checked.
-    menuItem(w.AlbumsMenu, "Tom && Jerry")->trigger();
+    menuItem(w.albums()->albumsMenu(), "Tom && Jerry")->trigger();
     ASSERT_TRUE(waitUntil([&] { return w.windowTitle() == "Pelorin: Tom & Jerry"; }));
-    EXPECT_TRUE(menuItem(w.AlbumsMenu, "Tom && Jerry")->isChecked());
-    EXPECT_FALSE(menuItem(w.AlbumsMenu, "Main")->isChecked());
+    EXPECT_TRUE(menuItem(w.albums()->albumsMenu(), "Tom && Jerry")->isChecked());
+    EXPECT_FALSE(menuItem(w.albums()->albumsMenu(), "Main")->isChecked());
     EXPECT_TRUE(f.prompts.texts().filter("getalbums").isEmpty());
 }
 
@@ -124,10 +125,10 @@ TEST(Albums, NewAlbumRefusesAnEmptyName) {
 // Accepts the New album dialog with `name` as soon as it runs.
 void answerNewAlbum(MainWindow& w, const QString& name) {
     QTimer::singleShot(0, &w, [&w, name] {
-        w.newAlbumDialog()->eName->setText(name);
-        w.newAlbumDialog()->accept();
+        w.albums()->newAlbumDialog()->eName->setText(name);
+        w.albums()->newAlbumDialog()->accept();
     });
-    w.aNewAlbumExecute();
+    w.albums()->createNewAlbum();
 }
 
 TEST(Albums, SwitchWritesThePreviousAlbumFirst) {
@@ -149,7 +150,7 @@ TEST(Albums, SwitchWritesThePreviousAlbumFirst) {
     const IniFile ini = f.disk();
     EXPECT_EQ(ini.readText("Basic", "CurAlbum"), "Family");
     EXPECT_EQ(ini.readInt("Interface", "Width", 0), 610);  // settings saved before the switch
-    EXPECT_TRUE(menuItem(w.AlbumsMenu, "Family")->isChecked());
+    EXPECT_TRUE(menuItem(w.albums()->albumsMenu(), "Family")->isChecked());
     // The new album is empty: the prompt comes again, for it.
     ASSERT_TRUE(waitUntil([&] { return f.prompts.count(kEmptyAlbumQuestion) >= 1; }));
 
@@ -159,11 +160,11 @@ TEST(Albums, SwitchWritesThePreviousAlbumFirst) {
     EXPECT_EQ(cats.recordCount(), 1);
     EXPECT_EQ(QDir(f.home.file("Albums")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
               QStringList({"Family", "Main"}));
-    EXPECT_EQ(w.newAlbumDialog()->eName->text(), "Main");
+    EXPECT_EQ(w.albums()->newAlbumDialog()->eName->text(), "Main");
 
     // Cancel changes nothing.
-    QTimer::singleShot(0, &w, [&w] { w.newAlbumDialog()->reject(); });
-    w.aNewAlbumExecute();
+    QTimer::singleShot(0, &w, [&w] { w.albums()->newAlbumDialog()->reject(); });
+    w.albums()->createNewAlbum();
     EXPECT_EQ(w.windowTitle(), "Pelorin: Main");
     EXPECT_TRUE(f.prompts.texts().filter("Please type").isEmpty());
 }

@@ -17,6 +17,7 @@
 #include <csignal>
 
 #include "app/programfolder.h"
+#include "app/ui/albumcontroller.h"
 #include "app/ui/controlpanel.h"
 #include "app/ui/fullscreenwindow.h"
 #include "app/ui/navigationpane.h"
@@ -80,7 +81,7 @@ TEST(MainWindow, AlbumWithPicturesIsNotPrompted) {
     addPictureRecords(f.album("Main"), 1);
     MainWindow& w = f.open();
     w.show();
-    ASSERT_TRUE(waitUntil([&] { return !w.EmptyTimer->isActive(); }));
+    ASSERT_TRUE(waitUntil([&] { return !w.albums()->emptyAlbumTimer()->isActive(); }));
     EXPECT_EQ(f.prompts.count(kEmptyAlbumQuestion), 0);
 }
 
@@ -206,7 +207,7 @@ TEST(MainWindow, SaveIniWritesBackWhatWasRead) {
 TEST(MainWindow, SaveDatabasesWritesEveryTableAndReportsFailures) {
     WindowFixture f;
     MainWindow& w = f.open();
-    w.aDBSaveExecute();
+    w.albums()->saveDatabases();
     for (const QString& t : kTableFiles)
         EXPECT_TRUE(QFileInfo(f.album("Main", t)).isFile()) << t.toStdString();
     EXPECT_TRUE(w.StatusBar1->text().isEmpty());
@@ -219,7 +220,7 @@ TEST(MainWindow, SaveDatabasesWritesEveryTableAndReportsFailures) {
     links.post();
     for (const QString& t : kTableFiles) QFile::remove(f.album("Main", t));
     QDir().mkpath(f.album("Main", "condata.db"));
-    w.aDBSaveExecute();
+    w.albums()->saveDatabases();
     ASSERT_EQ(f.prompts.messages.size(), 1u);
     EXPECT_EQ(f.prompts.messages[0].icon, Prompts::Icon::Error);
     EXPECT_TRUE(f.prompts.messages[0].text.contains("condata.db"));
@@ -239,7 +240,7 @@ TEST(MainWindow, ACompletedCommandWritesItsTablesAtOnce) {
     cats.setField(u"Category", "Nature");
     cats.setField(u"CatID", 5);
     cats.post();
-    w.commandCompleted();
+    w.albums()->commandCompleted();
     EXPECT_EQ(categoriesIn(f.album("Main")), QStringList{"Nature"});
     EXPECT_FALSE(f.shell.catalog().anyModified());
     EXPECT_TRUE(f.prompts.messages.empty());
@@ -525,14 +526,14 @@ TEST(MainWindow, MenusHoldOnlyWorkingCommands) {
     for (QAction* a : w.FileMenu->actions()) file << (a->isSeparator() ? "-" : a->text());
     EXPECT_EQ(file, QStringList({"Albums...", "-", "Add", "Save databases", "Exit"}));
     EXPECT_EQ(w.imports()->addCommand()->toolTip(), "Add new images");
-    EXPECT_EQ(w.aDBSave->toolTip(), "Save databases to hard disk");
+    EXPECT_EQ(w.albums()->saveCommand()->toolTip(), "Save databases to hard disk");
     EXPECT_EQ(w.aFullScreen->shortcut(), QKeySequence(Qt::Key_F11));
     ASSERT_GE(w.ToolBar1->actions().size(), 5);
     EXPECT_EQ(w.ToolBar1->actions()[0], w.imports()->addCommand());
     EXPECT_TRUE(w.ToolBar1->actions()[1]->isSeparator());
     EXPECT_EQ(w.ToolBar1->actions()[2], w.aDelete);
     EXPECT_TRUE(w.ToolBar1->actions()[3]->isSeparator());
-    EXPECT_EQ(w.ToolBar1->actions()[4], w.aDBSave);
+    EXPECT_EQ(w.ToolBar1->actions()[4], w.albums()->saveCommand());
     QStringList rest;
     for (QAction* a : w.ToolBar1->actions().mid(5)) rest << (a->isSeparator() ? "-" : a->objectName());
     EXPECT_EQ(rest, QStringList({"-", "aPrivateFilter", "RateFilterList", "-", "aShowTempList", "aThumbSimple", "aThumbInfo"}));

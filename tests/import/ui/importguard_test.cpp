@@ -16,6 +16,7 @@
 
 #include "annotate/ui/propertiescontroller.h"
 #include "annotate/ui/propertiespage.h"
+#include "app/ui/albumcontroller.h"
 #include "app/ui/navigationpane.h"
 #include "browse/ui/gridcontroller.h"
 #include "browse/ui/pagetabbar.h"
@@ -140,7 +141,7 @@ TEST(ImportGuard, NothingButStopActsWhileImagesAreAdded) {
         QTest::keyClick(&w, Qt::Key_F11);
         QTest::mouseClick(w.TreeTab, Qt::LeftButton, Qt::NoModifier, w.TreeTab->tabRect(1).center());
         // As code reaches them: the commands and handlers themselves.
-        for (QAction* a : w.AlbumsMenu->actions())
+        for (QAction* a : w.albums()->albumsMenu()->actions())
             if (a->text() == "Other") a->trigger();
         w.switchAlbum("Other");
         w.grid()->privateFilterCommand()->trigger();
