@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "browse/ui/plaintext.h"
+#include "common/ui/plaintext.h"
 
 namespace pelorin {
 
