@@ -1,7 +1,6 @@
 #include "browse/thumblayout.h"
 
 #include <QStringList>
-#include <algorithm>
 
 namespace pelorin {
 
@@ -71,13 +70,6 @@ std::array<Badge, 4> layoutBadges(const ThumbInfo& info, int cell, int textHeigh
         {r, QColor(237, 186, 33), span(wC + wP + 10, wC + wP + wR + 14), wC + wP + 12, info.rate > 0},
         {priv, QColor(255, 0, 0), span(privLeft, privLeft + wp + 4), privLeft + 2, info.isPrivate},
     }};
-}
-
-std::vector<int> stripFrameLefts(int stripWidth, int frameWidth) {
-    std::vector<int> lefts;
-    const int step = std::max(1, frameWidth) + 5;
-    for (int left = 5; left < stripWidth - 80; left += step) lefts.push_back(left);
-    return lefts;
 }
 
 }  // namespace pelorin

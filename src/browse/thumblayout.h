@@ -61,10 +61,4 @@ enum BadgeSlot { BadgeCategories, BadgePersons, BadgeRate, BadgePrivate };
     return cell - textHeight + 3;
 }
 
-// Lefts of the frames of the import progress strip: from 5, one frame and 5 pixels apart,
-// while the left is less than the strip's width minus 80.
-[[nodiscard]] std::vector<int> stripFrameLefts(int stripWidth, int frameWidth);
-inline constexpr int kStripTop = 5;
-inline constexpr int kStripCell = 75;
-
 }  // namespace pelorin

@@ -130,17 +130,5 @@ TEST(ThumbLayout, BadgesKeepTheirSlots) {
     EXPECT_EQ(badgeTextTop(cell, h), 92);
 }
 
-TEST(ThumbLayout, StripHoldsFramesWhileTheLeftIsBelowWidthMinus80) {
-    const struct {
-        int width;
-        std::vector<int> lefts;
-    } rows[] = {
-        {0, {}},        {85, {}},    // 5 is not less than 5
-        {86, {5}},      {171, {5}},  // 91 is not less than 91
-        {172, {5, 91}}, {400, {5, 91, 177, 263}},
-    };
-    for (const auto& r : rows) EXPECT_EQ(stripFrameLefts(r.width, 81), r.lefts) << r.width;
-}
-
 }  // namespace
 }  // namespace pelorin
