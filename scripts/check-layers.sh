@@ -3,7 +3,8 @@
 # includes its own layer or a lower one; a feature folder (import, browse, annotate, view, search,
 # export, transfer) includes no other feature; nothing outside a ui/ folder includes a window
 # header, ours or Qt's. catalog/pictures reads samples and thumbnails out of the store and makes
-# thumbnails anew, so it stands on the imaging below it.
+# thumbnails anew, so it stands on the imaging below it; its ui/ folder paints a thumbnail for
+# any feature that shows one.
 # Features meet through the seams: the headers below may be included by any feature.
 # Breaks that are known and still to be mended are listed in scripts/layers-known.txt; the check
 # fails on any other, and on a listed one that is gone, so the list only ever shrinks.

@@ -1,7 +1,8 @@
 #pragma once
 
-// Where a thumbnail control puts its frame, picture, texts and badges. Plain arithmetic on cell
-// sizes and text widths, so it needs no window; the controls in browse/ui paint from it.
+// Where a thumbnail control puts its card texts and badges, beside the frame, picture and
+// caption of catalog/pictures/thumbgeometry.h. Plain arithmetic on cell sizes and text widths,
+// so it needs no window; the controls in browse/ui paint from it.
 
 #include <QColor>
 #include <QPoint>
@@ -9,53 +10,18 @@
 #include <QSize>
 #include <QString>
 #include <array>
-#include <functional>
 #include <vector>
 
 #include "browse/thumbinfo.h"
+#include "catalog/pictures/thumbgeometry.h"
 
 namespace pelorin {
 
-enum class ThumbStyle {
-    Simple,  // picture above a one-line caption
-    Card,    // picture on the left; caption, date and comment on the right
-};
-
-// Nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4, -0.5 -> 0).
-[[nodiscard]] int roundHalfEven(double v);
-
-// What the control adds to the cell size S: simple (6, 34), card (156, 6). The grid fits its
-// columns and rows with these.
-[[nodiscard]] QSize thumbExtra(ThumbStyle style);
-// The control's size for cell size S.
-[[nodiscard]] QSize thumbControlSize(ThumbStyle style, int cell);
-
-// The size a picture is shown at in a cell: kept when it fits, else its longer side made the
-// cell size and the other rounded. Never below 1 x 1 for a non-empty picture.
-[[nodiscard]] QSize fitPictureToCell(QSize picture, int cell);
-// Top left of a picture of that size centred in the cell, in control coordinates.
-[[nodiscard]] QPoint pictureOrigin(int cell, QSize picture);
-// Left of a text of width textWidth centred in a control of width controlWidth.
-[[nodiscard]] int centredLeft(int controlWidth, int textWidth);
-
-// The pixels that a closed outline through the corners `from` and `to` covers with a square
-// pen of odd width: the band between the returned rectangle and the one `pen` pixels inside.
-[[nodiscard]] QRect outlineBand(QPoint from, QPoint to, int penWidth);
-
-struct ThumbFrame {
-    QRect band;     // outer edge of the outline
-    int thickness;  // pixels, inwards from the outer edge
-};
-// The outline of a control: wide and in the highlight colour when selected, else thin.
-[[nodiscard]] ThumbFrame thumbFrame(ThumbStyle style, int cell, bool selected);
 // The cell a card fills before drawing its picture.
 [[nodiscard]] QRect cardCellRect(int cell);
 
-// Text positions. Simple: the caption's top. Card: the text column's left and width
-// (144 whatever the cell size) and the tops of caption, date and first comment line.
-[[nodiscard]] inline int simpleCaptionTop(int cell) {
-    return cell + 10;
-}
+// The card's text column: its left and width (144 whatever the cell size) and the tops of
+// caption, date and first comment line.
 [[nodiscard]] inline int cardTextLeft(int cell) {
     return cell + 7;
 }
@@ -63,14 +29,6 @@ inline constexpr int kCardTextWidth = 144;
 inline constexpr int kCardCaptionTop = 5;
 inline constexpr int kCardDateTop = 20;
 inline constexpr int kCardCommentTop = 38;
-
-// Measures a text in the font it will be drawn in.
-using TextWidth = std::function<int(const QString&)>;
-
-// The text as drawn in `width`: unchanged when it fits, else cut by two characters at a time
-// until it fits with "..." appended (so it may end one character earlier than it could).
-// Characters are code points: a surrogate pair is never split.
-[[nodiscard]] QString shortenToWidth(const QString& text, int width, const TextWidth& widthOf);
 
 struct TextLine {
     QString text;  // already shortened
@@ -102,11 +60,5 @@ enum BadgeSlot { BadgeCategories, BadgePersons, BadgeRate, BadgePrivate };
 [[nodiscard]] inline int badgeTextTop(int cell, int textHeight) {
     return cell - textHeight + 3;
 }
-
-// Lefts of the frames of the import progress strip: from 5, one frame and 5 pixels apart,
-// while the left is less than the strip's width minus 80.
-[[nodiscard]] std::vector<int> stripFrameLefts(int stripWidth, int frameWidth);
-inline constexpr int kStripTop = 5;
-inline constexpr int kStripCell = 75;
 
 }  // namespace pelorin

@@ -5,6 +5,7 @@
 
 #include "browse/thumblayout.h"
 #include "browse/ui/thumbnailwidget.h"
+#include "catalog/pictures/ui/thumbface.h"
 
 namespace pelorin {
 
@@ -35,7 +36,7 @@ QImage drawDragImage(const ThumbnailWidget& thumb, int selectedCount) {
     }
 
     const QColor highlight = thumb.palette().color(QPalette::Highlight);
-    ThumbnailWidget::fillFrame(p, thumbFrame(ThumbStyle::Simple, cell, true), highlight);
+    ThumbFace::fillFrame(p, thumbFrame(ThumbStyle::Simple, cell, true), highlight);
 
     p.setFont(thumb.font());
     p.setPen(Qt::white);

@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "browse/paging.h"
-#include "browse/ui/plaintext.h"
+#include "common/ui/plaintext.h"
 
 namespace pelorin {
 

@@ -7,9 +7,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <algorithm>
-#include <cmath>
-
-#include "browse/ui/plaintext.h"
 
 namespace pelorin {
 
@@ -39,7 +36,7 @@ ThumbnailWidget::ThumbnailWidget(QWidget* parent) : ThumbnailWidget(ThumbStyle::
 
 ThumbnailWidget::ThumbnailWidget(ThumbStyle style, QWidget* parent) : QWidget(parent), mStyle(style) {
     setFocusPolicy(Qt::NoFocus);
-    setFixedSize(thumbControlSize(mStyle, mCell));
+    setFixedSize(thumbControlSize(mStyle, mFace.cellSize()));
 }
 
 QFont ThumbnailWidget::badgeFont() {
@@ -57,32 +54,19 @@ QFont ThumbnailWidget::badgeFont() {
 }
 
 void ThumbnailWidget::setCellSize(int size) {
-    mCell = std::max(1, size);
-    mCaptionShaped = false;
-    setFixedSize(thumbControlSize(mStyle, mCell));
-    rescale();
+    mFace.setCellSize(size);
+    setFixedSize(thumbControlSize(mStyle, mFace.cellSize()));
     refresh();
 }
 
 void ThumbnailWidget::setImage(const QImage& image) {
-    mGiven = image;
-    rescale();
+    mFace.setImage(image);
     refresh();
-}
-
-void ThumbnailWidget::rescale() {
-    const QSize shown = fitPictureToCell(mGiven.size(), mCell);
-    if (mGiven.isNull() || shown.isEmpty())
-        mShown = QImage();
-    else if (shown == mGiven.size())
-        mShown = mGiven;
-    else
-        mShown = mGiven.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 void ThumbnailWidget::setInfo(const ThumbInfo& info) {
     mInfo = info;
-    mCaptionShaped = false;
+    mFace.setCaption(info.caption);
     setToolTip(info.hint);
     refresh();
 }
@@ -94,30 +78,21 @@ void ThumbnailWidget::setSelected(bool selected) {
     emit selectedChanged(selected);
 }
 
-void ThumbnailWidget::fillFrame(QPainter& p, const ThumbFrame& frame, const QColor& colour) {
-    const QRect& b = frame.band;
-    const int t = frame.thickness;
-    p.fillRect(QRect(b.left(), b.top(), b.width(), t), colour);
-    p.fillRect(QRect(b.left(), b.bottom() - t + 1, b.width(), t), colour);
-    p.fillRect(QRect(b.left(), b.top() + t, t, b.height() - 2 * t), colour);
-    p.fillRect(QRect(b.right() - t + 1, b.top() + t, t, b.height() - 2 * t), colour);
-}
-
 void ThumbnailWidget::paintFrame(QPainter& p) const {
-    fillFrame(p, thumbFrame(mStyle, mCell, mSelected),
-              palette().color(mSelected ? QPalette::Highlight : QPalette::Dark));
+    mFace.paintFrame(p, mStyle, palette(), mSelected);
 }
 
 void ThumbnailWidget::paintPicture(QPainter& p) const {
-    if (!mShown.isNull()) p.drawImage(pictureOrigin(mCell, mShown.size()), mShown);
+    mFace.paintPicture(p);
 }
 
 void ThumbnailWidget::paintIndicators(QPainter& p) const {
     if (!mInfo.showIndicators) return;
     const int h = QFontMetrics(badgeFont()).height();
     const qreal dpr = p.device() ? p.device()->devicePixelRatio() : 1.0;
-    for (const Badge& b : layoutBadges(mInfo, mCell, h, badgeWidth)) {
-        if (b.shown) p.drawPixmap(b.rect.topLeft(), badgeSprite(b, badgeTextTop(mCell, h), dpr));
+    const int cell = mFace.cellSize();
+    for (const Badge& b : layoutBadges(mInfo, cell, h, badgeWidth)) {
+        if (b.shown) p.drawPixmap(b.rect.topLeft(), badgeSprite(b, badgeTextTop(cell, h), dpr));
     }
 }
 
@@ -153,28 +128,6 @@ QPixmap ThumbnailWidget::badgeSprite(const Badge& b, int textTop, qreal dpr) {
     return sprite;
 }
 
-void ThumbnailWidget::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange) mCaptionShaped = false;
-    QWidget::changeEvent(event);
-}
-
-const ThumbnailWidget::ShapedCaption& ThumbnailWidget::shapedCaption(const QFontMetrics& fm) {
-    if (mCaptionShaped) return mCaption;
-    mCaptionShaped = true;
-    mCaption = ShapedCaption{};
-    qreal w = 0;
-    // Most captions fit: then one layout both measures and places the text.
-    if (plainGlyphRun(mInfo.caption, font(), mCaption.glyphs, w) && std::ceil(w) <= width()) {
-        mCaption.isGlyphs = true;
-        mCaption.width = static_cast<int>(std::ceil(w));
-        return mCaption;
-    }
-    mCaption.glyphs = QGlyphRun();
-    mCaption.text = shortenToWidth(mInfo.caption, width(), widthIn(fm));
-    mCaption.width = fm.horizontalAdvance(mCaption.text);
-    return mCaption;
-}
-
 void ThumbnailWidget::refresh() {
     if (mHosted && parentWidget())
         parentWidget()->update(geometry());
@@ -188,26 +141,7 @@ void ThumbnailWidget::paintEvent(QPaintEvent*) {
 }
 
 void ThumbnailWidget::paintContent(QPainter& p) {
-    p.setFont(font());
-    paintFrame(p);
-    paintPicture(p);
-
-    const QFontMetrics fm(font());
-    const ShapedCaption& caption = shapedCaption(fm);
-    const int tw = caption.width;
-    const QRect box(centredLeft(width(), tw), simpleCaptionTop(mCell), tw, fm.height());
-    if (mSelected) {
-        p.fillRect(box, palette().color(QPalette::Highlight));
-        p.setPen(Qt::white);
-    } else {
-        // Unselected text lies on the box's own background, which shows through.
-        p.setPen(palette().color(QPalette::WindowText));
-    }
-    if (caption.isGlyphs)
-        p.drawGlyphRun(QPointF(box.left(), box.top() + fm.ascent()), caption.glyphs);
-    else
-        drawTextAt(p, fm, box.left(), box.top(), caption.text);
-
+    mFace.paintSimple(p, font(), palette(), mSelected);
     paintIndicators(p);
 }
 

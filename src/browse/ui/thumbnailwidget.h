@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QGlyphRun>
 #include <QImage>
 #include <QPoint>
 #include <QWidget>
@@ -9,15 +8,17 @@ class QPainter;
 
 #include "browse/thumbinfo.h"
 #include "browse/thumblayout.h"
+#include "catalog/pictures/ui/thumbface.h"
 
 namespace pelorin {
 
 // One picture of a thumbnail box in the simple style: the picture centred in a square cell,
-// a one-line caption below it, indicator badges along the cell's bottom, and a wide highlight
-// frame when selected. It only holds and paints its values; the box places it, keeps the
-// current thumbnail and the selection count, and answers its mouse signals. Colours come from
-// the palette (Highlight, Dark for the thin frame, WindowText, Midlight for the card cell),
-// the caption font is the widget's font. Takes no keyboard focus: the box has it.
+// a one-line caption below it (both drawn by its ThumbFace), indicator badges along the cell's
+// bottom, and a wide highlight frame when selected. It only holds and paints its values; the
+// box places it, keeps the current thumbnail and the selection count, and answers its mouse
+// signals. Colours come from the palette (Highlight, Dark for the thin frame, WindowText,
+// Midlight for the card cell), the caption font is the widget's font. Takes no keyboard focus:
+// the box has it.
 class ThumbnailWidget : public QWidget {
     Q_OBJECT
 public:
@@ -27,12 +28,12 @@ public:
     // Sets the cell size and the control's fixed size (S + 6 by S + 34; a card S + 156 by
     // S + 6). A picture larger than the new cell is scaled again from the one given.
     void setCellSize(int size);
-    [[nodiscard]] int cellSize() const { return mCell; }
+    [[nodiscard]] int cellSize() const { return mFace.cellSize(); }
 
     // Takes a picture, scaled to fit the cell when larger; a null image leaves the cell empty.
     void setImage(const QImage& image);
     // The picture as shown (after scaling).
-    [[nodiscard]] const QImage& image() const { return mShown; }
+    [[nodiscard]] const QImage& image() const { return mFace.image(); }
 
     // Takes the display values; the hint becomes the tooltip. Repaints.
     void setInfo(const ThumbInfo& info);
@@ -66,9 +67,6 @@ public:
     void refresh();
 
     [[nodiscard]] ThumbStyle style() const { return mStyle; }
-    // Fills the frame's four bands in the colour; filled bands rather than a wide pen: the
-    // covered pixels are exact.
-    static void fillFrame(QPainter& p, const ThumbFrame& frame, const QColor& colour);
     // The badge font: Tahoma at 7 points, or a small sans font where Tahoma is missing.
     [[nodiscard]] static QFont badgeFont();
 
@@ -88,7 +86,6 @@ protected:
 
     virtual void paintContent(QPainter& p);
     void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -100,24 +97,11 @@ protected:
 
 private:
     friend class ThumbHost;
-    void rescale();
     static QPixmap badgeSprite(const Badge& b, int textTop, qreal dpr);
-    // The caption as it fits the control, laid out once: shaping costs more than drawing.
-    struct ShapedCaption {
-        QGlyphRun glyphs;  // plain ASCII text, straight from the font's character map
-        QString text;      // anything else, fitted to the width, for the general layout
-        bool isGlyphs = false;
-        int width = 0;
-    };
-    const ShapedCaption& shapedCaption(const QFontMetrics& fm);
 
     ThumbStyle mStyle;
-    int mCell = 100;
-    QImage mGiven;  // as given, to scale again when the cell changes
-    QImage mShown;
+    ThumbFace mFace;
     ThumbInfo mInfo;
-    ShapedCaption mCaption;
-    bool mCaptionShaped = false;
     bool mSelected = false;
     bool mHosted = false;
     bool mCurrent = false;

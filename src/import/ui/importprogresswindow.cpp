@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "browse/ui/samplestrip.h"
 #include "common/stoprequest.h"
+#include "import/ui/samplestrip.h"
 
 namespace pelorin {
 

@@ -1,5 +1,4 @@
-// Thumbnail controls painted offscreen and read back pixel by pixel, their mouse signals, and
-// the import progress strip.
+// Thumbnail controls painted offscreen and read back pixel by pixel, and their mouse signals.
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QFontMetrics>
@@ -7,7 +6,6 @@
 #include <QPainter>
 #include <memory>
 
-#include "browse/ui/samplestrip.h"
 #include "browse/ui/thumbnailwidget.h"
 #include "support/testsupport.h"
 
@@ -473,42 +471,6 @@ TEST(ThumbnailWidget, MouseGesturesGiveTheirSignals) {
         if (rights) {
             EXPECT_EQ(rightAt, t.mapToGlobal(p));
         }
-    }
-}
-
-TEST(SampleStrip, FramesFitTheWidthAndSamplesShiftLeftWhenFull) {
-    SampleStrip strip;
-    strip.resize(400, strip.sizeHint().height());
-    strip.show();  // a hidden widget gets its resize event when shown
-    ASSERT_EQ(strip.frameCount(), 4);
-    const int lefts[] = {5, 91, 177, 263};
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(strip.frame(i)->geometry(), QRect(lefts[i], 5, 81, 109)) << i;
-        EXPECT_EQ(strip.frame(i)->cellSize(), 75);
-    }
-
-    const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan, Qt::magenta};
-    for (int i = 0; i < 3; ++i)
-        strip.addSample(filled({75, 50}, colours[i]), QStringLiteral("s%1.jpg").arg(i + 1));
-    EXPECT_EQ(strip.frame(2)->info().caption, "s3.jpg");
-    EXPECT_TRUE(strip.frame(3)->image().isNull());
-    for (int i = 3; i < 6; ++i)
-        strip.addSample(filled({75, 50}, colours[i]), QStringLiteral("s%1.jpg").arg(i + 1));
-    EXPECT_EQ(strip.shownCount(), 6);
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(strip.frame(i)->info().caption, QStringLiteral("s%1.jpg").arg(i + 3)) << i;
-        EXPECT_EQ(strip.frame(i)->image().pixelColor(10, 10), colours[i + 2]) << i;
-    }
-
-    const QImage img = shot(strip);
-    EXPECT_EQ(at(img, 2, 2), QColor(Qt::black));
-    EXPECT_EQ(at(img, 5 + 3 + 10, 5 + 3 + 30), QColor(colours[2]));  // first frame's picture
-
-    strip.clear();
-    EXPECT_EQ(strip.shownCount(), 0);
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_TRUE(strip.frame(i)->image().isNull());
-        EXPECT_TRUE(strip.frame(i)->info().caption.isEmpty());
     }
 }
 

@@ -14,7 +14,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "browse/ui/samplestrip.h"
 #include "imaging/imageops.h"
 #include "import/ui/addimagesdialog.h"
 #include "import/ui/importcontroller.h"

@@ -1,4 +1,4 @@
-#include "browse/ui/plaintext.h"
+#include "common/ui/plaintext.h"
 
 #include <QRawFont>
 #include <algorithm>
@@ -8,7 +8,8 @@ namespace pelorin {
 namespace {
 
 bool layoutFree(const QString& text) {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
 }
 
 // Captions and tab labels use one or two fonts: the last one's raw form is kept. UI thread only.
