@@ -1,6 +1,10 @@
 #include "app/ui/fullscreenwindow.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QLayout>
+#include <QMainWindow>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace pelorin {
@@ -11,6 +15,27 @@ FullScreenWindow::FullScreenWindow(QWidget* parent)
     setWindowTitle(QStringLiteral("Pelorin"));
     mLayout = new QVBoxLayout(this);
     mLayout->setContentsMargins(0, 0, 0, 0);
+}
+
+void FullScreenWindow::enter(QMainWindow& main, QWidget* content) {
+    // The main window and its menus are hidden while full screen: every shortcut of its commands
+    // lives here then, those of commands made since the last time too.
+    for (QAction* a : main.findChildren<QAction*>())
+        if (!a->shortcuts().isEmpty() && !actions().contains(a)) addAction(a);
+    QScreen* here = main.screen();
+    main.hide();
+    hold(content);
+    // Without a window manager "maximised" means nothing: give it the work area outright.
+    if (here) setGeometry(here->availableGeometry());
+    showMaximized();
+    raise();
+    activateWindow();
+}
+
+void FullScreenWindow::leave(QMainWindow& main, bool showMain) {
+    if (QWidget* c = release()) main.centralWidget()->layout()->addWidget(c);
+    hide();
+    if (showMain) main.show();
 }
 
 void FullScreenWindow::hold(QWidget* content) {

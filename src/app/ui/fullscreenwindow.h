@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QMainWindow;
 class QVBoxLayout;
 
 namespace pelorin {
@@ -12,6 +13,14 @@ class FullScreenWindow : public QWidget {
     Q_OBJECT
 public:
     explicit FullScreenWindow(QWidget* parent = nullptr);
+
+    // Takes the main window's content over the whole screen, the main window hidden; every
+    // shortcut of its commands works here meanwhile.
+    void enter(QMainWindow& main, QWidget* content);
+    // Gives the content back to the main window's central widget, and shows it unless it is
+    // closing.
+    void leave(QMainWindow& main, bool showMain);
+    [[nodiscard]] bool showing() const { return isVisible(); }
 
     void hold(QWidget* content);
     // Gives the content back; its new parent's layout takes it from there.

@@ -308,7 +308,7 @@ void MainWindow::aHelpExecute() {
 }
 
 bool MainWindow::fullScreenShowing() const {
-    return mFullScreen && mFullScreen->isVisible();
+    return mFullScreen && mFullScreen->showing();
 }
 
 void MainWindow::aFullScreenExecute() {
@@ -317,19 +317,7 @@ void MainWindow::aFullScreenExecute() {
     if (fullScreenShowing()) {
         leaveFullScreen(true);
     } else {
-        FullScreenWindow* backdrop = fullScreenWindow();
-        // The main window and its menus are hidden while full screen: every shortcut of its
-        // commands lives on the backdrop then, those of commands made since the last time too.
-        for (QAction* a : findChildren<QAction*>())
-            if (!a->shortcuts().isEmpty() && !backdrop->actions().contains(a)) backdrop->addAction(a);
-        QScreen* here = screen();
-        hide();
-        backdrop->hold(Content);
-        // Without a window manager "maximised" means nothing: give it the work area outright.
-        if (here) backdrop->setGeometry(here->availableGeometry());
-        backdrop->showMaximized();
-        backdrop->raise();
-        backdrop->activateWindow();
+        fullScreenWindow()->enter(*this, Content);
         layOutGrid();
         mControl->raise();
     }
@@ -342,10 +330,8 @@ void MainWindow::aFullScreenExecute() {
 
 void MainWindow::leaveFullScreen(bool showMain) {
     if (!mFullScreen) return;
-    if (QWidget* c = mFullScreen->release()) centralWidget()->layout()->addWidget(c);
-    mFullScreen->hide();
+    mFullScreen->leave(*this, showMain);
     mControl->raise();
-    if (showMain) show();
 }
 
 void MainWindow::layOutGrid() {
