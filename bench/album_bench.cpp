@@ -173,10 +173,10 @@ int main(int argc, char** argv) {
     const long rss0 = rssKb();
     openOrDie(cat, album);
     const long rss1 = rssKb();
-    Table& P = cat.PicDataSet;
+    Table& P = cat.pictureTable();
     const long pictures = rows(P);
     if (pictures == 0) die(QStringLiteral("the album has no pictures"));
-    std::printf("pictures %ld\nlinks %ld\n", pictures, rows(cat.ConDataSet));
+    std::printf("pictures %ld\nlinks %ld\n", pictures, rows(cat.linkTable()));
 
     // Keys, taken from the records in file order so that no index is sorted before it is timed.
     const int fDrive = P.fieldNo(u"Drive"), fPath = P.fieldNo(u"Path"), fId = P.fieldNo(u"FileID");
@@ -323,7 +323,7 @@ int main(int argc, char** argv) {
     {
         Catalog w;
         openOrDie(w, scratch);
-        Table& W = w.PicDataSet;
+        Table& W = w.pictureTable();
         W.setIndex(u"ByID");
         const int fComment = W.fieldNo(u"Comment");
         std::vector<double> writeMs;

@@ -39,7 +39,7 @@ int prepare(const QString& album, const QString& out, int count) {
     }
     Catalog c;
     if (!c.openAlbum(out).isEmpty()) return 1;
-    Table& pics = c.PicDataSet;
+    Table& pics = c.pictureTable();
     pics.setIndex(u"ByPath");
     std::vector<Table::Bookmark> marks;
     for (pics.first(); !pics.eof() && static_cast<int>(marks.size()) < count; pics.next()) marks.push_back(pics.bookmark());
@@ -50,11 +50,11 @@ int prepare(const QString& album, const QString& out, int count) {
         pics.setField(fDrive, kSerial);
         pics.post();
     }
-    c.DriveDataSet.append();
-    c.DriveDataSet.setField(u"Serial", kSerial);
-    c.DriveDataSet.setField(u"VolumeName", "Bench disc");
-    c.DriveDataSet.setField(u"DriveType", 3);
-    c.DriveDataSet.post();
+    c.driveTable().append();
+    c.driveTable().setField(u"Serial", kSerial);
+    c.driveTable().setField(u"VolumeName", "Bench disc");
+    c.driveTable().setField(u"DriveType", 3);
+    c.driveTable().post();
     if (!c.saveAll().isEmpty()) return 1;
     std::printf("serial %s\nmoved %zu\n", qPrintable(kSerial), marks.size());
     return 0;
@@ -63,8 +63,8 @@ int prepare(const QString& album, const QString& out, int count) {
 int run(const QString& album) {
     Catalog c;
     if (!c.openAlbum(album).isEmpty()) return 1;
-    const int picsBefore = c.PicDataSet.recordCount();
-    const int linksBefore = c.ConDataSet.recordCount();
+    const int picsBefore = c.pictureTable().recordCount();
+    const int linksBefore = c.linkTable().recordCount();
     SectionTree tree;
     InitTreeView(c, Section::Location, tree);
     const TreeNode* disc = nullptr;
@@ -75,7 +75,7 @@ int run(const QString& album) {
         return 1;
     }
     // The links' BySource index is sorted on first use, as any earlier deletion would have done.
-    (void)c.ConDataSet.containsKey(u"BySource", {Value(0)});
+    (void)c.linkTable().containsKey(u"BySource", {Value(0)});
     const auto t0 = bench::Clock::now();
     const std::vector<NodeRange> ranges = nodeDeletionRanges(*disc, Section::Location);
     QStringList errors;
@@ -83,8 +83,9 @@ int run(const QString& album) {
     const double ms = bench::msSince(t0);
     for (const QString& e : errors) std::fprintf(stderr, "%s\n", qPrintable(e));
     std::printf("delete_ms %.1f\npictures %d\nlinks %d\npictures_left %d\nlinks_left %d\n", ms, deleted,
-                linksBefore - c.ConDataSet.recordCount(), c.PicDataSet.recordCount(), c.ConDataSet.recordCount());
-    return errors.isEmpty() && picsBefore - deleted == c.PicDataSet.recordCount() ? 0 : 1;
+                linksBefore - c.linkTable().recordCount(), c.pictureTable().recordCount(),
+                c.linkTable().recordCount());
+    return errors.isEmpty() && picsBefore - deleted == c.pictureTable().recordCount() ? 0 : 1;
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     Catalog c;
     const QStringList errors = c.openAlbum(album);
     for (const QString& e : errors) std::fprintf(stderr, "%s\n", qPrintable(e));
-    Table& pics = c.PicDataSet;
+    Table& pics = c.pictureTable();
     if (!errors.isEmpty() || pics.recordCount() < count) return 1;
 
     // The selected pictures: spread over the album, as a selection of a large node would be.

@@ -133,11 +133,11 @@ int main(int argc, char** argv) {
     std::vector<Target> targets;
     {
         Catalog c;
-        if (!c.openAlbum(album).isEmpty() || c.PicDataSet.isEmpty()) {
+        if (!c.openAlbum(album).isEmpty() || c.pictureTable().isEmpty()) {
             std::fprintf(stderr, "browse_grid_bench: no album in %s\n", argv[1]);
             return 1;
         }
-        Table& t = c.PicDataSet;
+        Table& t = c.pictureTable();
         // The generator's folders hold about a hundred pictures: a thousand, spread over the
         // album, move into one folder of the first picture's disc.
         {
@@ -248,11 +248,12 @@ int main(int argc, char** argv) {
             Catalog& c = shell.catalog();
             ImageStore store;
             store.open(album, ImageStore::Mode::ReadOnly);
-            c.PicDataSet.setIndex(u"ByID");
+            c.pictureTable().setIndex(u"ByID");
             for (int32_t id : g.page) {
-                if (!c.PicDataSet.findKey({Value(id)})) continue;
+                if (!c.pictureTable().findKey({Value(id)})) continue;
                 QByteArray b;
-                if (store.read(c.PicDataSet.field(u"IconPos").toInt(), c.PicDataSet.field(u"IconSize").toInt(), &b))
+                if (store.read(c.pictureTable().field(u"IconPos").toInt(),
+                               c.pictureTable().field(u"IconSize").toInt(), &b))
                     blobs.push_back(b);
             }
         }

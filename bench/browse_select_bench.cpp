@@ -33,12 +33,12 @@ namespace {
 // The category name whose nested category link rows come nearest to `target`.
 QString pickCategory(Catalog& c, long long target, long long* rows) {
     QHash<int32_t, long long> perId;
-    Table& links = c.ConDataSet;
+    Table& links = c.linkTable();
     const int fType = links.fieldNo(u"Type"), fDest = links.fieldNo(u"Dest");
     for (links.first(); !links.eof(); links.next())
         if (links.intField(fType) == kLinkCategory) ++perId[static_cast<int32_t>(links.intField(fDest))];
     QHash<QString, long long> nested;  // every name and every parent of a name
-    Table& cats = c.CatDataSet;
+    Table& cats = c.categoryTable();
     const int fName = cats.fieldNo(u"Category"), fId = cats.fieldNo(u"CatID");
     for (cats.first(); !cats.eof(); cats.next()) {
         const QString name = QString::fromUtf8(cats.textField(fName));
@@ -81,8 +81,8 @@ int main(int argc, char** argv) {
     Catalog c;
     const QStringList errors = c.openAlbum(album);
     for (const QString& e : errors) std::fprintf(stderr, "%s\n", qPrintable(e));
-    if (!errors.isEmpty() || c.PicDataSet.recordCount() == 0) return 1;
-    if (target < 0) target = std::max<long long>(1, c.ConDataSet.recordCount() / 20);
+    if (!errors.isEmpty() || c.pictureTable().recordCount() == 0) return 1;
+    if (target < 0) target = std::max<long long>(1, c.linkTable().recordCount() / 20);
 
     long long rows = 0;
     const QString name = pickCategory(c, target, &rows);
@@ -99,8 +99,9 @@ int main(int argc, char** argv) {
     const auto listed = sel.listAll().size();
 
     std::printf("category %s\n", qPrintable(QString(name).replace(QLatin1Char(' '), QLatin1Char('_'))));
-    std::printf("pictures %d\nlinks %d\nlink_rows %lld\nlisted %lld\nselected %d\n", c.PicDataSet.recordCount(),
-                c.ConDataSet.recordCount(), rows, static_cast<long long>(listed), count);
+    std::printf("pictures %d\nlinks %d\nlink_rows %lld\nlisted %lld\nselected %d\n",
+                c.pictureTable().recordCount(), c.linkTable().recordCount(), rows,
+                static_cast<long long>(listed), count);
     std::printf("select_first_ms %.2f\nselect_ms %.2f\n", first, median(times));
 
     if (!sqlDir.isEmpty()) {

@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     Catalog c;
     const QStringList errors = c.openAlbum(album);
     if (!errors.isEmpty()) die(errors.join(QLatin1Char('\n')));
-    const int pictures = c.PicDataSet.recordCount();
+    const int pictures = c.pictureTable().recordCount();
     if (pictures == 0) die(QStringLiteral("the album has no pictures"));
     std::printf("pictures %d\n", pictures);
 
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
             buildMs.push_back(msSince(t0));
             if (tree.nodeCount() != nodes) die(QStringLiteral("the %1 tree changed between builds").arg(name));
         }
-        const long groups = groupsAt(c.PicDataSet, level);
+        const long groups = groupsAt(c.pictureTable(), level);
 
         QString error;
         if (SaveTreeNodes(tree, scratch, section, &error) != CacheResult::Done)

@@ -204,7 +204,7 @@ int main(int argc, char** argv) {
         startBulk(bt->table);
 
     // ---- categories: a tree, parents before children
-    Table& C = cat.CatDataSet;
+    Table& C = cat.categoryTable();
     const int cCategory = C.fieldNo(u"Category"), cFileId = C.fieldNo(u"FileID"), cComment = C.fieldNo(u"Comment"),
               cCatId = C.fieldNo(u"CatID");
     std::vector<QString> catNames;
@@ -239,7 +239,7 @@ int main(int argc, char** argv) {
     }
 
     // ---- persons
-    Table& P = cat.PersonDataSet;
+    Table& P = cat.personTable();
     const int pId = P.fieldNo(u"PersonID"), pName = P.fieldNo(u"Person"), pComment = P.fieldNo(u"Comment");
     std::vector<int32_t> personIds;
     {
@@ -263,7 +263,7 @@ int main(int argc, char** argv) {
 
     // ---- day events: one name per date, CatID being the date as yyyymmdd
     {
-        Table& E = cat.DateDataSet;
+        Table& E = cat.dayEventTable();
         const int eName = E.fieldNo(u"Datename"), eFileId = E.fieldNo(u"FileID"), eComment = E.fieldNo(u"Comment"),
                   eCatId = E.fieldNo(u"CatID");
         std::unordered_set<int32_t> dates;
@@ -284,7 +284,7 @@ int main(int argc, char** argv) {
     // ---- volumes
     std::vector<QString> serials;
     {
-        Table& D = cat.DriveDataSet;
+        Table& D = cat.driveTable();
         const int dSerial = D.fieldNo(u"Serial"), dName = D.fieldNo(u"VolumeName"), dComment = D.fieldNo(u"Comment"),
                   dType = D.fieldNo(u"DriveType"), dLetter = D.fieldNo(u"Letter");
         std::unordered_set<uint32_t> used;
@@ -376,7 +376,7 @@ int main(int argc, char** argv) {
     }
 
     // ---- pictures and their links
-    Table& T = cat.PicDataSet;
+    Table& T = cat.pictureTable();
     auto F = [&](const char16_t* name) {
         const int f = T.fieldNo(QStringView(name));
         if (f < 0) {
@@ -397,7 +397,7 @@ int main(int argc, char** argv) {
               fExists = F(u"EXIF_Exists"), fCatNum = F(u"CatNum"), fPersNum = F(u"PersNum"),
               fDescPos = F(u"EXIF_DescPosition"), fDescSize = F(u"EXIF_DescSize"), fRate = F(u"Rate"),
               fFullFill = F(u"IconFullFill"), fIconType = F(u"IconType");
-    Table& L = cat.ConDataSet;
+    Table& L = cat.linkTable();
     const int lType = L.fieldNo(u"Type"), lSource = L.fieldNo(u"Source"), lDest = L.fieldNo(u"Dest"),
               lSort = L.fieldNo(u"Sort");
 

@@ -75,7 +75,7 @@ QString checkFieldValues(const FieldValues& v, unsigned marks) {
 
 FieldsSaved saveCurrentFields(Catalog& catalog, const FieldValues& v, unsigned marks) {
     FieldsSaved out;
-    Table& pictures = catalog.PicDataSet;
+    Table& pictures = catalog.pictureTable();
     out.error = checkFieldValues(v, marks);
     if (!out.error.isEmpty()) return out;
     if (pictures.recNo() == 0 && pictures.state() != Table::State::Insert) {
@@ -98,7 +98,7 @@ FieldsSaved saveCurrentFields(Catalog& catalog, const FieldValues& v, unsigned m
     const auto fileId = static_cast<int32_t>(pictures.field(u"FileID").toInt());
     out.dateChanged = (marks & MarkDate) && inMs(newDate) != inMs(oldDate);
     pictures.post();
-    if (out.dateChanged) redateLinks(catalog.ConDataSet, fileId, newDate);
+    if (out.dateChanged) redateLinks(catalog.linkTable(), fileId, newDate);
     out.saved = true;
     return out;
 }
@@ -139,7 +139,7 @@ QStringList finishFieldsSave(Catalog& catalog, const QString& albumFolder, bool 
 }
 
 FieldsSaved saveFieldsOf(Catalog& catalog, int32_t fileId, const FieldValues& v, unsigned marks) {
-    Table& pictures = catalog.PicDataSet;
+    Table& pictures = catalog.pictureTable();
     pictures.setFiltered(false);
     pictures.setIndex(u"ByID");
     pictures.cancelRange();

@@ -29,10 +29,10 @@ KeepState::~KeepState() {
 
 NameTable nameTable(Catalog& c, Section s) {
     if (s == Section::Persons)
-        return {c.persons, c.PersonDataSet, c.PersonDataSet.fieldNo(u"Person"), c.PersonDataSet.fieldNo(u"PersonID"),
-                kLinkPerson};
-    return {c.categories, c.CatDataSet, c.CatDataSet.fieldNo(u"Category"), c.CatDataSet.fieldNo(u"CatID"),
-            kLinkCategory};
+        return {c.persons, c.personTable(), c.personTable().fieldNo(u"Person"),
+                c.personTable().fieldNo(u"PersonID"), kLinkPerson};
+    return {c.categories, c.categoryTable(), c.categoryTable().fieldNo(u"Category"),
+            c.categoryTable().fieldNo(u"CatID"), kLinkCategory};
 }
 
 // The table must be unfiltered and without range; its order becomes ByName.
@@ -193,7 +193,7 @@ NamesResult deleteNamedNode(Catalog& catalog, Section section, const QString& fu
         n.t.removeBookmarks(marks);
     }
     if (!ids.empty()) {
-        Table& links = catalog.ConDataSet;
+        Table& links = catalog.linkTable();
         KeepState keepLinks(links);
         const int fType = links.fieldNo(u"Type"), fSource = links.fieldNo(u"Source"), fDest = links.fieldNo(u"Dest");
         std::vector<Table::Bookmark> gone;
@@ -217,7 +217,7 @@ NamesResult deleteNamedNode(Catalog& catalog, Section section, const QString& fu
 VolumeRename renameVolume(Catalog& catalog, const QString& serial, const QString& typed, QString* stored,
                           QStringList* errors) {
     if (typed.trimmed().isEmpty()) return VolumeRename::Refused;
-    Table& drives = catalog.DriveDataSet;
+    Table& drives = catalog.driveTable();
     {
         KeepState keep(drives);
         drives.setIndex(u"BySerial");
@@ -242,7 +242,7 @@ QString renameDayEvent(Catalog& catalog, const QString& yearKey, const QString& 
                        const QString& typed, QStringList* errors) {
     const int id = yearKey.toInt() * 10000 + monthKey.toInt() * 100 + dayKey.toInt();
     const QString name = dayEventName(dayKey, typed);
-    Table& events = catalog.DateDataSet;
+    Table& events = catalog.dayEventTable();
     QString text = dayKey;
     {
         KeepState keep(events);
@@ -267,8 +267,8 @@ QString renameDayEvent(Catalog& catalog, const QString& yearKey, const QString& 
 
 NamesResult deleteAllPictures(Catalog& catalog, const QString& albumFolder) {
     NamesResult r;
-    catalog.PicDataSet.empty();
-    catalog.ConDataSet.empty();
+    catalog.pictureTable().empty();
+    catalog.linkTable().empty();
     r.done = true;
     r.errors = catalog.saveAll();
     dropPictureTreeCaches(albumFolder);
@@ -306,8 +306,8 @@ std::vector<NodeRange> nodeDeletionRanges(const TreeNode& node, Section section)
 
 int deleteNodePictures(Catalog& catalog, Section section, const std::vector<NodeRange>& ranges,
                        const QString& albumFolder, const TreeProgress& progress, QStringList* errors) {
-    Table& pics = catalog.PicDataSet;
-    Table& links = catalog.ConDataSet;
+    Table& pics = catalog.pictureTable();
+    Table& links = catalog.linkTable();
     std::vector<Table::Bookmark> picMarks;
     std::vector<int32_t> fileIds;
     {
@@ -361,7 +361,7 @@ int deleteNodePictures(Catalog& catalog, Section section, const std::vector<Node
 
 std::vector<int32_t> deletePictures(Catalog& catalog, const std::vector<int32_t>& fileIds,
                                     const QString& albumFolder, QStringList* errors) {
-    Table& pics = catalog.PicDataSet;
+    Table& pics = catalog.pictureTable();
     std::vector<int32_t> deleted;
     {
         KeepState keep(pics);
@@ -385,7 +385,7 @@ int linkTypeOf(Section section) {
 }
 
 int countLinks(Catalog& catalog, int type, int32_t fileId) {
-    Table& links = catalog.ConDataSet;
+    Table& links = catalog.linkTable();
     KeepState keep(links);
     links.setIndex(u"ByType");
     links.setRange({Value(type), Value(fileId)}, {Value(type), Value(fileId)});
@@ -393,7 +393,7 @@ int countLinks(Catalog& catalog, int type, int32_t fileId) {
 }
 
 bool recountPicture(Catalog& catalog, int32_t fileId, LinkedPicture* counts) {
-    Table& pics = catalog.PicDataSet;
+    Table& pics = catalog.pictureTable();
     KeepState keep(pics);
     pics.setIndex(u"ByID");
     if (!pics.findKey({Value(fileId)})) return false;
@@ -415,10 +415,10 @@ NamesResult linkPictures(Catalog& catalog, int type, int32_t dest, const std::ve
     NamesResult r;
     if (type != kLinkCategory && type != kLinkPerson) return r;
     {
-        KeepState keepCats(catalog.CatDataSet), keepPersons(catalog.PersonDataSet);
-        KeepState keepLinks(catalog.ConDataSet), keepPics(catalog.PicDataSet);
-        Table& pics = catalog.PicDataSet;
-        Table& links = catalog.ConDataSet;
+        KeepState keepCats(catalog.categoryTable()), keepPersons(catalog.personTable());
+        KeepState keepLinks(catalog.linkTable()), keepPics(catalog.pictureTable());
+        Table& pics = catalog.pictureTable();
+        Table& links = catalog.linkTable();
         pics.setIndex(u"ByID");
         links.setIndex(u"ByType");
         const int fDate = pics.fieldNo(u"DateTime");
@@ -446,8 +446,8 @@ NamesResult linkPictures(Catalog& catalog, int type, int32_t dest, const std::ve
 NamesResult unlinkPictures(Catalog& catalog, int type, int32_t dest, const std::vector<int32_t>& fileIds) {
     NamesResult r;
     {
-        KeepState keepLinks(catalog.ConDataSet);
-        Table& links = catalog.ConDataSet;
+        KeepState keepLinks(catalog.linkTable());
+        Table& links = catalog.linkTable();
         links.setIndex(u"ByType");
         std::vector<Table::Bookmark> gone;
         for (int32_t id : fileIds)

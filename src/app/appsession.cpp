@@ -65,11 +65,11 @@ QStringList AppSession::bindTables() {
 }
 
 bool AppSession::passwordRequired() {
-    return protectionState(mCatalog.DriveDataSet) == Protection::On;
+    return protectionState(mCatalog.driveTable()) == Protection::On;
 }
 
 bool AppSession::checkPassword(const std::optional<QString>& typed) {
-    return passwordAccepted(mCatalog.DriveDataSet, typed);
+    return passwordAccepted(mCatalog.driveTable(), typed);
 }
 
 void AppSession::writeStructureVersion() {

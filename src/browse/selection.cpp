@@ -59,7 +59,7 @@ RecordSelection::RecordSelection(Catalog& catalog) : mCatalog(catalog) {}
 void RecordSelection::setViewFilters(const ViewFilters& filters) {
     mFilters = filters;
     mFilters.rate = std::clamp(mFilters.rate, 0, 5);
-    Table& pics = mCatalog.PicDataSet;
+    Table& pics = mCatalog.pictureTable();
     const QString text = mFilters.text();
     if (text.isEmpty()) {
         // Off: no filter text and no filtered view stays behind.
@@ -72,7 +72,7 @@ void RecordSelection::setViewFilters(const ViewFilters& filters) {
 }
 
 void RecordSelection::setPicIndex(const QString& indexName) {
-    Table& pics = mCatalog.PicDataSet;
+    Table& pics = mCatalog.pictureTable();
     // The named index orders by the same fields as its field list and also keeps its grouping
     // levels and descending option, so it is used whether a view filter is on or not.
     if (!indexName.isEmpty() && !pics.indexFields(indexName).isEmpty()) {
@@ -96,11 +96,11 @@ int RecordSelection::selectRoot(Section section) {
     clear();
     mKind = Kind::Range;
     mSection = section;
-    Table& pics = mCatalog.PicDataSet;
+    Table& pics = mCatalog.pictureTable();
     {
         ControlsOff quiet(pics);
         pics.cancelRange();
-        for (Table* t : {&mCatalog.CatDataSet, &mCatalog.PersonDataSet, &mCatalog.ConDataSet}) {
+        for (Table* t : {&mCatalog.categoryTable(), &mCatalog.personTable(), &mCatalog.linkTable()}) {
             ControlsOff q(*t);
             t->setFiltered(false);
             t->cancelRange();
@@ -111,7 +111,7 @@ int RecordSelection::selectRoot(Section section) {
 }
 
 void RecordSelection::applyRange() {
-    Table& pics = mCatalog.PicDataSet;
+    Table& pics = mCatalog.pictureTable();
     setPicIndex(rangeIndexName(mSection));
     if (mKeys.isEmpty()) {
         pics.cancelRange();
@@ -127,7 +127,7 @@ int RecordSelection::selectRange(Section section, const QStringList& keys) {
     clear();
     mKind = Kind::Range;
     mSection = section;
-    Table& pics = mCatalog.PicDataSet;
+    Table& pics = mCatalog.pictureTable();
     const qsizetype fields = pics.indexFields(rangeIndexName(section)).size();
     mKeys = keys.mid(0, std::min<qsizetype>(fields, kMaxRangeKeys));
     ControlsOff quiet(pics);
@@ -137,7 +137,7 @@ int RecordSelection::selectRange(Section section, const QStringList& keys) {
 }
 
 bool RecordSelection::pictureVisible(int32_t fileId) {
-    Table& pics = mCatalog.PicDataSet;
+    Table& pics = mCatalog.pictureTable();
     // Without a view filter every record is visible and the index answers without moving the
     // cursor; with one, the look-up runs over the filtered view.
     if (!pics.filtered()) return pics.containsKey(u"ByID", {Value(fileId)});
@@ -149,8 +149,8 @@ int RecordSelection::selectLinks(Section section, const QString& fullName, bool 
     mKind = Kind::Links;
     mSection = section;
     const bool persons = section == Section::Persons;
-    Table& names = persons ? mCatalog.PersonDataSet : mCatalog.CatDataSet;
-    Table& pics = mCatalog.PicDataSet;
+    Table& names = persons ? mCatalog.personTable() : mCatalog.categoryTable();
+    Table& pics = mCatalog.pictureTable();
 
     const std::vector<int32_t> dests =
         persons ? matchingNameIds(names, u"Person", u"PersonID", fullName, nested)
@@ -194,7 +194,7 @@ int RecordSelection::selectIds(std::vector<int32_t> ids) {
 // row instead of an OR chain as long as the number of matching names.
 template <typename Fn>
 void RecordSelection::forEachLinkSource(Fn fn) {
-    Table& links = mCatalog.ConDataSet;
+    Table& links = mCatalog.linkTable();
     ControlsOff quiet(links);
     links.setIndex(u"BySort");
     links.cancelRange();
@@ -208,7 +208,7 @@ void RecordSelection::forEachLinkSource(Fn fn) {
 }
 
 void RecordSelection::leaveByIdWithoutRange() {
-    Table& pics = mCatalog.PicDataSet;
+    Table& pics = mCatalog.pictureTable();
     setPicIndex(QStringLiteral("ByID"));
     pics.cancelRange();
 }
@@ -217,7 +217,7 @@ std::vector<PageItem> RecordSelection::page(int p, int s) {
     std::vector<PageItem> items;
     if (s <= 0 || mKind == Kind::None) return items;
     const int64_t first = static_cast<int64_t>(std::max(p, 0)) * s;
-    Table& pics = mCatalog.PicDataSet;
+    Table& pics = mCatalog.pictureTable();
     ControlsOff quiet(pics);
     if (mKind == Kind::Range) {
         applyRange();
@@ -241,7 +241,7 @@ std::vector<PageItem> RecordSelection::page(int p, int s) {
 int RecordSelection::visitPage(int p, int s, const std::function<void(const PageItem&)>& visit) {
     if (s <= 0 || mKind == Kind::None) return 0;
     const int64_t first = static_cast<int64_t>(std::max(p, 0)) * s;
-    Table& pics = mCatalog.PicDataSet;
+    Table& pics = mCatalog.pictureTable();
     ControlsOff quiet(pics);
     int visited = 0;
     if (mKind == Kind::Range) {
@@ -271,7 +271,7 @@ int RecordSelection::visitPage(int p, int s, const std::function<void(const Page
 
 QStringList RecordSelection::listAll() {
     QStringList out;
-    Table& pics = mCatalog.PicDataSet;
+    Table& pics = mCatalog.pictureTable();
     ControlsOff quiet(pics);
     switch (mKind) {
         case Kind::None: break;

@@ -121,7 +121,7 @@ Catalog::Catalog()
       persons(personSchema(), QStringLiteral("persondata.db")),
       links(linkSchema(), QStringLiteral("condata.db")),
       dayEvents(dayEventSchema(), QStringLiteral("datedata.db")) {
-    PicDataSet.events().beforePost = setDateParts;
+    pictureTable().events().beforePost = setDateParts;
     seedRandom();
 }
 
@@ -189,8 +189,8 @@ bool Catalog::anyModified() const {
 }
 
 void Catalog::applySortOptions(bool dateDescending, bool linksDescending) {
-    PicDataSet.setIndexDescending(u"ByDate", dateDescending);
-    ConDataSet.setIndexDescending(u"BySort", linksDescending);
+    pictureTable().setIndexDescending(u"ByDate", dateDescending);
+    linkTable().setIndexDescending(u"BySort", linksDescending);
 }
 
 namespace {
@@ -203,9 +203,15 @@ int32_t drawUnique(Table& t, const char* index, Catalog& c, int32_t maxValue) {
 }
 }  // namespace
 
-int32_t drawFileId(Catalog& c) { return drawUnique(c.PicDataSet, "ByID", c, 999999999); }
-int32_t drawCategoryId(Catalog& c) { return drawUnique(c.CatDataSet, "ByID", c, 999999); }
-int32_t drawPersonId(Catalog& c) { return drawUnique(c.PersonDataSet, "ByID", c, 999999); }
+int32_t drawFileId(Catalog& c) {
+    return drawUnique(c.pictureTable(), "ByID", c, 999999999);
+}
+int32_t drawCategoryId(Catalog& c) {
+    return drawUnique(c.categoryTable(), "ByID", c, 999999);
+}
+int32_t drawPersonId(Catalog& c) {
+    return drawUnique(c.personTable(), "ByID", c, 999999);
+}
 
 QString catalogNotationPath(const QString& letter, const QString& path, const QString& fileName) {
     return letter + QStringLiteral(":\\") + path + QLatin1Char('\\') + fileName;

@@ -9,12 +9,12 @@
 
 namespace pelorin {
 
-Schema pictureSchema();    // PicDataSet, "picdata.db"
-Schema driveSchema();      // DriveDataSet, "drivedata.db"
-Schema categorySchema();   // CatDataSet, "catdata.db"
-Schema personSchema();     // PersonDataSet, "persondata.db"
-Schema linkSchema();       // ConDataSet, "condata.db"
-Schema dayEventSchema();   // DateDataSet, "datedata.db"
+Schema pictureSchema();   // "picdata.db"
+Schema driveSchema();     // "drivedata.db"
+Schema categorySchema();  // "catdata.db"
+Schema personSchema();    // "persondata.db"
+Schema linkSchema();      // "condata.db"
+Schema dayEventSchema();  // "datedata.db"
 
 // Link types of the links table.
 inline constexpr int kLinkCategory = 10;
@@ -43,12 +43,12 @@ public:
     Catalog();
 
     BoundTable pictures, categories, drives, persons, links, dayEvents;
-    Table& PicDataSet = pictures.table;
-    Table& CatDataSet = categories.table;
-    Table& DriveDataSet = drives.table;
-    Table& PersonDataSet = persons.table;
-    Table& ConDataSet = links.table;
-    Table& DateDataSet = dayEvents.table;
+    Table& pictureTable() { return pictures.table; }
+    Table& categoryTable() { return categories.table; }
+    Table& driveTable() { return drives.table; }
+    Table& personTable() { return persons.table; }
+    Table& linkTable() { return links.table; }
+    Table& dayEventTable() { return dayEvents.table; }
 
     // Binds every table to its file in the album folder, in the order pictures, categories,
     // drives, persons, links, day events. A table whose file exists is first written to its

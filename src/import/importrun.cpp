@@ -69,8 +69,13 @@ struct Decision {
 class Run {
 public:
     Run(Catalog& c, const ImportJob& job, StopRequest& stop, ImportObserver& obs)
-        : mCat(c), mPics(c.PicDataSet), mJob(job), mStop(stop), mObs(obs), mNames(c.PicDataSet),
-          mVolumes(c.DriveDataSet),
+        : mCat(c),
+          mPics(c.pictureTable()),
+          mJob(job),
+          mStop(stop),
+          mObs(obs),
+          mNames(c.pictureTable()),
+          mVolumes(c.driveTable()),
           mPipe(job.workers > 0 ? job.workers : std::max(1u, std::thread::hardware_concurrency())) {}
 
     ImportOutcome run(const QString& albumFolder);
@@ -283,7 +288,7 @@ ImportOutcome runImport(Catalog& catalog, const QString& albumFolder, const Impo
                         ImportObserver& observer) {
     platform::keepWorkingBuffers();
     stop.clear();
-    Table& pics = catalog.PicDataSet;
+    Table& pics = catalog.pictureTable();
     // The cursor stays where the run leaves it; the order and the filter come back.
     const TableStateGuard keep(pics, TableStateGuard::Order | TableStateGuard::Filter);
     pics.setIndex(u"ByFilename");

@@ -128,7 +128,7 @@ RecordOutcome AddPictureRecord(Catalog& catalog, ImageStore& store, const Pictur
     QString why;
     if (!place(store, exif, pieces, settings.thumbStore, at, &why)) return cancelled(file, why, true);
 
-    Table& t = catalog.PicDataSet;
+    Table& t = catalog.pictureTable();
     t.append();
     setExifFields(t, exif, at);
     const double dateTime = exif.exists && exif.photoDate > 0 ? exif.photoDate : fileTimeStamp(file.modified);
@@ -164,7 +164,7 @@ RecordOutcome AddPictureRecord(Catalog& catalog, ImageStore& store, const Pictur
 RecordOutcome RemakePictureRecord(Catalog& catalog, ImageStore& store, const PictureFile& file,
                                   const PreparedPicture& prepared, const ExifInfo& exif,
                                   const ImportSettings& settings) {
-    Table& t = catalog.PicDataSet;
+    Table& t = catalog.pictureTable();
     if (t.recNo() <= 0 || t.state() != Table::State::Browse)
         return cancelled(file, QStringLiteral("no picture record to remake"), false);
     if (prepared.failed) return cancelled(file, prepared.error, false);

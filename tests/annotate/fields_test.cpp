@@ -37,7 +37,7 @@ void fillAlbum(Catalog& c) {
         int iconType;
     } pics[] = {{101, "first", 0, false, 0}, {102, "second", 4, true, 2}, {103, "", 2, false, 1}};
     for (const Pic& p : pics) {
-        Table& t = c.PicDataSet;
+        Table& t = c.pictureTable();
         t.append();
         t.setField(u"FileID", p.id);
         t.setField(u"FileName", QStringLiteral("img%1.jpg").arg(p.id));
@@ -51,12 +51,12 @@ void fillAlbum(Catalog& c) {
     }
     const int links[][3] = {{10, 101, 5}, {10, 101, 6}, {20, 101, 7}, {10, 102, 5}};
     for (const auto& l : links) {
-        c.ConDataSet.append();
-        c.ConDataSet.setField(u"Type", l[0]);
-        c.ConDataSet.setField(u"Source", l[1]);
-        c.ConDataSet.setField(u"Dest", l[2]);
-        c.ConDataSet.setField(u"Sort", Value::dateTime(june2005() + l[1] - 100));
-        c.ConDataSet.post();
+        c.linkTable().append();
+        c.linkTable().setField(u"Type", l[0]);
+        c.linkTable().setField(u"Source", l[1]);
+        c.linkTable().setField(u"Dest", l[2]);
+        c.linkTable().setField(u"Sort", Value::dateTime(june2005() + l[1] - 100));
+        c.linkTable().post();
     }
 }
 
@@ -77,13 +77,13 @@ struct Album {
 };
 
 bool findPicture(Catalog& c, int id) {
-    c.PicDataSet.setIndex(u"ByID");
-    return c.PicDataSet.findKey({Value(id)});
+    c.pictureTable().setIndex(u"ByID");
+    return c.pictureTable().findKey({Value(id)});
 }
 
 std::vector<double> linkDates(Catalog& c, int source) {
     std::vector<double> out;
-    Table& l = c.ConDataSet;
+    Table& l = c.linkTable();
     for (l.first(); !l.eof(); l.next())
         if (l.field(u"Source").toInt() == source) out.push_back(l.field(u"Sort").toDateTime());
     return out;
@@ -122,7 +122,7 @@ TEST(Fields, SaveOfOnePictureWritesAllSixFieldsToTheFilesAtOnce) {
 
     auto back = a.reopen();
     ASSERT_TRUE(findPicture(*back, 102));
-    Table& t = back->PicDataSet;
+    Table& t = back->pictureTable();
     EXPECT_EQ(t.field(u"Subject").toText(), "new subject");
     EXPECT_EQ(t.field(u"Comment").toText(), "line one\nline two");
     EXPECT_EQ(t.field(u"Year").toInt(), 2004);
@@ -159,13 +159,14 @@ TEST(Fields, MarkedSaveWritesOnlyTheMarkedFields) {
     } expected[] = {{101, "first", 0, false, 0}, {102, "second", 4, true, 2}, {103, "", 2, false, 1}};
     for (const auto& e : expected) {
         ASSERT_TRUE(findPicture(*back, e.id));
-        const FieldValues f = loadFields(back->PicDataSet);
+        const FieldValues f = loadFields(back->pictureTable());
         EXPECT_EQ(f.comment, "shared comment") << e.id;
         EXPECT_EQ(f.subject, QString::fromLatin1(e.subject)) << e.id;
         EXPECT_EQ(f.rateIndex, e.rateIndex) << e.id;
         EXPECT_EQ(f.isPrivate, e.priv) << e.id;
         EXPECT_EQ(f.iconType, e.iconType) << e.id;
-        EXPECT_DOUBLE_EQ(back->PicDataSet.field(u"DateTime").toDateTime(), june2005() + e.id - 100) << e.id;
+        EXPECT_DOUBLE_EQ(back->pictureTable().field(u"DateTime").toDateTime(), june2005() + e.id - 100)
+            << e.id;
     }
 }
 
@@ -176,13 +177,13 @@ TEST(Fields, ChangedDateRedatesTheLinksAndDropsTheDateTreeCache) {
         ASSERT_TRUE(writeAll(album.filePath(QLatin1String(f)), "cache"));
     // The selection leaves the links table on another order with a filter that hides one of
     // picture 101's links: the re-dating must still reach it and put both back.
-    Table& links = a.catalog.ConDataSet;
+    Table& links = a.catalog.linkTable();
     links.setIndex(u"BySort");
     ASSERT_TRUE(links.setFilter(QStringLiteral("Type=10 AND Dest=5")));
     links.setFiltered(true);
 
     ASSERT_TRUE(findPicture(a.catalog, 101));
-    FieldValues v = loadFields(a.catalog.PicDataSet);
+    FieldValues v = loadFields(a.catalog.pictureTable());
     v.date = QDate(2010, 3, 4);
     v.time = QTime(5, 6, 7);
     const FieldsSaved s = saveCurrentFields(a.catalog, v, MarkAll);
@@ -207,12 +208,12 @@ TEST(Fields, UnchangedDateTouchesNeitherLinksNorCache) {
     ASSERT_TRUE(writeAll(album.filePath("ByDate.tre"), "cache"));
     ASSERT_TRUE(writeAll(album.filePath("ByDate.nds"), "cache"));
     ASSERT_TRUE(findPicture(a.catalog, 101));
-    FieldValues v = loadFields(a.catalog.PicDataSet);
+    FieldValues v = loadFields(a.catalog.pictureTable());
     v.subject = QStringLiteral("changed");
     const FieldsSaved s = saveCurrentFields(a.catalog, v, MarkAll);
     ASSERT_TRUE(s.saved);
     EXPECT_FALSE(s.dateChanged);
-    EXPECT_FALSE(a.catalog.ConDataSet.modified());
+    EXPECT_FALSE(a.catalog.linkTable().modified());
     ASSERT_TRUE(finishFieldsSave(a.catalog, a.box.path(), s.dateChanged).isEmpty());
     EXPECT_TRUE(album.exists("ByDate.tre"));
     EXPECT_TRUE(album.exists("ByDate.nds"));
@@ -229,15 +230,15 @@ TEST(Fields, OddTextsAreStoredAsTyped) {
     Album a;
     for (const QString& text : texts) {
         ASSERT_TRUE(findPicture(a.catalog, 103));
-        FieldValues v = loadFields(a.catalog.PicDataSet);
+        FieldValues v = loadFields(a.catalog.pictureTable());
         v.subject = text;
         v.comment = text + text;
         ASSERT_TRUE(saveCurrentFields(a.catalog, v, MarkSubject | MarkComment).saved);
         ASSERT_TRUE(finishFieldsSave(a.catalog, a.box.path(), false).isEmpty());
         auto back = a.reopen();
         ASSERT_TRUE(findPicture(*back, 103));
-        EXPECT_EQ(back->PicDataSet.field(u"Subject").toText(), text);
-        EXPECT_EQ(back->PicDataSet.field(u"Comment").toText(), text + text);
+        EXPECT_EQ(back->pictureTable().field(u"Subject").toText(), text);
+        EXPECT_EQ(back->pictureTable().field(u"Comment").toText(), text + text);
     }
 }
 
@@ -247,16 +248,16 @@ TEST(Fields, OverlongTextsAreRefusedNotCut) {
     for (auto [marks, subject, comment] :
          {std::tuple{MarkSubject, QString(kSubjectMaxChars + 1, QLatin1Char('x')), QString()},
           std::tuple{MarkComment, QString(), QString(300, QLatin1Char('y'))}}) {
-        FieldValues v = loadFields(a.catalog.PicDataSet);
+        FieldValues v = loadFields(a.catalog.pictureTable());
         v.subject = subject;
         v.comment = comment;
         const FieldsSaved s = saveCurrentFields(a.catalog, v, marks);
         EXPECT_FALSE(s.saved);
         EXPECT_FALSE(s.error.isEmpty());
     }
-    EXPECT_EQ(a.catalog.PicDataSet.field(u"Subject").toText(), "first");
-    EXPECT_EQ(a.catalog.PicDataSet.state(), Table::State::Browse);
-    EXPECT_FALSE(a.catalog.PicDataSet.modified());
+    EXPECT_EQ(a.catalog.pictureTable().field(u"Subject").toText(), "first");
+    EXPECT_EQ(a.catalog.pictureTable().state(), Table::State::Browse);
+    EXPECT_FALSE(a.catalog.pictureTable().modified());
 }
 
 TEST(Fields, DatesAtTheEndsOfTheCalendarKeepTheirDayParts) {
@@ -276,7 +277,7 @@ TEST(Fields, DatesAtTheEndsOfTheCalendarKeepTheirDayParts) {
         ASSERT_TRUE(finishFieldsSave(a.catalog, a.box.path(), true).isEmpty());
         auto back = a.reopen();
         ASSERT_TRUE(findPicture(*back, 101));
-        Table& t = back->PicDataSet;
+        Table& t = back->pictureTable();
         EXPECT_EQ(t.field(u"Year").toInt(), c.date.year()) << c.date.toString(Qt::ISODate).toStdString();
         EXPECT_EQ(t.field(u"Month").toInt(), c.date.month());
         EXPECT_EQ(t.field(u"Day").toInt(), c.date.day());
@@ -300,7 +301,7 @@ TEST(Fields, UnknownFileIdSavesNothing) {
     const FieldsSaved s = saveFieldsOf(a.catalog, 999, v, MarkSubject);
     EXPECT_FALSE(s.saved);
     EXPECT_TRUE(s.error.contains("999"));
-    EXPECT_FALSE(a.catalog.PicDataSet.modified());
+    EXPECT_FALSE(a.catalog.pictureTable().modified());
 }
 
 TEST(SetArguments, ParsesWhatTheOptionsName) {
@@ -380,10 +381,10 @@ TEST(SetCommand, SavesThroughThePanelRulesAndRefusesBadInput) {
         << err.toStdString();
     auto back = a.reopen();
     ASSERT_TRUE(findPicture(*back, 102));
-    EXPECT_EQ(back->PicDataSet.field(u"Subject").toText(), "It's \"here\"");
-    EXPECT_TRUE(back->PicDataSet.field(u"Rate").isNull());
-    EXPECT_TRUE(back->PicDataSet.field(u"Private").toBool()) << "fields not named keep their values";
-    EXPECT_EQ(back->PicDataSet.field(u"Year").toInt(), 1850);
+    EXPECT_EQ(back->pictureTable().field(u"Subject").toText(), "It's \"here\"");
+    EXPECT_TRUE(back->pictureTable().field(u"Rate").isNull());
+    EXPECT_TRUE(back->pictureTable().field(u"Private").toBool()) << "fields not named keep their values";
+    EXPECT_EQ(back->pictureTable().field(u"Year").toInt(), 1850);
     EXPECT_EQ(linkDates(*back, 102), (std::vector<double>{panelDateTime(QDate(1850, 7, 1), QTime(8, 0))}));
 
     const QByteArray before = test::readAll(QDir(a.home.path()).filePath("Albums/Main/picdata.db"));
@@ -411,9 +412,9 @@ TEST(SetCommand, SaveSurvivesAKillRightAfterItReturns) {
 
         auto back = a.reopen();
         ASSERT_TRUE(findPicture(*back, 101));
-        EXPECT_EQ(back->PicDataSet.field(u"Comment").toText(), comment);
+        EXPECT_EQ(back->pictureTable().field(u"Comment").toText(), comment);
         const double want = toCatalogDate(QDateTime::fromString(date, Qt::ISODate));
-        EXPECT_DOUBLE_EQ(back->PicDataSet.field(u"DateTime").toDateTime(), want);
+        EXPECT_DOUBLE_EQ(back->pictureTable().field(u"DateTime").toDateTime(), want);
         EXPECT_EQ(linkDates(*back, 101), (std::vector<double>{want, want, want}));
     }
 }

@@ -23,7 +23,7 @@ struct Pic {
 };
 
 void addPicture(Catalog& c, const Pic& p) {
-    Table& t = c.PicDataSet;
+    Table& t = c.pictureTable();
     t.append();
     t.setField(u"FileID", p.id);
     t.setField(u"Drive", p.drive);
@@ -36,7 +36,7 @@ void addPicture(Catalog& c, const Pic& p) {
 }
 
 void addName(Catalog& c, Section s, const QString& name, int32_t id) {
-    Table& t = s == Section::Persons ? c.PersonDataSet : c.CatDataSet;
+    Table& t = s == Section::Persons ? c.personTable() : c.categoryTable();
     t.append();
     t.setField(s == Section::Persons ? u"Person" : u"Category", name);
     t.setField(s == Section::Persons ? u"PersonID" : u"CatID", id);
@@ -44,7 +44,7 @@ void addName(Catalog& c, Section s, const QString& name, int32_t id) {
 }
 
 void addLink(Catalog& c, int type, int32_t source, int32_t dest) {
-    Table& t = c.ConDataSet;
+    Table& t = c.linkTable();
     t.append();
     t.setField(u"Type", type);
     t.setField(u"Source", source);
@@ -53,7 +53,7 @@ void addLink(Catalog& c, int type, int32_t source, int32_t dest) {
 }
 
 QStringList names(Catalog& c, Section s) {
-    Table& t = s == Section::Persons ? c.PersonDataSet : c.CatDataSet;
+    Table& t = s == Section::Persons ? c.personTable() : c.categoryTable();
     t.setIndex(u"ByName");
     QStringList out;
     for (t.first(); !t.eof(); t.next()) out << t.field(s == Section::Persons ? u"Person" : u"Category").toText();
@@ -61,7 +61,7 @@ QStringList names(Catalog& c, Section s) {
 }
 
 int linkRows(Catalog& c, int type = 0, int32_t source = -1) {
-    Table& t = c.ConDataSet;
+    Table& t = c.linkTable();
     int n = 0;
     for (t.first(); !t.eof(); t.next())
         n += (type == 0 || t.field(u"Type").toInt() == type) && (source < 0 || t.field(u"Source").toInt() == source);
@@ -69,7 +69,7 @@ int linkRows(Catalog& c, int type = 0, int32_t source = -1) {
 }
 
 std::pair<int, int> counters(Catalog& c, int32_t fileId) {
-    Table& t = c.PicDataSet;
+    Table& t = c.pictureTable();
     t.setIndex(u"ByID");
     if (!t.findKey({Value(fileId)})) return {-1, -1};
     return {static_cast<int>(t.field(u"CatNum").toInt()), static_cast<int>(t.field(u"PersNum").toInt())};
@@ -176,9 +176,9 @@ TEST_F(Names, RenameRenamesEveryNameBelowAndLeavesLookAlikesAlone) {
     EXPECT_EQ(names(c, Section::Categories), expected);
     EXPECT_EQ(names(*reopened(), Section::Categories), expected);
     // The IDs stay with their names, so links need no change.
-    c.CatDataSet.setIndex(u"ByID");
-    ASSERT_TRUE(c.CatDataSet.findKey({Value(3)}));
-    EXPECT_EQ(c.CatDataSet.field(u"Category").toText(), "Outdoor\\Flowers\\Roses");
+    c.categoryTable().setIndex(u"ByID");
+    ASSERT_TRUE(c.categoryTable().findKey({Value(3)}));
+    EXPECT_EQ(c.categoryTable().field(u"Category").toText(), "Outdoor\\Flowers\\Roses");
 }
 
 TEST_F(Names, RenameWorksWithQuotesAndRefusesWhatWouldMergeOrBeCut) {
@@ -214,10 +214,10 @@ TEST_F(Names, EnsureNamedRecordFindsOrMakesAndRefusesMalformedNames) {
 }
 
 TEST_F(Names, VolumeRenameStoresTheNameCutToItsWidthAndRefusesBlank) {
-    c.DriveDataSet.append();
-    c.DriveDataSet.setField(u"Serial", "1234");
-    c.DriveDataSet.setField(u"VolumeName", "CD-ROM D");
-    c.DriveDataSet.post();
+    c.driveTable().append();
+    c.driveTable().setField(u"Serial", "1234");
+    c.driveTable().setField(u"VolumeName", "CD-ROM D");
+    c.driveTable().post();
     QString stored;
     EXPECT_EQ(renameVolume(c, "1234", "  ", &stored), VolumeRename::Refused);
     EXPECT_EQ(renameVolume(c, "999", "Other", &stored), VolumeRename::NoRecord);
@@ -226,23 +226,23 @@ TEST_F(Names, VolumeRenameStoresTheNameCutToItsWidthAndRefusesBlank) {
     EXPECT_EQ(renameVolume(c, "1234", QString(70, 'v'), &stored), VolumeRename::Renamed);
     EXPECT_EQ(stored, QString(64, 'v'));
     auto back = reopened();
-    back->DriveDataSet.first();
-    EXPECT_EQ(back->DriveDataSet.field(u"VolumeName").toText(), QString(64, 'v'));
+    back->driveTable().first();
+    EXPECT_EQ(back->driveTable().field(u"VolumeName").toText(), QString(64, 'v'));
 }
 
 TEST_F(Names, DayEventIsStoredShownAndDeletedByABareDay) {
     EXPECT_EQ(renameDayEvent(c, "2005", "6", "15", "15. Birthday"), "15. Birthday");
-    c.DateDataSet.setIndex(u"ByID");
-    ASSERT_TRUE(c.DateDataSet.findKey({Value(20050615)}));
-    EXPECT_EQ(c.DateDataSet.field(u"Datename").toText(), "Birthday");
-    EXPECT_EQ(reopened()->DateDataSet.recordCount(), 1);
+    c.dayEventTable().setIndex(u"ByID");
+    ASSERT_TRUE(c.dayEventTable().findKey({Value(20050615)}));
+    EXPECT_EQ(c.dayEventTable().field(u"Datename").toText(), "Birthday");
+    EXPECT_EQ(reopened()->dayEventTable().recordCount(), 1);
     EXPECT_EQ(renameDayEvent(c, "2005", "6", "15", "15. Party"), "15. Party");
-    EXPECT_EQ(c.DateDataSet.recordCount(), 1);
+    EXPECT_EQ(c.dayEventTable().recordCount(), 1);
     EXPECT_EQ(renameDayEvent(c, "2005", "6", "15", "15"), "15");
-    EXPECT_EQ(c.DateDataSet.recordCount(), 0);
+    EXPECT_EQ(c.dayEventTable().recordCount(), 0);
     EXPECT_EQ(renameDayEvent(c, "2005", "6", "15", "Trip"), "15. Trip");
     EXPECT_EQ(renameDayEvent(c, "2005", "6", "15", "   "), "15");
-    EXPECT_EQ(reopened()->DateDataSet.recordCount(), 0);
+    EXPECT_EQ(reopened()->dayEventTable().recordCount(), 0);
 }
 
 TEST_F(Names, LinkingTwiceAddsNoSecondLinkAndSkipsPicturesWithoutRecords) {
@@ -250,8 +250,8 @@ TEST_F(Names, LinkingTwiceAddsNoSecondLinkAndSkipsPicturesWithoutRecords) {
     addName(c, Section::Categories, "Flowers", 5);
     addLink(c, kLinkCategory, 12, 99);  // an earlier link of picture 12
     // A filter on the links table (a selected category node) is put back afterwards.
-    c.ConDataSet.setFilter("Type=10 AND (Dest=99)");
-    c.ConDataSet.setFiltered(true);
+    c.linkTable().setFilter("Type=10 AND (Dest=99)");
+    c.linkTable().setFiltered(true);
     std::vector<LinkedPicture> told;
     for (int round = 0; round < 2; ++round) {
         told.clear();
@@ -263,17 +263,17 @@ TEST_F(Names, LinkingTwiceAddsNoSecondLinkAndSkipsPicturesWithoutRecords) {
     ASSERT_EQ(told.size(), 3u);
     EXPECT_EQ(told[2].fileId, 12);
     EXPECT_EQ(told[2].catNum, 2);
-    EXPECT_TRUE(c.ConDataSet.filtered());
-    EXPECT_EQ(c.ConDataSet.recordCount(), 1);
-    c.ConDataSet.setFiltered(false);
+    EXPECT_TRUE(c.linkTable().filtered());
+    EXPECT_EQ(c.linkTable().recordCount(), 1);
+    c.linkTable().setFiltered(false);
     EXPECT_EQ(linkRows(c), 4);
     EXPECT_EQ(linkRows(c, kLinkCategory, 777), 0);
     EXPECT_EQ(counters(c, 10), std::make_pair(1, 0));
     EXPECT_EQ(counters(c, 12), std::make_pair(2, 0));
     // Sort carries the picture's date.
-    c.ConDataSet.setIndex(u"ByType");
-    ASSERT_TRUE(c.ConDataSet.findKey({Value(kLinkCategory), Value(11), Value(5)}));
-    EXPECT_EQ(c.ConDataSet.field(u"Sort").toDateTime(), 40011.0);
+    c.linkTable().setIndex(u"ByType");
+    ASSERT_TRUE(c.linkTable().findKey({Value(kLinkCategory), Value(11), Value(5)}));
+    EXPECT_EQ(c.linkTable().field(u"Sort").toDateTime(), 40011.0);
 
     auto back = reopened();
     EXPECT_EQ(linkRows(*back), 4);
@@ -361,14 +361,14 @@ TEST_F(NodeDeletion, AFolderNodeDeletesItsPicturesSubFoldersFirstWithTheirLinks)
     EXPECT_EQ(deleteNodePictures(c, Section::Location, ranges, box.path(), progress, &errors), 3);
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_EQ(statuses, QStringList({"Delete 1\\A\\B...", "Delete 1\\A...", ""}));
-    EXPECT_EQ(c.PicDataSet.recordCount(), 2);
+    EXPECT_EQ(c.pictureTable().recordCount(), 2);
     EXPECT_EQ(linkRows(c), 3);
     EXPECT_EQ(linkRows(c, 0, 103), 1);
     EXPECT_FALSE(exists("ByPath.nds"));
     EXPECT_FALSE(exists("ByDate.tre"));
     EXPECT_TRUE(exists("ByCategory.tre"));
     auto back = reopened();
-    EXPECT_EQ(back->PicDataSet.recordCount(), 2);
+    EXPECT_EQ(back->pictureTable().recordCount(), 2);
     EXPECT_EQ(linkRows(*back), 3);
 }
 
@@ -376,45 +376,45 @@ TEST_F(NodeDeletion, ADiscNodeDeletesEveryPictureOfTheDiscAndADateNodeItsWholeYe
     EXPECT_EQ(deleteNodePictures(c, Section::Location, nodeDeletionRanges(*node(Section::Location, "1"), Section::Location),
                                  box.path()),
               4);
-    EXPECT_EQ(c.PicDataSet.recordCount(), 1);
+    EXPECT_EQ(c.pictureTable().recordCount(), 1);
     EXPECT_EQ(linkRows(c), 2);
     const TreeNode* year = node(Section::Date, "2012");
     ASSERT_TRUE(year) << treeText(tree).toStdString();
     EXPECT_EQ(nodeDeletionRanges(*year, Section::Date).size(), 1u);
     EXPECT_EQ(deleteNodePictures(c, Section::Date, nodeDeletionRanges(*year, Section::Date), box.path()), 1);
-    EXPECT_EQ(c.PicDataSet.recordCount(), 0);
+    EXPECT_EQ(c.pictureTable().recordCount(), 0);
     EXPECT_EQ(linkRows(*reopened()), 0);
 }
 
 TEST_F(NodeDeletion, ThePrivateFilterKeepsHiddenPicturesOfTheNode) {
-    c.PicDataSet.setIndex(u"ByID");
-    ASSERT_TRUE(c.PicDataSet.findKey({Value(101)}));
-    c.PicDataSet.edit();
-    c.PicDataSet.setField(u"Private", true);
-    c.PicDataSet.post();
+    c.pictureTable().setIndex(u"ByID");
+    ASSERT_TRUE(c.pictureTable().findKey({Value(101)}));
+    c.pictureTable().edit();
+    c.pictureTable().setField(u"Private", true);
+    c.pictureTable().post();
     RecordSelection sel(c);
     sel.setViewFilters({true, 0});
     EXPECT_EQ(deleteNodePictures(c, Section::Location, {{"1\\A", {"1", "A"}}}, box.path()), 1);
     sel.setViewFilters({});
-    EXPECT_EQ(c.PicDataSet.recordCount(), 4);
+    EXPECT_EQ(c.pictureTable().recordCount(), 4);
     EXPECT_EQ(linkRows(c, 0, 101), 1);
 }
 
 TEST_F(NodeDeletion, SelectedPicturesGoButTheirLinksStay) {
     EXPECT_EQ(deletePictures(c, {101, 555, 200}, box.path()), std::vector<int32_t>({101, 200}));
-    EXPECT_EQ(c.PicDataSet.recordCount(), 3);
+    EXPECT_EQ(c.pictureTable().recordCount(), 3);
     EXPECT_EQ(linkRows(c), 3005);
     EXPECT_FALSE(exists("ByPath.tre"));
-    EXPECT_EQ(reopened()->PicDataSet.recordCount(), 3);
+    EXPECT_EQ(reopened()->pictureTable().recordCount(), 3);
 }
 
 TEST_F(NodeDeletion, TheRootEmptiesPicturesAndLinksAndKeepsTheNames) {
     addName(c, Section::Categories, "Nature", 1);
     EXPECT_TRUE(deleteAllPictures(c, box.path()).done);
     auto back = reopened();
-    EXPECT_EQ(back->PicDataSet.recordCount(), 0);
-    EXPECT_EQ(back->ConDataSet.recordCount(), 0);
-    EXPECT_EQ(back->CatDataSet.recordCount(), 1);
+    EXPECT_EQ(back->pictureTable().recordCount(), 0);
+    EXPECT_EQ(back->linkTable().recordCount(), 0);
+    EXPECT_EQ(back->categoryTable().recordCount(), 1);
     EXPECT_FALSE(exists("ByPath.tre"));
     EXPECT_TRUE(exists("ByCategory.tre"));
 }

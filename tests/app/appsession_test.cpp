@@ -32,10 +32,10 @@ std::map<QString, QByteArray> snapshot(const QString& folder) {
 }
 
 void addPicture(Catalog& c, const QString& name) {
-    c.PicDataSet.append();
-    c.PicDataSet.setField(u"FileName", name);
-    c.PicDataSet.setField(u"FileID", drawFileId(c));
-    c.PicDataSet.post();
+    c.pictureTable().append();
+    c.pictureTable().setField(u"FileName", name);
+    c.pictureTable().setField(u"FileID", drawFileId(c));
+    c.pictureTable().post();
 }
 
 TEST(AppSession, FirstRunMakesTheMainAlbumAndWritesSixTablesAtClose) {
@@ -50,7 +50,7 @@ TEST(AppSession, FirstRunMakesTheMainAlbumAndWritesSixTablesAtClose) {
         const QString album = box.file("Albums/Main");
         EXPECT_TRUE(QFileInfo(album + "/images.db").isFile());
         EXPECT_EQ(QFileInfo(album + "/images.db").size(), 0);
-        EXPECT_TRUE(shell.catalog().PicDataSet.isEmpty());
+        EXPECT_TRUE(shell.catalog().pictureTable().isEmpty());
         EXPECT_EQ(shell.settings().read(keys::DBVersion), "1.1");
         EXPECT_TRUE(shell.close().isEmpty());
         for (const QString& f : kTableFiles)
@@ -93,7 +93,7 @@ TEST(AppSession, AlbumNamesWithUnusualCharactersWork) {
         AppSession again(box.path());
         ASSERT_TRUE(again.openAlbum(prompts));
         EXPECT_EQ(again.albumName(), name);
-        EXPECT_EQ(again.catalog().PicDataSet.recordCount(), 1) << name.toStdString();
+        EXPECT_EQ(again.catalog().pictureTable().recordCount(), 1) << name.toStdString();
         EXPECT_TRUE(prompts.messages.empty());
     }
 }
@@ -106,10 +106,10 @@ TEST(AppSession, SwitchingAlbumsWritesThePreviousAlbumFirst) {
     addPicture(shell.catalog(), "main.jpg");
     shell.setAlbumName("Family");
     ASSERT_TRUE(shell.openAlbum(prompts));
-    EXPECT_TRUE(shell.catalog().PicDataSet.isEmpty());
+    EXPECT_TRUE(shell.catalog().pictureTable().isEmpty());
     shell.setAlbumName("Main");
     ASSERT_TRUE(shell.openAlbum(prompts));
-    EXPECT_EQ(shell.catalog().PicDataSet.recordCount(), 1);
+    EXPECT_EQ(shell.catalog().pictureTable().recordCount(), 1);
 }
 
 TEST(AppSession, AWrongPasswordEndsTheOpeningAndChangesNoFile) {
@@ -119,7 +119,7 @@ TEST(AppSession, AWrongPasswordEndsTheOpeningAndChangesNoFile) {
         AppSession shell(box.path());
         ASSERT_TRUE(shell.openAlbum(prompts));
         addPicture(shell.catalog(), "a.jpg");
-        ASSERT_EQ(setNewPassword(shell.catalog().DriveDataSet, "Open Sesame", "Open Sesame"),
+        ASSERT_EQ(setNewPassword(shell.catalog().driveTable(), "Open Sesame", "Open Sesame"),
                   SetPasswordResult::Stored);
         ASSERT_TRUE(shell.close().isEmpty());
     }
@@ -141,7 +141,7 @@ TEST(AppSession, AWrongPasswordEndsTheOpeningAndChangesNoFile) {
     prompts.passwords = {QString("Open Sesame")};
     EXPECT_TRUE(shell.openAlbum(prompts));
     EXPECT_TRUE(prompts.messages.empty());
-    EXPECT_EQ(shell.catalog().PicDataSet.recordCount(), 1);
+    EXPECT_EQ(shell.catalog().pictureTable().recordCount(), 1);
 }
 
 // A damaged table is reported by name and its file is never replaced by the empty table.
@@ -163,7 +163,7 @@ TEST(AppSession, ADamagedTableFileIsReportedAndKept) {
         ASSERT_TRUE(shell.openAlbum(prompts));
         ASSERT_EQ(prompts.messages.size(), 1u);
         EXPECT_TRUE(prompts.messages[0].text.contains("picdata.db"));
-        EXPECT_TRUE(shell.catalog().PicDataSet.isEmpty());
+        EXPECT_TRUE(shell.catalog().pictureTable().isEmpty());
         addPicture(shell.catalog(), "b.jpg");
         const QStringList errors = shell.close();
         ASSERT_EQ(errors.size(), 1);
@@ -188,7 +188,7 @@ TEST(AppSession, AnAlbumThatCannotBeWrittenLosesNothing) {
     const auto before = readAll(album + "picdata.db");
     AppSession shell(box.path());
     ASSERT_TRUE(shell.openAlbum(prompts));
-    EXPECT_EQ(shell.catalog().PicDataSet.recordCount(), 1);
+    EXPECT_EQ(shell.catalog().pictureTable().recordCount(), 1);
     for (const QString& f : kTableFiles) {
         QDir().mkpath(album + f + ".new");
         QDir().mkpath(album + f + "-journal");
@@ -209,7 +209,7 @@ TEST(AppSession, AnAlbumThatCannotBeWrittenLosesNothing) {
     EXPECT_TRUE(shell.close().isEmpty());  // once the folder takes writes again, nothing was lost
     AppSession again(box.path());
     ASSERT_TRUE(again.openAlbum(prompts));
-    EXPECT_EQ(again.catalog().PicDataSet.recordCount(), 2);
+    EXPECT_EQ(again.catalog().pictureTable().recordCount(), 2);
     EXPECT_TRUE(prompts.messages.empty());
 }
 
@@ -241,8 +241,8 @@ TEST(AppSession, SortOptionsTurnTheIndexes) {
     AppSession shell(box.path());
     shell.settings().write(keys::SortDescendDate, true);
     ASSERT_TRUE(shell.openAlbum(prompts));
-    EXPECT_TRUE(shell.catalog().PicDataSet.indexDescending(u"ByDate"));
-    EXPECT_FALSE(shell.catalog().ConDataSet.indexDescending(u"BySort"));
+    EXPECT_TRUE(shell.catalog().pictureTable().indexDescending(u"ByDate"));
+    EXPECT_FALSE(shell.catalog().linkTable().indexDescending(u"BySort"));
 }
 
 }  // namespace

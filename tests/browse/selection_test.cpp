@@ -30,7 +30,7 @@ protected:
     RecordSelection sel{c};
 
     void addPic(const Pic& p) {
-        Table& t = c.PicDataSet;
+        Table& t = c.pictureTable();
         t.append();
         t.setField(u"FileID", p.id);
         t.setField(u"Drive", p.drive);
@@ -44,14 +44,14 @@ protected:
     // A picture dated by its ID, so that link order follows the ID order unless told otherwise.
     void addPic(int32_t id, int hour) { addPic({id, "1", "P", at(2004, 1, 1, hour), 1}); }
     void addName(Section s, int32_t id, const QString& name) {
-        Table& t = s == Section::Persons ? c.PersonDataSet : c.CatDataSet;
+        Table& t = s == Section::Persons ? c.personTable() : c.categoryTable();
         t.append();
         t.setField(s == Section::Persons ? u"PersonID" : u"CatID", id);
         t.setField(s == Section::Persons ? u"Person" : u"Category", name);
         t.post();
     }
     void link(int type, int32_t source, int32_t dest, const QDateTime& sort) {
-        Table& t = c.ConDataSet;
+        Table& t = c.linkTable();
         t.append();
         t.setField(u"Type", type);
         t.setField(u"Source", source);
@@ -66,7 +66,7 @@ protected:
     std::vector<std::pair<int32_t, int>> visited(int p, int s) {
         std::vector<std::pair<int32_t, int>> out;
         const int n = sel.visitPage(p, s, [&](const PageItem& it) {
-            EXPECT_EQ(c.PicDataSet.field(u"FileID").toInt(), it.fileId);
+            EXPECT_EQ(c.pictureTable().field(u"FileID").toInt(), it.fileId);
             out.emplace_back(it.fileId, it.position);
         });
         EXPECT_EQ(n, static_cast<int>(out.size()));
@@ -87,8 +87,8 @@ protected:
         return out;
     }
     void expectByIdWithoutRange() {
-        EXPECT_EQ(c.PicDataSet.indexName(), QStringLiteral("ByID"));
-        EXPECT_FALSE(c.PicDataSet.hasRange());
+        EXPECT_EQ(c.pictureTable().indexName(), QStringLiteral("ByID"));
+        EXPECT_FALSE(c.pictureTable().hasRange());
     }
 };
 
@@ -163,16 +163,16 @@ TEST_F(CategoryNesting, NestedNodeTakesItsSubCategoriesOnceEach) {
 }
 
 TEST_F(CategoryNesting, ListingKeepsEveryLinkAndIgnoresTheViewFilters) {
-    c.PicDataSet.setIndex(u"ByID");
-    ASSERT_TRUE(c.PicDataSet.findKey({Value(101)}));
-    c.PicDataSet.edit();
-    c.PicDataSet.setField(u"Private", true);
-    c.PicDataSet.post();
+    c.pictureTable().setIndex(u"ByID");
+    ASSERT_TRUE(c.pictureTable().findKey({Value(101)}));
+    c.pictureTable().edit();
+    c.pictureTable().setField(u"Private", true);
+    c.pictureTable().post();
     sel.setViewFilters({true, 0});
     EXPECT_EQ(sel.selectLinks(Section::Categories, "Nature", true), 3);
     EXPECT_EQ(ids(), (Ids{102, 103, 105}));
     EXPECT_EQ(sel.listAll(), (QStringList{"101", "102", "103", "105", "105"}));
-    EXPECT_FALSE(c.ConDataSet.filtered());
+    EXPECT_FALSE(c.linkTable().filtered());
     expectByIdWithoutRange();
 }
 
@@ -298,9 +298,9 @@ TEST_F(SelectionTest, LinkPagesSkipDeletedPicturesAndKeepListPositions) {
         linkCat(id, 1, id);
     }
     EXPECT_EQ(sel.selectLinks(Section::Categories, "Trips", true), 6);
-    c.PicDataSet.setIndex(u"ByID");
-    ASSERT_TRUE(c.PicDataSet.findKey({Value(2)}));
-    c.PicDataSet.remove();
+    c.pictureTable().setIndex(u"ByID");
+    ASSERT_TRUE(c.pictureTable().findKey({Value(2)}));
+    c.pictureTable().remove();
     const struct {
         int p, s;
         std::vector<std::pair<int32_t, int>> expected;
@@ -363,30 +363,30 @@ TEST_F(SelectionTest, FilterOffLeavesNoFilterAndKeepsTheOrderingOptions) {
     addPic({3, "1", "P", at(2006, 1, 1), 5});
     c.applySortOptions(true, false);
     sel.setViewFilters({true, 3});
-    EXPECT_TRUE(c.PicDataSet.filtered());
+    EXPECT_TRUE(c.pictureTable().filtered());
     sel.setPicIndex("ByDate");
-    EXPECT_EQ(c.PicDataSet.indexName(), QStringLiteral("ByDate"));
+    EXPECT_EQ(c.pictureTable().indexName(), QStringLiteral("ByDate"));
     EXPECT_EQ(sel.selectRoot(Section::Date), 2);
     EXPECT_EQ(ids(), (Ids{3, 1}));  // still newest first under a filter
     sel.setPicIndex("");
-    EXPECT_TRUE(c.PicDataSet.indexName().isEmpty());
+    EXPECT_TRUE(c.pictureTable().indexName().isEmpty());
     sel.setViewFilters({false, 0});
-    EXPECT_FALSE(c.PicDataSet.filtered());
-    EXPECT_TRUE(c.PicDataSet.filter().isEmpty());
-    EXPECT_EQ(c.PicDataSet.recordCount(), 3);
+    EXPECT_FALSE(c.pictureTable().filtered());
+    EXPECT_TRUE(c.pictureTable().filter().isEmpty());
+    EXPECT_EQ(c.pictureTable().recordCount(), 3);
     EXPECT_EQ(sel.selectRoot(Section::Date), 3);
     EXPECT_EQ(ids(), (Ids{3, 2, 1}));
 }
 
 TEST_F(SelectionTest, TreeNodesSelectTheirPictures) {
-    c.DriveDataSet.append();
-    c.DriveDataSet.setField(u"Serial", "111");
-    c.DriveDataSet.setField(u"VolumeName", "Holiday disc");
-    c.DriveDataSet.post();
-    c.DateDataSet.append();
-    c.DateDataSet.setField(u"CatID", 20040309);
-    c.DateDataSet.setField(u"Datename", "Birthday");
-    c.DateDataSet.post();
+    c.driveTable().append();
+    c.driveTable().setField(u"Serial", "111");
+    c.driveTable().setField(u"VolumeName", "Holiday disc");
+    c.driveTable().post();
+    c.dayEventTable().append();
+    c.dayEventTable().setField(u"CatID", 20040309);
+    c.dayEventTable().setField(u"Datename", "Birthday");
+    c.dayEventTable().post();
     addPic({1, "111", "Photos\\2004", at(2004, 3, 9), {}});
     addPic({2, "111", "Photos\\2004\\Sub", at(2004, 3, 10), {}});
     addPic({3, "222", "Photos", at(2005, 1, 1), {}});

@@ -42,7 +42,7 @@ protected:
     int32_t nextId = 1;
 
     void addPic(const QString& drive, const QString& path, const QDate& date = QDate(2004, 5, 6)) {
-        Table& t = c.PicDataSet;
+        Table& t = c.pictureTable();
         t.append();
         t.setField(u"FileID", nextId);
         t.setField(u"Drive", drive);
@@ -52,7 +52,7 @@ protected:
         t.post();
     }
     void addDrive(const QString& serial, const QString& name, int type) {
-        Table& t = c.DriveDataSet;
+        Table& t = c.driveTable();
         t.append();
         t.setField(u"Serial", serial);
         t.setField(u"VolumeName", name);
@@ -60,14 +60,14 @@ protected:
         t.post();
     }
     void addDayEvent(int key, const QString& name) {
-        Table& t = c.DateDataSet;
+        Table& t = c.dayEventTable();
         t.append();
         t.setField(u"CatID", key);
         t.setField(u"Datename", name);
         t.post();
     }
     void addName(Section s, int32_t id, const QString& name) {
-        Table& t = s == Section::Persons ? c.PersonDataSet : c.CatDataSet;
+        Table& t = s == Section::Persons ? c.personTable() : c.categoryTable();
         t.append();
         t.setField(s == Section::Persons ? u"PersonID" : u"CatID", id);
         t.setField(s == Section::Persons ? u"Person" : u"Category", name);
@@ -117,7 +117,7 @@ TEST_F(SectionTreeTest, LocationSharesFolderNodesPerDiscAndOrdersByCharacterCode
                                                        "  Stick [300|1|--|4/4|0]\n"
                                                        "    B [B|2|s-|8/9|0]\n"
                                                        "      a [B\\a|2|s-|8/9|0]\n"));
-    EXPECT_EQ(c.PicDataSet.indexName(), QStringLiteral("ByPath"));
+    EXPECT_EQ(c.pictureTable().indexName(), QStringLiteral("ByPath"));
 }
 
 TEST_F(SectionTreeTest, DriveTypesGiveTheirIcons) {
@@ -180,7 +180,7 @@ TEST_F(SectionTreeTest, CategoriesCarryTheIdOfTheirExactName) {
                                                          "    Ski [Sport\\Ski|1|s-|1/2|4]\n"
                                                          "  Zed [Zed|1|s-|1/2|22]\n"
                                                          "  l'été \"beau\" [l'été \"beau\"|1|s-|1/2|8]\n"));
-    EXPECT_EQ(c.PicDataSet.indexName(), QStringLiteral("ByID"));
+    EXPECT_EQ(c.pictureTable().indexName(), QStringLiteral("ByID"));
 }
 
 TEST_F(SectionTreeTest, AddingCategoriesToAShownTreeAddsOnlyWhatIsMissing) {
@@ -374,7 +374,7 @@ TEST_F(SectionTreeTest, TreesTheFilesCannotHoldAreNotCached) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         Catalog one;
-        Table& t = one.PicDataSet;
+        Table& t = one.pictureTable();
         t.append();
         t.setField(u"FileID", 1);
         t.setField(u"Drive", "1");

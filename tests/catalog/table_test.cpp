@@ -50,7 +50,7 @@ protected:
             t.post();
         }
     }
-    Table& pics() { return catalog.PicDataSet; }
+    Table& pics() { return catalog.pictureTable(); }
     std::vector<int> visibleIds() {
         std::vector<int> ids;
         for (pics().first(); !pics().eof(); pics().next()) ids.push_back(static_cast<int>(pics().field(u"FileID").toInt()));
@@ -178,7 +178,7 @@ TEST_F(TableTest, FiltersFollowEditsAppendsAndDeletes) {
 }
 
 TEST_F(TableTest, FilterPrefixMatchesNestedNamesOnly) {
-    Table& cats = catalog.CatDataSet;
+    Table& cats = catalog.categoryTable();
     int id = 1;
     for (const char* name : {"Nature", "Nature\\Flowers", "Naturescapes", "Nature\\Flowers\\Red", "O'Brien's"}) {
         cats.append();
@@ -336,7 +336,7 @@ TEST_F(TableTest, CursorMovesAndStops) {
 }
 
 TEST_F(TableTest, TextIsCutToTheFieldWidthWithoutSplittingCharacters) {
-    Table& drives = catalog.DriveDataSet;
+    Table& drives = catalog.driveTable();
     drives.append();
     drives.setField(u"Letter", "\u00e9xyz");
     drives.setField(u"VolumeName", QString(70, QChar(0x4e2d)));

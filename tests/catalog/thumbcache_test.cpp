@@ -61,7 +61,7 @@ protected:
 
     Sandbox box;
     Catalog catalog;
-    Table& t = catalog.PicDataSet;
+    Table& t = catalog.pictureTable();
     ImageStore store;
 };
 

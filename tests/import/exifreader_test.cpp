@@ -543,7 +543,7 @@ TEST(ExifReader, ImportedRecordsCarryTheCameraValues) {
     StopRequest stop;
     ImportObserver quiet;
     runImport(c, album, job, stop, quiet);
-    Table& pics = c.PicDataSet;
+    Table& pics = c.pictureTable();
     for (const CameraCase& cam : kCameras) {
         SCOPED_TRACE(cam.file);
         ASSERT_TRUE(pics.locate(QStringLiteral("FileName"), {QString::fromUtf8(cam.file)}));

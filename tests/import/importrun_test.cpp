@@ -94,7 +94,7 @@ Imported importInto(const QString& album, const ImportJob& job) {
     Imported out;
     out.outcome = runImport(c, album, job, stop, rec);
     c.saveAll();
-    out.pictures = dump(c.PicDataSet);
+    out.pictures = dump(c.pictureTable());
     out.store = readAll(album + "/images.db");
     out.lines = rec.lines;
     return out;
@@ -144,7 +144,7 @@ TEST_F(ImportRunTest, ASecondRunAddsNothingAndMovedFilesKeepTheirRecord) {
     EXPECT_EQ(readAll(album + "/images.db").size(), storeAfterFirst.size());
 
     // give one picture a subject, then move its file: with "Replace path" the record follows it
-    Table& pics = c.PicDataSet;
+    Table& pics = c.pictureTable();
     pics.setIndex(u"ByFilename");
     ASSERT_TRUE(pics.locate("FileName;Path", {"pic1.jpg", pics.field(u"Path")}));
     ASSERT_TRUE(pics.locate("FileName", {"pic1.jpg"}));
@@ -202,9 +202,9 @@ TEST_F(ImportRunTest, OddFileNames) {
     const ImportOutcome out = runImport(c, album, jobFor(photos, 2), stop, rec);
     EXPECT_EQ(out.added, 1);
     EXPECT_EQ(out.cancelled, 0) << rec.lines.join('\n').toStdString();
-    ASSERT_EQ(c.PicDataSet.recordCount(), 1);
-    c.PicDataSet.first();
-    EXPECT_EQ(c.PicDataSet.field(u"RealWidth").toInt(), 120);
+    ASSERT_EQ(c.pictureTable().recordCount(), 1);
+    c.pictureTable().first();
+    EXPECT_EQ(c.pictureTable().field(u"RealWidth").toInt(), 120);
     EXPECT_TRUE(rec.lines.join('\n').contains("a\\b.jpg"));
     for (const QByteArray& name : {latin1, slash}) ::unlink(name.constData());  // Qt cannot remove the first
 }
@@ -223,10 +223,10 @@ TEST_F(ImportRunTest, AFullDiskStopsTheRunAndKeepsTheAlbum) {
     ASSERT_TRUE(c.saveAll().isEmpty());
     Catalog back;
     back.openAlbum(album);
-    EXPECT_EQ(back.PicDataSet.recordCount(), 4);
+    EXPECT_EQ(back.pictureTable().recordCount(), 4);
     const qint64 storeSize = QFileInfo(album + "/images.db").size();
-    for (back.PicDataSet.first(); !back.PicDataSet.eof(); back.PicDataSet.next()) {
-        Table& p = back.PicDataSet;
+    for (back.pictureTable().first(); !back.pictureTable().eof(); back.pictureTable().next()) {
+        Table& p = back.pictureTable();
         EXPECT_LE(p.field(u"StartPos").toInt() + p.field(u"Size").toInt(), storeSize);
         EXPECT_LE(p.field(u"IconPos").toInt() + p.field(u"IconSize").toInt(), storeSize);
     }
@@ -239,8 +239,8 @@ TEST_F(ImportRunTest, StopKeepsWhatWasImported) {
     const ImportOutcome out = runImport(c, album, jobFor(box.file("photos"), 2), stop, rec);
     EXPECT_TRUE(out.stopped);
     EXPECT_LT(out.processed, 16);
-    EXPECT_GE(c.PicDataSet.recordCount(), 1);
-    EXPECT_EQ(c.PicDataSet.recordCount(), out.added);
+    EXPECT_GE(c.pictureTable().recordCount(), 1);
+    EXPECT_EQ(c.pictureTable().recordCount(), out.added);
     EXPECT_TRUE(importReport(out).startsWith("Process stopped by user.\n"));
     EXPECT_EQ(importReport(ImportOutcome{20, 20}), "20 files from 20 has been processed");
 }

@@ -68,7 +68,7 @@ protected:
 
     Sandbox box;
     Catalog catalog;
-    Table& t = catalog.PicDataSet;
+    Table& t = catalog.pictureTable();
     ImageStore store;
     PictureFile file;
     ImportSettings settings;
@@ -246,11 +246,11 @@ protected:
         t.setField(u"DateTime", Value::dateTime(toCatalogDate(QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)))));
         t.post();
         for (int type : {kLinkCategory, kLinkPerson}) {
-            catalog.ConDataSet.append();
-            catalog.ConDataSet.setField(u"Type", type);
-            catalog.ConDataSet.setField(u"Source", fileId);
-            catalog.ConDataSet.setField(u"Dest", 42);
-            catalog.ConDataSet.post();
+            catalog.linkTable().append();
+            catalog.linkTable().setField(u"Type", type);
+            catalog.linkTable().setField(u"Source", fileId);
+            catalog.linkTable().setField(u"Dest", 42);
+            catalog.linkTable().post();
         }
     }
     int32_t fileId = 0;
@@ -274,9 +274,9 @@ TEST_F(Remake, KeepsAnnotationsLinksDateAndFileIdAndReplacesThePictureData) {
         const int f = t.fieldNo(QString::fromLatin1(kept));
         EXPECT_EQ(t.field(f), before[f]) << kept;
     }
-    EXPECT_EQ(catalog.ConDataSet.recordCount(), 2);
-    for (catalog.ConDataSet.first(); !catalog.ConDataSet.eof(); catalog.ConDataSet.next())
-        EXPECT_EQ(catalog.ConDataSet.field(u"Source").toInt(), fileId);
+    EXPECT_EQ(catalog.linkTable().recordCount(), 2);
+    for (catalog.linkTable().first(); !catalog.linkTable().eof(); catalog.linkTable().next())
+        EXPECT_EQ(catalog.linkTable().field(u"Source").toInt(), fileId);
 
     EXPECT_EQ(t.field(u"EXIF_Model").toText(), QStringLiteral("New (Cam)"));
     EXPECT_EQ(dateText(t.field(u"EXIF_PhotoDate")), QStringLiteral("2009-09-09T09:09:09.000"));

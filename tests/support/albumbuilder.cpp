@@ -54,7 +54,7 @@ AlbumBuilder& AlbumBuilder::sharedPieces(QSize thumb, QSize sample, QColor colou
 }
 
 AlbumBuilder& AlbumBuilder::picture(int fileId, const QString& fileName, const Fields& fields) {
-    Table& t = mCatalog->PicDataSet;
+    Table& t = mCatalog->pictureTable();
     t.append();
     t.setField(u"Drive", QStringLiteral("1"));
     t.setField(u"Path", QStringLiteral("Photos"));
@@ -67,7 +67,7 @@ AlbumBuilder& AlbumBuilder::picture(int fileId, const QString& fileName, const F
 }
 
 AlbumBuilder& AlbumBuilder::drive(const QString& serial, const Fields& fields) {
-    Table& t = mCatalog->DriveDataSet;
+    Table& t = mCatalog->driveTable();
     t.append();
     t.setField(u"Serial", serial);
     setAll(t, fields);
@@ -76,7 +76,7 @@ AlbumBuilder& AlbumBuilder::drive(const QString& serial, const Fields& fields) {
 }
 
 AlbumBuilder& AlbumBuilder::category(const QString& name, int id) {
-    Table& t = mCatalog->CatDataSet;
+    Table& t = mCatalog->categoryTable();
     t.append();
     t.setField(u"Category", name);
     t.setField(u"CatID", id);
@@ -85,7 +85,7 @@ AlbumBuilder& AlbumBuilder::category(const QString& name, int id) {
 }
 
 AlbumBuilder& AlbumBuilder::person(const QString& name, int id) {
-    Table& t = mCatalog->PersonDataSet;
+    Table& t = mCatalog->personTable();
     t.append();
     t.setField(u"Person", name);
     t.setField(u"PersonID", id);
@@ -94,7 +94,7 @@ AlbumBuilder& AlbumBuilder::person(const QString& name, int id) {
 }
 
 AlbumBuilder& AlbumBuilder::link(int type, int source, int dest, const Fields& fields) {
-    Table& t = mCatalog->ConDataSet;
+    Table& t = mCatalog->linkTable();
     t.append();
     t.setField(u"Type", type);
     t.setField(u"Source", source);

@@ -52,7 +52,7 @@ inline void makeAlbum(const QString& folder, const QStringList& categories, cons
     AlbumBuilder album(folder);
     int id = 1;
     for (const QString& name : categories) album.category(name, id++);
-    if (!password.isEmpty()) setNewPassword(album.catalog().DriveDataSet, password, password);
+    if (!password.isEmpty()) setNewPassword(album.catalog().driveTable(), password, password);
     album.write();
 }
 
@@ -69,8 +69,8 @@ inline QStringList categoriesIn(const QString& folder) {
     Catalog c;
     c.openAlbum(folder);
     QStringList out;
-    for (c.CatDataSet.first(); !c.CatDataSet.eof(); c.CatDataSet.next())
-        out << c.CatDataSet.field(u"Category").toText();
+    for (c.categoryTable().first(); !c.categoryTable().eof(); c.categoryTable().next())
+        out << c.categoryTable().field(u"Category").toText();
     return out;
 }
 

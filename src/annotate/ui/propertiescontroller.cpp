@@ -54,7 +54,7 @@ QString dateAndTimeText(double days) {
 }
 
 bool findPicture(Catalog& catalog, int fileId) {
-    Table& pictures = catalog.PicDataSet;
+    Table& pictures = catalog.pictureTable();
     if (fileId <= 0) return false;
     if (pictures.recNo() > 0 && pictures.field(u"FileID").toInt() == fileId) return true;
     pictures.setIndex(u"ByID");
@@ -111,7 +111,7 @@ void PropertiesController::showCurrentPicture() {
     // The page's values are only seen on the page: it is filled when it comes to the front, so a
     // long pass that moves the current picture with the page hidden reads no samples.
     if (!showing()) return;
-    Table& pictures = mContext.album.catalog().PicDataSet;
+    Table& pictures = mContext.album.catalog().pictureTable();
     gotoCurrentPicture();
     // The page never leaves the record in edit mode, so there is no pending edit to cancel.
     loadFields(FieldsMode::Record);
@@ -124,7 +124,7 @@ void PropertiesController::showDriveAndExif(Table& pictures) {
     QPixmap blank(16, 16);
     blank.fill(Qt::transparent);
     p->DriveImage->setPixmap(blank);
-    Table& drives = mContext.album.catalog().DriveDataSet;
+    Table& drives = mContext.album.catalog().driveTable();
     const QString serial = pictures.field(u"Drive").toText();
     drives.setIndex(u"BySerial");
     QString letter;
@@ -188,7 +188,7 @@ void PropertiesController::showSample(Table& pictures) {
 }
 
 void PropertiesController::loadFields(FieldsMode mode) {
-    Table& pictures = mContext.album.catalog().PicDataSet;
+    Table& pictures = mContext.album.catalog().pictureTable();
     if (mode == FieldsMode::Record) {
         mPage->setFieldValues(pelorin::loadFields(pictures));
     } else {
@@ -222,7 +222,7 @@ void PropertiesController::subjectEdited() {
     if (current <= 0 || mContext.browse.selectedPictures().size() > 1) return;
     const QString text = mPage->eSubject->text();
     mContext.browse.previewCaption(
-        current, text.isEmpty() ? mContext.album.catalog().PicDataSet.field(u"FileName").toText() : text);
+        current, text.isEmpty() ? mContext.album.catalog().pictureTable().field(u"FileName").toText() : text);
 }
 
 void PropertiesController::rateEdited() {
@@ -255,8 +255,8 @@ void PropertiesController::saveFields() {
     const auto remakeThumb = [&] {
         if (!kindChanged || !store.writable()) return;
         QString why;
-        if (TestIconCache(catalog.PicDataSet, store, thumbs, &why) == IconCacheResult::Failed)
-            qWarning().noquote() << "Thumbnail of picture" << catalog.PicDataSet.field(u"FileID").toInt()
+        if (TestIconCache(catalog.pictureTable(), store, thumbs, &why) == IconCacheResult::Failed)
+            qWarning().noquote() << "Thumbnail of picture" << catalog.pictureTable().field(u"FileID").toInt()
                                  << "not remade:" << why;
     };
     bool dateChanged = false;

@@ -134,11 +134,11 @@ int add(AppSession& shell, QStringList& args) {
 }
 
 int list(AppSession& shell, QStringList&) {
-    return printTable(shell.catalog().PicDataSet);
+    return printTable(shell.catalog().pictureTable());
 }
 
 int drives(AppSession& shell, QStringList&) {
-    return printTable(shell.catalog().DriveDataSet);
+    return printTable(shell.catalog().driveTable());
 }
 
 // The cached tree when its files are trustworthy; else built and cached, as opening the section does.
@@ -165,7 +165,7 @@ int blob(AppSession& shell, QStringList& args) {
     else if (kind == QLatin1String("thumb")) pos = "IconPos", len = "IconSize";
     else if (kind == QLatin1String("exif")) pos = "EXIF_DescPosition", len = "EXIF_DescSize";
     else return 2;
-    Table& pics = shell.catalog().PicDataSet;
+    Table& pics = shell.catalog().pictureTable();
     pics.setIndex(u"ByID");
     if (!pics.findKey({args[1].toLongLong()})) {
         err(QStringLiteral("no picture with FileID ") + args[1]);

@@ -50,7 +50,7 @@ bool parseLinkArgs(const QString& command, const QStringList& args, LinkArgs& ou
 }
 
 bool pictureExists(AppSession& shell, int32_t fileId) {
-    if (shell.catalog().PicDataSet.containsKey(u"ByID", {Value(fileId)})) return true;
+    if (shell.catalog().pictureTable().containsKey(u"ByID", {Value(fileId)})) return true;
     err(QStringLiteral("no picture with FileID %1").arg(fileId));
     return false;
 }

@@ -114,12 +114,12 @@ void AlbumController::close() {
 }
 
 void AlbumController::armEmptyAlbumQuestion() {
-    if (mSession.catalog().PicDataSet.isEmpty()) mEmptyTimer->start();
+    if (mSession.catalog().pictureTable().isEmpty()) mEmptyTimer->start();
 }
 
 void AlbumController::askForPictures() {
     mEmptyTimer->stop();
-    if (!mContext.mayAct() || !mSession.catalog().PicDataSet.isEmpty()) return;
+    if (!mContext.mayAct() || !mSession.catalog().pictureTable().isEmpty()) return;
     const int answer =
         mContext.prompts.message(kEmptyAlbumQuestion, Prompts::Icon::Information, Prompts::Yes | Prompts::No);
     if (answer == Prompts::Yes) mImports.addImages();

@@ -115,7 +115,7 @@ void MainWindow::selectSectionTab() {
 // Only on an album switch: the window is already showing the previous album.
 void MainWindow::refreshView() {
     if (!isVisible()) return;
-    if (mSession.catalog().PicDataSet.isEmpty()) {
+    if (mSession.catalog().pictureTable().isEmpty()) {
         // Nothing of the previous album may stay on screen: a thumbnail left there would open
         // a record this album does not have.
         TreeView->clear();

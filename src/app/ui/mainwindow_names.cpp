@@ -332,7 +332,8 @@ void MainWindow::saveTreeAfterDelete() {
     // With a view filter on, pictures hidden by it stay in a deleted Location or Date node; its
     // cache is left dropped, so the next opening shows them again.
     const Section s = currentSection();
-    if ((s == Section::Location || s == Section::Date) && mSession.catalog().PicDataSet.filtered()) return;
+    if ((s == Section::Location || s == Section::Date) && mSession.catalog().pictureTable().filtered())
+        return;
     SaveTreeNodes();
 }
 

@@ -188,7 +188,7 @@ void MainWindow::InitTreeView_Person() {
 
 void MainWindow::LoadTreeNodes() {
     SectionTree tree;
-    mSession.catalog().PicDataSet.setIndex(sectionPicIndex(currentSection()));
+    mSession.catalog().pictureTable().setIndex(sectionPicIndex(currentSection()));
     // A missing or untrustworthy pair is no error: the tree is built from the tables instead.
     if (pelorin::LoadTreeNodes(tree, mSession.albumFolder(), currentSection()) == CacheResult::Done)
         showSectionTree(tree);

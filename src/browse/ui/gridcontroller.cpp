@@ -412,7 +412,7 @@ void GridController::showPage() {
     if (!mTabs->isEnabled()) return;
     mTabs->repaint();
     mTabs->setEnabled(false);
-    Table& pictures = mContext.album.catalog().PicDataSet;
+    Table& pictures = mContext.album.catalog().pictureTable();
     {
         const ControlsOff quiet(pictures);
         replacePage();
@@ -463,11 +463,11 @@ void GridController::replacePage() {
     box->setGeometry(0, 0, mPanel->width(), std::max(0, mPanel->height() - kTabSetHeight));
     box->show();
     mGridBox = box;
-    box->ScrollBox2Resize();
+    box->relayOut();
 
     fillPage(box);
 
-    Table& pictures = mContext.album.catalog().PicDataSet;
+    Table& pictures = mContext.album.catalog().pictureTable();
     if (!pictures.isEmpty() && box->thumbCount() > 0) {
         if (pagedByKeyboard) {
             activateThumbnail(box->thumbAt(0));
@@ -512,7 +512,7 @@ void GridController::openStoreForGrid(ImageStore& store) {
 }
 
 ThumbnailWidget* GridController::makeThumb(ThumbnailBox* box, int index, ImageStore& store) {
-    Table& pictures = mContext.album.catalog().PicDataSet;
+    Table& pictures = mContext.album.catalog().pictureTable();
     ThumbView v = GetThumb(pictures, store, thumbSettings());
     if (!v.error.isEmpty())
         qWarning().noquote() << "Thumbnail of picture" << v.fileId << "not remade:" << v.error;
@@ -547,8 +547,8 @@ ThumbnailWidget* GridController::makeThumb(ThumbnailBox* box, int index, ImageSt
 void GridController::fillPage(ThumbnailBox* box) {
     if (!box || mReplacingGrid) return;
     Catalog& catalog = mContext.album.catalog();
-    Table& pictures = catalog.PicDataSet;
-    const ControlsOff quietLinks(catalog.ConDataSet);
+    Table& pictures = catalog.pictureTable();
+    const ControlsOff quietLinks(catalog.linkTable());
     const ControlsOff quietPictures(pictures);
 
     const int pageSize = std::max(1, mGrid.numPerPage);
@@ -568,7 +568,7 @@ void GridController::fillPage(ThumbnailBox* box) {
     // A picture removed since the page was counted leaves no gap.
     selection().visitPage(mTabs->currentIndex(), pageSize, [&](const PageItem& item) {
         ThumbnailWidget* t = makeThumb(box, k, store);
-        box->SetIconPosition(t, k);
+        box->placeThumb(t, k);
         t->setPosition(item.position);
         if (k == 0) box->verticalScrollBar()->setSingleStep(t->height() + 5);
         ++k;
@@ -633,7 +633,7 @@ ThumbnailWidget* GridController::shownCurrentThumb() const {
 bool GridController::gotoCurrentPicture() {
     ThumbnailWidget* thumb = shownCurrentThumb();
     if (!thumb) return false;
-    Table& pictures = mContext.album.catalog().PicDataSet;
+    Table& pictures = mContext.album.catalog().pictureTable();
     if (onPicture(pictures, thumb)) return true;
     selection().setPicIndex(QStringLiteral("ByID"));
     return pictures.findKey({Value(thumb->fileId())});
@@ -643,7 +643,7 @@ bool GridController::gotoCurrentPicture() {
 // table stands on (a new page's first picture).
 void GridController::publishCurrent() {
     gotoCurrentPicture();
-    Table& pictures = mContext.album.catalog().PicDataSet;
+    Table& pictures = mContext.album.catalog().pictureTable();
     mContext.browse.setCurrentPicture(pictures.recNo() > 0 ? pictures.field(u"FileID").toInt() : 0);
 }
 
@@ -665,7 +665,7 @@ void GridController::activateThumbnail(ThumbnailWidget* thumb) {
     mContext.browse.setActiveBox(box == mTempBox ? BrowseState::Box::TempList : BrowseState::Box::Grid);
     if (!box->applyClick(thumb)) return;
     selection().setPicIndex(QStringLiteral("ByID"));
-    mContext.album.catalog().PicDataSet.findKey({Value(thumb->fileId())});
+    mContext.album.catalog().pictureTable().findKey({Value(thumb->fileId())});
     mContext.browse.setCurrentPicture(thumb->fileId());
     if (box->selectedCount() > 1) mContext.browse.reportSelectionChanged();
     if (!box->hasFocus()) box->setFocus();
@@ -680,7 +680,7 @@ void GridController::refreshPictures(const QList<int>& fileIds, bool images) {
     ThumbnailBox* box = mActiveBox;
     // A box replaced meanwhile (the Date tree followed a new date) shows fresh records already.
     if (!box || (box != mGridBox && box != mTempBox)) return;
-    Table& pictures = mContext.album.catalog().PicDataSet;
+    Table& pictures = mContext.album.catalog().pictureTable();
     ImageStore store;
     if (images) openStoreForGrid(store);
     ThumbnailWidget* current = box->currentThumb();

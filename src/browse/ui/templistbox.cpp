@@ -41,7 +41,7 @@ TempThumbnailWidget* TempListBox::addThumb(const ThumbnailWidget& source, Table&
     t->setInfo(source.info());
     t->setFileId(fileId);
     t->setRecordNo(fileId);
-    SetIconPosition(t, index);
+    placeThumb(t, index);
 
     pictures.setIndex(u"ByID");
     if (pictures.findKey({Value(fileId)})) {

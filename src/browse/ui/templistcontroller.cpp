@@ -241,7 +241,7 @@ void TempListController::dropThumbs(ThumbnailWidget* dragged) {
         for (int i = 0; i < source->thumbCount(); ++i)
             if (ThumbnailWidget* t = source->thumbAt(i); t && t->isSelected()) adding.push_back(t);
     }
-    Table& pictures = mContext.album.catalog().PicDataSet;
+    Table& pictures = mContext.album.catalog().pictureTable();
     {
         const ControlsOff quiet(pictures);
         const bool hadRecord = pictures.recNo() > 0;

@@ -195,7 +195,7 @@ ThumbnailBox::ThumbnailBox(QWidget* parent) : QScrollArea(parent) {
 
 ThumbnailBox::~ThumbnailBox() = default;
 
-void ThumbnailBox::SetIconPosition(ThumbnailWidget* thumb, int index) {
+void ThumbnailBox::placeThumb(ThumbnailWidget* thumb, int index) {
     if (!thumb || index < 0) return;
     mColumns = placingColumns(width(), thumb->width());
     // Re-placing after a resize finds the thumbnail at its index, already connected.
@@ -226,7 +226,7 @@ void ThumbnailBox::SetIconPosition(ThumbnailWidget* thumb, int index) {
     thumb->refresh();
 }
 
-void ThumbnailBox::ScrollBox2Resize() {
+void ThumbnailBox::relayOut() {
     ThumbnailWidget* first = thumbAt(0);
     if (!first) {
         fitCanvas();
@@ -241,7 +241,7 @@ void ThumbnailBox::ScrollBox2Resize() {
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
     for (size_t i = 0; i < mThumbs.size(); ++i)
-        if (mThumbs[i]) SetIconPosition(mThumbs[i], static_cast<int>(i));
+        if (mThumbs[i]) placeThumb(mThumbs[i], static_cast<int>(i));
     verticalScrollBar()->setValue(v);
     horizontalScrollBar()->setValue(h);
 }
@@ -326,7 +326,7 @@ void ThumbnailBox::removeThumbs(const std::vector<ThumbnailWidget*>& gone) {
     // Already at their new indexes: placing them connects nothing again.
     for (size_t i = 0; i < mThumbs.size(); ++i) {
         ThumbnailWidget* t = mThumbs[i];
-        SetIconPosition(t, static_cast<int>(i));
+        placeThumb(t, static_cast<int>(i));
         if (t == current) mCurrent = static_cast<int>(i);
         if (t == anchor) mAnchor = static_cast<int>(i);
     }
@@ -340,7 +340,7 @@ void ThumbnailBox::selectAll() {
     if (onMultiSelect) onMultiSelect();
 }
 
-bool ThumbnailBox::SelByRecNo(int recNo) {
+bool ThumbnailBox::selectByRecordNo(int recNo) {
     for (ThumbnailWidget* t : mThumbs) {
         if (!t || t->recordNo() != recNo) continue;
         if (ThumbnailWidget* old = currentThumb()) old->setCurrent(false);
@@ -395,7 +395,7 @@ void ThumbnailBox::mousePressEvent(QMouseEvent* e) {
 
 void ThumbnailBox::resizeEvent(QResizeEvent* e) {
     QScrollArea::resizeEvent(e);
-    ScrollBox2Resize();
+    relayOut();
 }
 
 void ThumbnailBox::movePage(int tab) {

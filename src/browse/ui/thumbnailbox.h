@@ -25,11 +25,11 @@ public:
     explicit ThumbnailBox(QWidget* parent = nullptr);
     ~ThumbnailBox() override;
 
-    // SetIconPosition: places the thumbnail by its index on the page, parents it to the box,
+    // placeThumb: places the thumbnail by its index on the page, parents it to the box,
     // connects its signals and shows it. Stores the column count of this placing.
-    void SetIconPosition(ThumbnailWidget* thumb, int index);
+    void placeThumb(ThumbnailWidget* thumb, int index);
     // Lays the thumbnails out again when the width now gives another column count.
-    void ScrollBox2Resize();
+    void relayOut();
 
     // Where the thumbnails live: made with it as parent, they need no reparenting when placed.
     [[nodiscard]] QWidget* canvas() const { return mCanvas; }
@@ -72,7 +72,7 @@ public:
     void selectAll();
     // The thumbnail made with that record number becomes current and is clicked. False when the
     // page has none.
-    bool SelByRecNo(int recNo);
+    bool selectByRecordNo(int recNo);
     // Runs the click as the user's would: onThumbClick, else applyClick.
     void click(ThumbnailWidget* thumb);
     // Takes the thumbnails out of the box and deletes them (later: one may be delivering an

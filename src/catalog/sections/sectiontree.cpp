@@ -98,8 +98,8 @@ QHash<int, QString> readDayEvents(Table& events) {
 }
 
 void buildLocation(Catalog& c, TreeNode* root, const TreeProgress& progress) {
-    Table& pics = c.PicDataSet;
-    const QHash<QString, DriveInfo> drives = readDrives(c.DriveDataSet);
+    Table& pics = c.pictureTable();
+    const QHash<QString, DriveInfo> drives = readDrives(c.driveTable());
     const int fDrive = pics.fieldNo(u"Drive"), fPath = pics.fieldNo(u"Path");
     Reporter report(progress, pics.recordCount());
     TreeNode* disc = nullptr;
@@ -139,8 +139,8 @@ QString monthText(int month, const QLocale& locale) {
 }
 
 void buildDate(Catalog& c, TreeNode* root, const TreeProgress& progress, const QLocale& locale) {
-    Table& pics = c.PicDataSet;
-    const QHash<int, QString> events = readDayEvents(c.DateDataSet);
+    Table& pics = c.pictureTable();
+    const QHash<int, QString> events = readDayEvents(c.dayEventTable());
     const int fYear = pics.fieldNo(u"Year"), fMonth = pics.fieldNo(u"Month"), fDay = pics.fieldNo(u"Day");
     Reporter report(progress, pics.recordCount());
     TreeNode* levelNode[3] = {nullptr, nullptr, nullptr};
@@ -182,7 +182,7 @@ void buildDate(Catalog& c, TreeNode* root, const TreeProgress& progress, const Q
 // Categories and persons: one pass over the names in name order, adding what is missing.
 void addNamedNodes(Catalog& c, Table& t, QStringView nameField, QStringView idField, NodeKind kind,
                    bool distinctOnly, SectionTree& tree, const TreeProgress& progress) {
-    c.PicDataSet.setIndex(u"ByID");
+    c.pictureTable().setIndex(u"ByID");
     ControlsOff off(t);
     t.setIndex(u"ByName");
     if (!tree.root()) tree.addRoot();
@@ -399,7 +399,7 @@ void sortTree(SectionTree& tree, Section section) {
 void InitTreeView(Catalog& catalog, Section section, SectionTree& tree, const TreeProgress& progress,
                   const QLocale& locale) {
     tree.clear();
-    Table& pics = catalog.PicDataSet;
+    Table& pics = catalog.pictureTable();
     ControlsOff off(pics);
     pics.cancelRange();
     if (pics.isEmpty()) {
@@ -431,7 +431,7 @@ void InitTreeView(Catalog& catalog, Section section, SectionTree& tree, const Tr
 
 void InitTreeView_Cat(Catalog& catalog, SectionTree& tree, const TreeProgress& progress) {
     setStatus(progress, QStringLiteral("Rebuilding the categories tree..."));
-    addNamedNodes(catalog, catalog.CatDataSet, u"Category", u"CatID", NodeKind::Category, true, tree,
+    addNamedNodes(catalog, catalog.categoryTable(), u"Category", u"CatID", NodeKind::Category, true, tree,
                   progress);
     sortTree(tree, Section::Categories);
     setStatus(progress, QString());
@@ -439,7 +439,7 @@ void InitTreeView_Cat(Catalog& catalog, SectionTree& tree, const TreeProgress& p
 
 void InitTreeView_Person(Catalog& catalog, SectionTree& tree, const TreeProgress& progress) {
     setStatus(progress, QStringLiteral("Rebuilding the persons tree..."));
-    addNamedNodes(catalog, catalog.PersonDataSet, u"Person", u"PersonID", NodeKind::Person, false, tree,
+    addNamedNodes(catalog, catalog.personTable(), u"Person", u"PersonID", NodeKind::Person, false, tree,
                   progress);
     forEachBelow(tree.root(), [](TreeNode& node) {
         node.data.singlePerson = node.childCount() == 0;
@@ -684,7 +684,7 @@ CacheResult LoadTreeNodes(SectionTree& tree, const QString& albumFolder, Section
 
 bool openSectionTree(Catalog& catalog, const QString& albumFolder, Section s, SectionTree& tree,
                      const TreeProgress& progress, const QLocale& locale) {
-    catalog.PicDataSet.setIndex(sectionPicIndex(s));
+    catalog.pictureTable().setIndex(sectionPicIndex(s));
     if (LoadTreeNodes(tree, albumFolder, s) == CacheResult::Done) return true;
     InitTreeView(catalog, s, tree, progress, locale);
     SaveTreeNodes(tree, albumFolder, s);

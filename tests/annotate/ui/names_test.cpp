@@ -143,7 +143,7 @@ TEST_F(NamesWindow, NewNodesNamedInTheEditorTakeLinksAndShowThemNestedAndRenamed
     {
         Catalog disk;
         disk.openAlbum(f.album("Main"));
-        EXPECT_EQ(disk.ConDataSet.recordCount(), 3);
+        EXPECT_EQ(disk.linkTable().recordCount(), 3);
     }
 
     // With nesting on, Nature shows the pictures of Flowers.
@@ -176,15 +176,15 @@ TEST_F(NamesWindow, ADayNodeTakesItsEventNameAndLosesItToTheBareNumber) {
     {
         Catalog disk;
         disk.openAlbum(f.album("Main"));
-        disk.DateDataSet.setIndex(u"ByID");
-        ASSERT_TRUE(disk.DateDataSet.findKey({Value(20050615)}));
-        EXPECT_EQ(disk.DateDataSet.field(u"Datename").toText(), "Birthday");
+        disk.dayEventTable().setIndex(u"ByID");
+        ASSERT_TRUE(disk.dayEventTable().findKey({Value(20050615)}));
+        EXPECT_EQ(disk.dayEventTable().field(u"Datename").toText(), "Birthday");
     }
     editNode(day, "15");
     EXPECT_EQ(day->text(0), "15");
     Catalog disk;
     disk.openAlbum(f.album("Main"));
-    EXPECT_EQ(disk.DateDataSet.recordCount(), 0);
+    EXPECT_EQ(disk.dayEventTable().recordCount(), 0);
 }
 
 TEST_F(NamesWindow, DeletingSelectedPicturesFreesTheirThumbnailsAndRenumbersTheRest) {
@@ -205,7 +205,7 @@ TEST_F(NamesWindow, DeletingSelectedPicturesFreesTheirThumbnailsAndRenumbersTheR
     EXPECT_EQ(box()->currentThumb(), nullptr);
     Catalog disk;
     disk.openAlbum(f.album("Main"));
-    EXPECT_EQ(disk.PicDataSet.recordCount(), 2);
+    EXPECT_EQ(disk.pictureTable().recordCount(), 2);
 }
 
 TEST_F(NamesWindow, DeletingAFolderNodeAsksFirstAndEmptiesTheGrid) {
@@ -226,17 +226,17 @@ TEST_F(NamesWindow, DeletingAFolderNodeAsksFirstAndEmptiesTheGrid) {
     EXPECT_EQ(w->StatusBar1->progressPanel()->total(), 0);
     Catalog disk;
     disk.openAlbum(f.album("Main"));
-    EXPECT_EQ(disk.PicDataSet.recordCount(), 0);
+    EXPECT_EQ(disk.pictureTable().recordCount(), 0);
 }
 
 TEST_F(NamesWindow, MovingANodeRenamesItsBranchAndLinkingToAGroupingNodeGivesItARecord) {
     Catalog& c = f.shell.catalog();
     int id = 1;
     for (const char* name : {"Nature", "Sea", "Sea\\Waves", "Seaside", "Trips\\Rome"}) {
-        c.CatDataSet.append();
-        c.CatDataSet.setField(u"Category", name);
-        c.CatDataSet.setField(u"CatID", id++);
-        c.CatDataSet.post();
+        c.categoryTable().append();
+        c.categoryTable().setField(u"Category", name);
+        c.categoryTable().setField(u"CatID", id++);
+        c.categoryTable().post();
     }
     showSection(2);
     w->InitTreeView();
@@ -268,10 +268,10 @@ TEST_F(NamesWindow, MovingANodeRenamesItsBranchAndLinkingToAGroupingNodeGivesItA
 TEST_F(NamesWindow, DeletingACategoryDropsTheShownBadgesAndTheRootDeletesEveryPicture) {
     Catalog& c = f.shell.catalog();
     for (const auto& [name, id] : {std::pair{"Nature", 1}, std::pair{"Nature\\Flowers", 2}}) {
-        c.CatDataSet.append();
-        c.CatDataSet.setField(u"Category", name);
-        c.CatDataSet.setField(u"CatID", id);
-        c.CatDataSet.post();
+        c.categoryTable().append();
+        c.categoryTable().setField(u"Category", name);
+        c.categoryTable().setField(u"CatID", id);
+        c.categoryTable().post();
     }
     showSection(2);
     w->InitTreeView();
@@ -300,8 +300,8 @@ TEST_F(NamesWindow, DeletingACategoryDropsTheShownBadgesAndTheRootDeletesEveryPi
     EXPECT_FALSE(box());
     Catalog disk;
     disk.openAlbum(f.album("Main"));
-    EXPECT_EQ(disk.PicDataSet.recordCount(), 0);
-    EXPECT_EQ(disk.ConDataSet.recordCount(), 0);
+    EXPECT_EQ(disk.pictureTable().recordCount(), 0);
+    EXPECT_EQ(disk.linkTable().recordCount(), 0);
     EXPECT_FALSE(QFile::exists(f.album("Main", "ByPath.tre")));
 }
 

@@ -37,9 +37,9 @@ protected:
     FieldValues onDisk(int fileId) {
         Catalog c;
         EXPECT_TRUE(c.openAlbum(ctx.albumFolder()).isEmpty());
-        c.PicDataSet.setIndex(u"ByID");
-        EXPECT_TRUE(c.PicDataSet.findKey({Value(fileId)}));
-        return loadFields(c.PicDataSet);
+        c.pictureTable().setIndex(u"ByID");
+        EXPECT_TRUE(c.pictureTable().findKey({Value(fileId)}));
+        return loadFields(c.pictureTable());
     }
     void choose(QList<int> ids) {
         selected = ids;

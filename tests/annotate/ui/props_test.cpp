@@ -101,10 +101,10 @@ protected:
     FieldValues onDisk(int fileId) {
         Catalog c;
         EXPECT_TRUE(c.openAlbum(f.album("Main")).isEmpty());
-        c.PicDataSet.setIndex(u"ByID");
-        EXPECT_TRUE(c.PicDataSet.findKey({Value(fileId)})) << fileId;
-        diskRate = c.PicDataSet.field(u"Rate");
-        return loadFields(c.PicDataSet);
+        c.pictureTable().setIndex(u"ByID");
+        EXPECT_TRUE(c.pictureTable().findKey({Value(fileId)})) << fileId;
+        diskRate = c.pictureTable().field(u"Rate");
+        return loadFields(c.pictureTable());
     }
 
     WindowFixture f;
@@ -194,8 +194,9 @@ TEST_F(Props, ChangedDateRedatesTheLinksAndDropsTheDateTreeCache) {
     Catalog c;
     ASSERT_TRUE(c.openAlbum(f.album("Main")).isEmpty());
     int redated = 0;
-    for (c.ConDataSet.first(); !c.ConDataSet.eof(); c.ConDataSet.next())
-        redated += c.ConDataSet.field(u"Sort").toDateTime() == panelDateTime(QDate(2001, 2, 3), QTime(4, 5, 6));
+    for (c.linkTable().first(); !c.linkTable().eof(); c.linkTable().next())
+        redated +=
+            c.linkTable().field(u"Sort").toDateTime() == panelDateTime(QDate(2001, 2, 3), QTime(4, 5, 6));
     EXPECT_EQ(redated, 2);
 }
 
@@ -295,15 +296,16 @@ TEST_F(Props, KindChangeRemakesTheStoredThumbnail) {
     EXPECT_EQ(t->image().size(), QSize(100, 100));
     Catalog c;
     ASSERT_TRUE(c.openAlbum(f.album("Main")).isEmpty());
-    c.PicDataSet.setIndex(u"ByID");
-    ASSERT_TRUE(c.PicDataSet.findKey({Value(505)}));
-    EXPECT_EQ(c.PicDataSet.field(u"IconType").toInt(), 2);
-    EXPECT_TRUE(c.PicDataSet.field(u"IconFullFill").toBool());
+    c.pictureTable().setIndex(u"ByID");
+    ASSERT_TRUE(c.pictureTable().findKey({Value(505)}));
+    EXPECT_EQ(c.pictureTable().field(u"IconType").toInt(), 2);
+    EXPECT_TRUE(c.pictureTable().field(u"IconFullFill").toBool());
     // The written table points at a thumbnail that is in the store.
     ImageStore store;
     ASSERT_TRUE(store.open(f.album("Main"), ImageStore::Mode::ReadOnly));
     QByteArray bytes;
-    EXPECT_TRUE(store.read(c.PicDataSet.field(u"IconPos").toInt(), c.PicDataSet.field(u"IconSize").toInt(), &bytes));
+    EXPECT_TRUE(store.read(c.pictureTable().field(u"IconPos").toInt(),
+                           c.pictureTable().field(u"IconSize").toInt(), &bytes));
 }
 
 TEST_F(Props, SavingAsPrivateUnderThePrivateFilterRemovesTheThumbnail) {

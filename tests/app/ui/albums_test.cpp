@@ -135,7 +135,7 @@ TEST(Albums, SwitchWritesThePreviousAlbumFirst) {
     WindowFixture f;
     MainWindow& w = f.open();
     w.show();
-    Table& cats = f.shell.catalog().CatDataSet;
+    Table& cats = f.shell.catalog().categoryTable();
     cats.append();
     cats.setField(u"Category", QStringLiteral("Trips"));
     cats.setField(u"CatID", 5);
@@ -247,7 +247,7 @@ TEST(Albums, WrongPasswordOnSwitchEndsAndKeepsBothAlbums) {
     w.show();
     bool ending = false;
     QObject::connect(&w, &MainWindow::terminateRequested, [&] { ending = true; });
-    Table& cats = f.shell.catalog().CatDataSet;
+    Table& cats = f.shell.catalog().categoryTable();
     cats.append();
     cats.setField(u"Category", QStringLiteral("Mine"));
     cats.post();

@@ -214,7 +214,7 @@ TEST(MainWindow, SaveDatabasesWritesEveryTableAndReportsFailures) {
     EXPECT_TRUE(f.prompts.messages.empty());
 
     // A folder where a changed table's file should go: that table fails, the others are written.
-    Table& links = f.shell.catalog().ConDataSet;
+    Table& links = f.shell.catalog().linkTable();
     links.append();
     links.setField(u"Type", 10);
     links.post();
@@ -235,7 +235,7 @@ TEST(MainWindow, SaveDatabasesWritesEveryTableAndReportsFailures) {
 TEST(MainWindow, ACompletedCommandWritesItsTablesAtOnce) {
     WindowFixture f;
     MainWindow& w = f.open();
-    Table& cats = f.shell.catalog().CatDataSet;
+    Table& cats = f.shell.catalog().categoryTable();
     cats.append();
     cats.setField(u"Category", "Nature");
     cats.setField(u"CatID", 5);
@@ -263,9 +263,9 @@ TEST(MainWindow, TerminationSignalClosesLikeExit) {
     WindowFixture f;
     MainWindow& w = f.open();
     w.show();
-    f.shell.catalog().CatDataSet.append();
-    f.shell.catalog().CatDataSet.setField(u"Category", QStringLiteral("Trips"));
-    f.shell.catalog().CatDataSet.post();
+    f.shell.catalog().categoryTable().append();
+    f.shell.catalog().categoryTable().setField(u"Category", QStringLiteral("Trips"));
+    f.shell.catalog().categoryTable().post();
     bool closed = false;
     QObject::connect(&w, &MainWindow::closed, [&] { closed = true; });
     TerminationSignals termination;

@@ -68,7 +68,9 @@ protected:
     }
 
     ThumbnailBox* box() const { return w->grid()->gridBox(); }
-    int currentFileId() { return static_cast<int>(f.shell.catalog().PicDataSet.field(u"FileID").toInt()); }
+    int currentFileId() {
+        return static_cast<int>(f.shell.catalog().pictureTable().field(u"FileID").toInt());
+    }
     QStringList tabTexts() const {
         QStringList out;
         for (int i = 0; i < w->grid()->pageTabs()->count(); ++i) out << w->grid()->pageTabs()->tabText(i);
@@ -298,7 +300,7 @@ TEST_F(Grid, DeleteUpdatesCountTabsAndBothBoxes) {
     EXPECT_EQ(box()->total, 73);
     EXPECT_EQ(w->StatusBar1->text(), "Selected: 73");
     EXPECT_EQ(w->tempList()->box()->thumbCount(), 0);
-    EXPECT_EQ(f.shell.catalog().PicDataSet.recordCount(), 73);
+    EXPECT_EQ(f.shell.catalog().pictureTable().recordCount(), 73);
 }
 
 TEST_F(Grid, StartLogoReleasesTheGrid) {
@@ -323,7 +325,7 @@ struct LooseBox {
             auto* t = new ThumbnailWidget(&box);
             t->setCellSize(100);
             t->setRecordNo(101 + i);
-            box.SetIconPosition(t, i);
+            box.placeThumb(t, i);
         }
         box.verticalScrollBar()->setSingleStep(box.thumbAt(0)->height() + 5);
         box.show();
@@ -355,10 +357,10 @@ TEST(ThumbnailBox, RightClickActsOnOneButKeepsSeveral) {
 
 TEST(ThumbnailBox, SelByRecNoClicksTheThumbnailOfThatRecord) {
     LooseBox b(5);
-    EXPECT_TRUE(b.box.SelByRecNo(104));
+    EXPECT_TRUE(b.box.selectByRecordNo(104));
     EXPECT_EQ(b.box.currentThumb(), b.box.thumbAt(3));
     EXPECT_EQ(selectedIndexes(&b.box), std::vector<int>{3});
-    EXPECT_FALSE(b.box.SelByRecNo(99));
+    EXPECT_FALSE(b.box.selectByRecordNo(99));
     EXPECT_EQ(b.box.currentThumb(), b.box.thumbAt(3));
 }
 

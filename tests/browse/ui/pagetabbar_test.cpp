@@ -163,10 +163,10 @@ TEST(PageTabBar, PageKeysOfTheBoxStopAtTheFirstAndLastTab) {
         auto* t = new ThumbnailWidget(&box);
         t->setCellSize(100);
         t->setRecordNo(101 + i);
-        box.SetIconPosition(t, i);
+        box.placeThumb(t, i);
     }
     box.show();
-    ASSERT_TRUE(box.SelByRecNo(101));  // keys act only once a thumbnail is current
+    ASSERT_TRUE(box.selectByRecordNo(101));  // keys act only once a thumbnail is current
 
     struct {
         int from, key, to;

@@ -83,7 +83,9 @@ protected:
 
     ThumbnailBox* grid() const { return w->grid()->gridBox(); }
     TempListBox* list() const { return w->tempList()->box(); }
-    int currentFileId() { return static_cast<int>(f.shell.catalog().PicDataSet.field(u"FileID").toInt()); }
+    int currentFileId() {
+        return static_cast<int>(f.shell.catalog().pictureTable().field(u"FileID").toInt());
+    }
     QTreeWidgetItem* node(const QString& text) const {
         QTreeWidgetItem* root = w->TreeView->topLevelItem(0);
         for (int i = 0; root && i < root->childCount(); ++i)
@@ -327,7 +329,7 @@ TEST_F(TempList, ListKeepsCellSize100WhenTheGridShows150) {
 TEST_F(TempList, PictureWithoutRecordIsAddedWithoutSizes) {
     std::vector<Pic> pics(4, Pic{QStringLiteral("1111"), 3000, 2000});
     openWith(pics);
-    Table& pictures = f.shell.catalog().PicDataSet;
+    Table& pictures = f.shell.catalog().pictureTable();
     pictures.setIndex(u"ByID");
     ASSERT_TRUE(pictures.findKey({Value(1002)}));
     pictures.remove();
@@ -348,14 +350,14 @@ TEST_F(TempList, TreeDropsLinkOnlyWhereTheyMeanSomething) {
     // Links to the category with that ID, and the category names, read from the tables.
     auto linksTo = [&](int32_t catId) {
         int n = 0;
-        Table& links = c.ConDataSet;
+        Table& links = c.linkTable();
         for (links.first(); !links.eof(); links.next())
             if (links.field(u"Type").toInt() == 10 && links.field(u"Dest").toInt() == catId) ++n;
         return n;
     };
     auto catNames = [&] {
         QStringList names;
-        Table& cats = c.CatDataSet;
+        Table& cats = c.categoryTable();
         for (cats.first(); !cats.eof(); cats.next()) names << cats.field(u"Category").toText();
         names.sort();
         return names;

@@ -107,7 +107,7 @@ TEST(AddImages, AddRunsTheImportAndReports) {
         d->Button1->click();
     });
     w.imports()->addImages();
-    EXPECT_EQ(f.shell.catalog().PicDataSet.recordCount(), 3);
+    EXPECT_EQ(f.shell.catalog().pictureTable().recordCount(), 3);
     ASSERT_FALSE(f.prompts.messages.empty());
     EXPECT_EQ(f.prompts.messages.back().text, "3 files from 3 has been processed");
     ImportProgressWindow* progress = w.imports()->progressWindow();
@@ -120,7 +120,7 @@ TEST(AddImages, AddRunsTheImportAndReports) {
     // the tables are on disk
     Catalog c;
     c.openAlbum(f.album("Main"));
-    EXPECT_EQ(c.PicDataSet.recordCount(), 3);
+    EXPECT_EQ(c.pictureTable().recordCount(), 3);
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ QStringList albumContent(const QString& folder) {
     Catalog c;
     c.openAlbum(folder);
     QStringList rows;
-    Table& t = c.PicDataSet;
+    Table& t = c.pictureTable();
     const int id = t.fieldNo(u"FileID");
     for (t.first(); !t.eof(); t.next()) {
         QString row;
@@ -69,8 +69,8 @@ QStringList albumContent(const QString& folder) {
         rows << row;
     }
     rows.sort();
-    for (c.DriveDataSet.first(); !c.DriveDataSet.eof(); c.DriveDataSet.next())
-        rows << c.DriveDataSet.field(u"Serial").toText() + "|" + c.DriveDataSet.field(u"VolumeName").toText();
+    for (c.driveTable().first(); !c.driveTable().eof(); c.driveTable().next())
+        rows << c.driveTable().field(u"Serial").toText() + "|" + c.driveTable().field(u"VolumeName").toText();
     rows << QString::fromLatin1(readAll(QDir(folder).filePath("images.db")).toBase64());
     return rows;
 }
@@ -189,8 +189,8 @@ TEST(ImportGuard, ClosingStopsTheRunAndKeepsWhatWasImported) {
     EXPECT_EQ(f.prompts.texts(), QStringList{kStopBeforeClosing});
     Catalog c;
     c.openAlbum(f.album("Main"));
-    EXPECT_GE(c.PicDataSet.recordCount(), 20);
-    EXPECT_LT(c.PicDataSet.recordCount(), 200);
+    EXPECT_GE(c.pictureTable().recordCount(), 20);
+    EXPECT_LT(c.pictureTable().recordCount(), 200);
     f.form.reset();
 }
 
