@@ -16,10 +16,11 @@
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 
 #include "annotate/ui/propertiescontroller.h"
+#include "annotate/ui/treeeditcontroller.h"
 #include "app/appsession.h"
 #include "app/programfolder.h"
 #include "app/ui/fullscreenwindow.h"
@@ -28,10 +29,12 @@
 #include "app/ui/newalbumdialog.h"
 #include "browse/browsestate.h"
 #include "browse/ui/gridcontroller.h"
+#include "browse/ui/sectiontreepanel.h"
 #include "browse/ui/templistcontroller.h"
 #include "browse/ui/thumbnailbox.h"
 #include "browse/ui/thumbnaildrag.h"
 #include "catalog/catalogevents.h"
+#include "catalog/sections/ui/treeimages.h"
 #include "common/prompts.h"
 #include "common/ui/appcontext.h"
 #include "common/ui/makecommand.h"
@@ -100,10 +103,7 @@ MainWindow::MainWindow(AppSession& shell, Prompts& prompts, QWidget* parent)
     mImport = new ImportController(*mContext, this);
     Panel1 = new QWidget(this);  // the grid panel, placed with the content
     mGridController = new GridController(*mContext, Panel1, this);
-    connect(mGridController, &GridController::filtersChanged, this, [this] {
-        if (QTreeWidgetItem* node = TreeView->currentItem()) TreeViewChange(node);
-    });
-    connect(mEvents, &CatalogEvents::picturesAdded, this, &MainWindow::rebuildTreeAfterImport);
+    connect(mGridController, &GridController::filtersChanged, this, [this] { mTrees->showCurrentNode(); });
     setWindowIcon(logoIcon());
     setMinimumSize(400, 450);
     resize(kDesignWidth, kDesignHeight);
@@ -114,11 +114,10 @@ MainWindow::MainWindow(AppSession& shell, Prompts& prompts, QWidget* parent)
     connect(mTempList->drag(), &ThumbnailDrag::started, this, [this] {
         if (!ClipButton->isChecked()) Panel9->hide();
     });
-    setUpTreeDrops();
     createCommands();
     createMenus();
     createToolBar();
-    createNamesCommands();
+    createTreeEditing();
     restoreBarLayout();
 
     // The empty-album prompt: armed at creation and again by FormShow.
@@ -312,11 +311,15 @@ QFrame* MainWindow::createControlPanel() {
     PageControl1 = new NavigationPane(panel);
     auto* selection = new QVBoxLayout(PageControl1->page(NavigationPane::Selection));
     selection->setContentsMargins(0, 0, 0, 0);
-    TreeView = new QTreeWidget(PageControl1->page(NavigationPane::Selection));
-    TreeView->setObjectName(QStringLiteral("TreeView"));
-    TreeView->setHeaderHidden(true);
-    selection->addWidget(TreeView);
-    createTreeControls();
+    mTrees = new SectionTreePanel(*mContext, *mGridController, PageControl1->page(NavigationPane::Selection),
+                                  this);
+    mTrees->terminating = [this] { return mTerminating; };
+    mTrees->showStartLogo = [this] { SetStartLogo(); };
+    connect(mTrees, &SectionTreePanel::nodeChosen, this, [this](const QString& text, int image) {
+        lTitle->setText(text);
+        imTitle->clear();
+        imTitle->setPixmap(treeImage(image));
+    });
     const auto propertiesShowing = [this] {
         return PageControl1->activePage() == NavigationPane::ImageProperties;
     };
@@ -333,11 +336,6 @@ QFrame* MainWindow::createControlPanel() {
         PageControl1->setActivePage(NavigationPane::Selection);
         PageControl1->setPageEnabled(NavigationPane::ImageProperties, false);
     });
-    // A saved date may move the picture to another day of the shown Date tree; the grid then
-    // shows the saved records.
-    connect(mEvents, &CatalogEvents::picturesChanged, this, [this](const QList<int>&, bool, bool dates) {
-        if (dates && currentSection() == Section::Date) refreshShownTree();
-    });
     connect(
         mEvents, &CatalogEvents::picturesChanged, mGridController,
         [this](const QList<int>& ids, bool images, bool) { mGridController->refreshPictures(ids, images); });
@@ -346,7 +344,7 @@ QFrame* MainWindow::createControlPanel() {
     });
     // Never narrower than the section tabs side by side.
     panel->setMinimumWidth(
-        std::max(kPanelMinWidth, TreeTab->sizeHint().width() + 2 * panel->frameWidth() + 4));
+        std::max(kPanelMinWidth, mTrees->tabs()->sizeHint().width() + 2 * panel->frameWidth() + 4));
     mPanelWidth = std::max(kPanelWidth, panel->minimumWidth());
     // The section tabs go under the tree; the "Image properties" and "Search" pages get their
     // controls in their own pages.
@@ -357,6 +355,30 @@ QFrame* MainWindow::createControlPanel() {
     column->addWidget(title);
     column->addWidget(PageControl1, 1);
     return panel;
+}
+
+// The tree's editing commands in the tree's menu, the thumbnails' menu, the "Image" menu and the
+// tool bar.
+void MainWindow::createTreeEditing() {
+    mTreeEdits = new TreeEditController(*mContext, mTrees->model(), mTrees->view(), this);
+    mTreeEdits->saveTree = [this] { mTrees->saveTree(); };
+    mTreeEdits->showNode = [this](const QModelIndex& index) { mTrees->showNode(index); };
+    mTreeEdits->pictureClicked = [this] { return mGridController->thumbClicked(); };
+    mTreeEdits->addToTreeMenu(mTrees->menu());
+    QAction* deletePictures = mTreeEdits->deletePicturesCommand();
+    QMenu* thumbs = mGridController->thumbnailMenu();
+    thumbs->addAction(deletePictures);
+    connect(thumbs, &QMenu::aboutToShow, mTreeEdits, &TreeEditController::updateCommands);
+    // The "Image" menu between "View" and "Help", made here when no other command made it.
+    QMenu* image = menuBar()->findChild<QMenu*>(QStringLiteral("ImageMenu"));
+    if (!image) {
+        image = new QMenu(QStringLiteral("&Image"), menuBar());
+        image->setObjectName(QStringLiteral("ImageMenu"));
+        menuBar()->insertMenu(HelpMenu->menuAction(), image);
+    }
+    image->addAction(deletePictures);
+    ToolBar1->insertAction(aDBSave, deletePictures);
+    ToolBar1->insertSeparator(aDBSave);
 }
 
 // "Save databases": every table to its file, the file being written named in the status bar.
@@ -434,8 +456,7 @@ void MainWindow::aFullScreenExecute() {
         Panel9->hide();
     }
     // The grid is filled again for the new size.
-    if (panelWasVisible)
-        if (QTreeWidgetItem* node = TreeView->currentItem()) TreeViewChange(node);
+    if (panelWasVisible) mTrees->showCurrentNode();
 }
 
 void MainWindow::leaveFullScreen(bool showMain) {
@@ -497,7 +518,7 @@ void MainWindow::EmptyTimerTimer() {
 }
 
 void MainWindow::SetStartLogo() {
-    if (isVisible()) TreeView->setFocus();
+    if (isVisible()) mTrees->view()->setFocus();
     mGridController->showStartLogo(QDir(mSession.folder()).filePath(QLatin1String(kStartLogoFileName)));
 }
 
