@@ -21,7 +21,6 @@
 #include "common/prompts.h"
 #include "common/ui/appcontext.h"
 #include "common/ui/makecommand.h"
-#include "common/ui/statusbar.h"
 
 namespace pelorin {
 
@@ -284,16 +283,6 @@ void TreeEditController::deleteNode() {
     if (prompts.message(question, Prompts::Icon::Question, yesNo) != Prompts::Yes) return;
     QStringList errors;
     if (pictures) {
-        StatusBar* bar = &mContext.status;
-        TreeProgress progress;
-        progress.status = [bar](const QString& text) {
-            bar->setText(text);
-            bar->repaint();
-        };
-        progress.progress = [bar](int total, int done) {
-            bar->setProgress(total, done);
-            bar->repaint();
-        };
         deleteNodePictures(catalog, section, nodeDeletionRanges(*node, section), folder, progress, &errors);
     } else {
         errors << deleteNamedNode(catalog, section, node->data.key, folder).errors;

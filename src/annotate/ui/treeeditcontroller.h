@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "catalog/sections/sectiontree.h"
+
 class QAction;
 class QMenu;
 class QMimeData;
@@ -15,7 +17,6 @@ namespace pelorin {
 
 struct AppContext;
 class SectionTreeModel;
-class TreeNode;
 
 // Editing the section trees: new category and person nodes, renaming in place, deleting nodes and
 // pictures, moving nodes by drag and linking the chosen pictures to a node by a drop of
@@ -41,6 +42,8 @@ public:
     std::function<void()> saveTree;
     // Shows the node's pictures, as choosing it does.
     std::function<void(const QModelIndex&)> showNode;
+    // What deleting a node's pictures reports, node by node.
+    TreeProgress progress;
     // Whether a thumbnail was clicked since the node was shown: "Delete" of pictures needs one.
     std::function<bool()> pictureClicked;
 

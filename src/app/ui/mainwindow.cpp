@@ -364,6 +364,7 @@ void MainWindow::createTreeEditing() {
     mTreeEdits->saveTree = [this] { mTrees->saveTree(); };
     mTreeEdits->showNode = [this](const QModelIndex& index) { mTrees->showNode(index); };
     mTreeEdits->pictureClicked = [this] { return mGridController->thumbClicked(); };
+    mTreeEdits->progress = mTrees->progress();
     mTreeEdits->addToTreeMenu(mTrees->menu());
     QAction* deletePictures = mTreeEdits->deletePicturesCommand();
     QMenu* thumbs = mGridController->thumbnailMenu();
