@@ -8,6 +8,10 @@ namespace pelorin {
 
 class RecordSelection;
 
+// The MIME format of dragged thumbnails: their FileIDs as decimal text, separated by blanks. A drop
+// target recognises the drag by it without knowing the widgets that started it.
+inline constexpr char kThumbnailDragFormat[] = "application/x-pelorin-fileid";
+
 // What the user is looking at: the node's pictures, the box that has the user's attention (the
 // grid or the temporary list), its selected pictures and the current picture. Features that act
 // on "the chosen pictures" read them here instead of from the windows that show them.

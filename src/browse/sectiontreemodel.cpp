@@ -271,6 +271,7 @@ Qt::ItemFlags SectionTreeModel::flags(const QModelIndex& index) const {
     if (!n->parent()) return f;  // "All" is never renamed nor checked
     if (mMayRename && mMayRename(*n)) f |= Qt::ItemIsEditable;
     if (mCheckable) f |= Qt::ItemIsUserCheckable;
+    if (mDragEnabled) f |= Qt::ItemIsDragEnabled;
     return f;
 }
 

@@ -48,6 +48,9 @@ public:
     void setMayRename(RenamePolicy mayRename);
     void setRenamer(Renamer renamer);
 
+    // Whether the nodes below the root may be dragged (to be moved elsewhere in the tree).
+    void setDragEnabled(bool enabled) { mDragEnabled = enabled; }
+
     // Check boxes on every node below the root. Turning them off forgets what was checked.
     void setCheckable(bool checkable);
     [[nodiscard]] bool isCheckable() const { return mCheckable; }
@@ -100,6 +103,7 @@ private:
     RenamePolicy mMayRename;
     Renamer mRenamer;
     bool mCheckable = false;
+    bool mDragEnabled = false;
     // By node, not by text or key: a rename or a move keeps the check.
     QSet<const TreeNode*> mChecked;
 };

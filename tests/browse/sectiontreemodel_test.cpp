@@ -539,6 +539,20 @@ TEST_F(SectionTreeModelTest, TheRootIsNeitherEditableNorCheckable) {
     EXPECT_TRUE(model.checkedNodes().empty());
 }
 
+// The tree's own drags move nodes: only below the root, and only once the editing asks for it.
+TEST_F(SectionTreeModelTest, NodesBelowTheRootAreDraggableWhenAskedFor) {
+    model.setTree(categoriesTree(), Section::Categories);
+    const QModelIndex root = model.index(0, 0);
+    const QModelIndex zoo = at("Zoo");
+    EXPECT_FALSE(model.flags(zoo).testFlag(Qt::ItemIsDragEnabled));
+    model.setDragEnabled(true);
+    EXPECT_TRUE(model.flags(zoo).testFlag(Qt::ItemIsDragEnabled));
+    EXPECT_TRUE(model.flags(at("Nature/Flowers")).testFlag(Qt::ItemIsDragEnabled));
+    EXPECT_FALSE(model.flags(root).testFlag(Qt::ItemIsDragEnabled));
+    model.setDragEnabled(false);
+    EXPECT_FALSE(model.flags(zoo).testFlag(Qt::ItemIsDragEnabled));
+}
+
 TEST_F(SectionTreeModelTest, CheckBoxesAreOffByDefault) {
     model.setTree(categoriesTree(), Section::Categories);
     const QModelIndex zoo = at("Zoo");

@@ -16,10 +16,11 @@
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 
 #include "annotate/ui/propertiescontroller.h"
+#include "annotate/ui/treeeditcontroller.h"
 #include "app/appsession.h"
 #include "app/programfolder.h"
 #include "app/ui/albumcontroller.h"
@@ -30,10 +31,12 @@
 #include "app/ui/newalbumdialog.h"
 #include "browse/browsestate.h"
 #include "browse/ui/gridcontroller.h"
+#include "browse/ui/sectiontreepanel.h"
 #include "browse/ui/templistcontroller.h"
 #include "browse/ui/thumbnailbox.h"
 #include "browse/ui/thumbnaildrag.h"
 #include "catalog/catalogevents.h"
+#include "catalog/sections/ui/treeimages.h"
 #include "common/prompts.h"
 #include "common/ui/appcontext.h"
 #include "common/ui/makecommand.h"
@@ -76,10 +79,7 @@ MainWindow::MainWindow(AppSession& shell, Prompts& prompts, QWidget* parent)
     mAlbums->switchTo = [this](const QString& name) { switchAlbum(name); };
     Panel1 = new QWidget(this);  // the grid panel, placed with the content
     mGridController = new GridController(*mContext, Panel1, this);
-    connect(mGridController, &GridController::filtersChanged, this, [this] {
-        if (QTreeWidgetItem* node = TreeView->currentItem()) TreeViewChange(node);
-    });
-    connect(mEvents, &CatalogEvents::picturesAdded, this, &MainWindow::rebuildTreeAfterImport);
+    connect(mGridController, &GridController::filtersChanged, this, [this] { mTrees->showCurrentNode(); });
     setWindowIcon(logoIcon());
     setMinimumSize(400, 450);
     resize(kDesignWidth, kDesignHeight);
@@ -90,11 +90,10 @@ MainWindow::MainWindow(AppSession& shell, Prompts& prompts, QWidget* parent)
     connect(mTempList->drag(), &ThumbnailDrag::started, this, [this] {
         if (!mControl->docked()) mControl->hide();
     });
-    setUpTreeDrops();
     createCommands();
     createMenus();
     createToolBar();
-    createNamesCommands();
+    createTreeEditing();
     restoreBarLayout();
 
     FormCreate();
@@ -240,11 +239,12 @@ void MainWindow::fillControlPanel() {
     });
     auto* selection = new QVBoxLayout(PageControl1->page(NavigationPane::Selection));
     selection->setContentsMargins(0, 0, 0, 0);
-    TreeView = new QTreeWidget(PageControl1->page(NavigationPane::Selection));
-    TreeView->setObjectName(QStringLiteral("TreeView"));
-    TreeView->setHeaderHidden(true);
-    selection->addWidget(TreeView);
-    createTreeControls();
+    mTrees = new SectionTreePanel(*mContext, *mGridController, PageControl1->page(NavigationPane::Selection),
+                                  this);
+    mTrees->terminating = [this] { return mTerminating; };
+    mTrees->showStartLogo = [this] { SetStartLogo(); };
+    connect(mTrees, &SectionTreePanel::nodeChosen, mControl,
+            [this](const QString& text, int image) { mControl->setTitle(text, treeImage(image)); });
     const auto propertiesShowing = [this] {
         return PageControl1->activePage() == NavigationPane::ImageProperties;
     };
@@ -260,11 +260,6 @@ void MainWindow::fillControlPanel() {
         PageControl1->setActivePage(NavigationPane::Selection);
         PageControl1->setPageEnabled(NavigationPane::ImageProperties, false);
     });
-    // A saved date may move the picture to another day of the shown Date tree; the grid then
-    // shows the saved records.
-    connect(mEvents, &CatalogEvents::picturesChanged, this, [this](const QList<int>&, bool, bool dates) {
-        if (dates && currentSection() == Section::Date) refreshShownTree();
-    });
     connect(
         mEvents, &CatalogEvents::picturesChanged, mGridController,
         [this](const QList<int>& ids, bool images, bool) { mGridController->refreshPictures(ids, images); });
@@ -272,7 +267,32 @@ void MainWindow::fillControlPanel() {
         if (page == NavigationPane::ImageProperties) mProperties->pageShown();
     });
     // Never narrower than the section tabs side by side.
-    mControl->setNeededWidth(TreeTab->sizeHint().width());
+    mControl->setNeededWidth(mTrees->tabs()->sizeHint().width());
+}
+
+// The tree's editing commands in the tree's menu, the thumbnails' menu, the "Image" menu and the
+// tool bar.
+void MainWindow::createTreeEditing() {
+    mTreeEdits = new TreeEditController(*mContext, mTrees->model(), mTrees->view(), this);
+    mTreeEdits->saveTree = [this] { mTrees->saveTree(); };
+    mTreeEdits->showNode = [this](const QModelIndex& index) { mTrees->showNode(index); };
+    mTreeEdits->pictureClicked = [this] { return mGridController->thumbClicked(); };
+    mTreeEdits->progress = mTrees->progress();
+    mTreeEdits->addToTreeMenu(mTrees->menu());
+    QAction* deletePictures = mTreeEdits->deletePicturesCommand();
+    QMenu* thumbs = mGridController->thumbnailMenu();
+    thumbs->addAction(deletePictures);
+    connect(thumbs, &QMenu::aboutToShow, mTreeEdits, &TreeEditController::updateCommands);
+    // The "Image" menu between "View" and "Help", made here when no other command made it.
+    QMenu* image = menuBar()->findChild<QMenu*>(QStringLiteral("ImageMenu"));
+    if (!image) {
+        image = new QMenu(QStringLiteral("&Image"), menuBar());
+        image->setObjectName(QStringLiteral("ImageMenu"));
+        menuBar()->insertMenu(HelpMenu->menuAction(), image);
+    }
+    image->addAction(deletePictures);
+    ToolBar1->insertAction(mAlbums->saveCommand(), deletePictures);
+    ToolBar1->insertSeparator(mAlbums->saveCommand());
 }
 
 void MainWindow::aExitExecute() {
@@ -324,8 +344,7 @@ void MainWindow::aFullScreenExecute() {
     // Shown and hidden once, so that the floating panel takes its place in the new window.
     if (!panelWasVisible) mControl->placeAgain();
     // The grid is filled again for the new size.
-    if (panelWasVisible)
-        if (QTreeWidgetItem* node = TreeView->currentItem()) TreeViewChange(node);
+    if (panelWasVisible) mTrees->showCurrentNode();
 }
 
 void MainWindow::leaveFullScreen(bool showMain) {
@@ -344,7 +363,7 @@ void MainWindow::FormShow() {
 }
 
 void MainWindow::SetStartLogo() {
-    if (isVisible()) TreeView->setFocus();
+    if (isVisible()) mTrees->view()->setFocus();
     mGridController->showStartLogo(QDir(mSession.folder()).filePath(QLatin1String(kStartLogoFileName)));
 }
 

@@ -6,8 +6,6 @@
 #include <functional>
 #include <memory>
 
-#include "catalog/sections/sectiontree.h"
-
 class QAction;
 class QComboBox;
 class QDrag;
@@ -19,8 +17,6 @@ class QSplitter;
 class QTabBar;
 class QToolBar;
 class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 class QUrl;
 
 namespace pelorin {
@@ -33,6 +29,8 @@ class ControlPanel;
 class GridController;
 class ImportController;
 class PropertiesController;
+class SectionTreePanel;
+class TreeEditController;
 class TempListController;
 class Prompts;
 class AppSession;
@@ -92,7 +90,6 @@ public:
     // must not wait for a question).
     void closeWhenIdle();
     [[nodiscard]] bool fullScreenShowing() const;
-    [[nodiscard]] int sectionIndex() const { return mSectionIndex; }
 
     // The shared state and services the features' controllers are given.
     [[nodiscard]] AppContext& context() { return *mContext; }
@@ -113,72 +110,15 @@ public:
     // Where the files shipped with the program are looked for (shippedFolders of the executable).
     QStringList shippedFileFolders;
 
-    // ---- Section trees (mainwindow_tree.cpp)
-    // Switches to the section of tab `index`; at start-up for the stored section.
-    void TreeTabChange(int index);
-    // Opens the current section's tree: from its cache files when both exist, else built.
-    void IndexSelectorChange();
-    // Builds the current section's tree from the tables, saves its cache files.
-    void InitTreeView();
-    // Add the missing category or person nodes to the shown tree, sorted; nothing is saved.
-    void InitTreeView_Cat();
-    void InitTreeView_Person();
-    // Read and write the current section's cache files from and to the shown tree.
-    void LoadTreeNodes();
-    void SaveTreeNodes();
-    // After pictures were added: rebuilds the shown tree and shows the selected node again.
-    void rebuildTreeAfterImport();
-    // After an edit moved pictures between nodes of the shown tree.
-    void refreshShownTree();
-    [[nodiscard]] Section currentSection() const { return static_cast<Section>(mSectionIndex); }
-
-    QTabBar* TreeTab;
-    QStringList IndexSelector;  // item texts; the item index is mSectionIndex
-    QMenu* TreeMenu;
-    QAction* aCollapseAll;
-    QAction* aExpandAll;
-    QAction* aRefreshTree;
-    // ---- end of section trees
+    // The section tree with its tabs, and the editing of the trees.
+    [[nodiscard]] SectionTreePanel* trees() const { return mTrees; }
+    [[nodiscard]] TreeEditController* treeEdits() const { return mTreeEdits; }
 
     // ---- The grid and the properties page, which the window places
     [[nodiscard]] GridController* grid() const { return mGridController; }
     [[nodiscard]] PropertiesController* properties() const { return mProperties; }
-    // Builds the selection of the newly selected node and shows its first page.
-    void TreeViewChange(QTreeWidgetItem* node);
 
     [[nodiscard]] TempListController* tempList() const { return mTempList; }
-    // A drop on the section tree at `pos` (viewport coordinates): a node dragged within the
-    // Categories or Persons tree is moved; thumbnails are linked to the node unless the drop
-    // means nothing (no node, the root, Location or Date, no active box, or the shown node when
-    // the thumbnails come from the grid). Anything else is ignored.
-    void TreeViewDragDrop(QObject* source, QPoint pos);
-
-    // ---- Categories and persons (mainwindow_names.cpp)
-    // Links the selected thumbnails of the active box to the category or person of `target`.
-    void LinkImagesToNode(QTreeWidgetItem* target);
-    // Moves the category or person `node` (with its sub-entries) under `target`.
-    void MoveNode(QTreeWidgetItem* node, QTreeWidgetItem* target);
-    // "New node" under the selected node of the Categories or Persons tree, opened for naming.
-    void aNewCategoryExecute();
-    // "Edit": the selected node in the tree's item editor, when it may be renamed.
-    void aEditNodeExecute();
-    // "Delete" on the tree: the selected node with what it stands for, after a confirmation.
-    void aDeleteNodeExecute();
-    // "Delete" on the thumbnails: the selected pictures, after a confirmation.
-    void aDeleteExecute();
-    // Whether the node may be renamed in place.
-    [[nodiscard]] bool TreeViewEditing(const QTreeWidgetItem* node) const;
-    // The end of an in-place edit with the typed text: renames what the node stands for and
-    // returns the text the node now shows (its old text when the edit is refused).
-    QString TreeViewEdited(QTreeWidgetItem* node, const QString& typed);
-    // The enabling rules of the commands below.
-    void updateNamesCommands();
-
-    QAction* aNewCategory = nullptr;
-    QAction* aEditNode = nullptr;
-    QAction* aDeleteNode = nullptr;
-    QAction* aDelete = nullptr;
-    // ---- end of categories and persons
 
     QAction* aExit;
     QAction* aHelp;
@@ -193,7 +133,6 @@ public:
     QWidget* Panel8;       // the strip at the left edge that calls the floating control panel
     QSplitter* Splitter1;  // control panel | grid and temporary list
     NavigationPane* PageControl1;
-    QTreeWidget* TreeView;  // the section tree
     QSplitter* Splitter3;   // grid above, temporary list below
     QWidget* Panel1;        // the grid panel
     QLabel* StartLogo;
@@ -239,22 +178,7 @@ private:
     void FormDestroy();
     void showErrors(const QStringList& errors);
 
-    // ---- Section trees, private (mainwindow_tree.cpp)
-    void createTreeControls();
-    void showSectionTree(const SectionTree& tree);
-    bool selectNodeAgain(const QStringList& path);
-    void TreeViewContextPopup(const QPoint& pos);
-    TreeProgress treeProgress();
-    bool mTreeTabChanging = false;
-    // ---- end of section trees, private
-
-    void setUpTreeDrops();
-
-    // ---- Categories and persons, private (mainwindow_names.cpp)
-    void createNamesCommands();
-    // The tree's cache files, unless a view filter hides pictures of deleted nodes.
-    void saveTreeAfterDelete();
-    // ---- end of categories and persons, private
+    void createTreeEditing();
 
     AppSession& mSession;
     Prompts& mPrompts;
@@ -269,7 +193,8 @@ private:
     GridController* mGridController = nullptr;
     PropertiesController* mProperties = nullptr;
     TempListController* mTempList = nullptr;
-    int mSectionIndex = 0;
+    SectionTreePanel* mTrees = nullptr;
+    TreeEditController* mTreeEdits = nullptr;
     bool mTerminating = false;
     bool mWasShown = false;
 };

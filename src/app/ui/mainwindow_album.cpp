@@ -7,7 +7,6 @@
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <algorithm>
 
 #include "app/albums.h"
@@ -20,6 +19,7 @@
 #include "app/ui/newalbumdialog.h"
 #include "browse/selection.h"
 #include "browse/ui/gridcontroller.h"
+#include "browse/ui/sectiontreepanel.h"
 #include "browse/ui/templistcontroller.h"
 #include "browse/ui/thumbnailbox.h"
 #include "catalog/sections/sectionnode.h"
@@ -99,8 +99,7 @@ void MainWindow::readDisplaySettings() {
     mControl->setDocked(docked);
     layOutGrid();
     s.write(keys::Clip, docked);
-    const int index = s.read(keys::Index);
-    mSectionIndex = index >= 0 && index < kSectionCount ? index : 0;
+    mTrees->readSettings();
     PageControl1->setToolsInBar(s.read(keys::NavPanToolsInBar));
     PageControl1->setPositions(s.read(keys::NavPanSelectionIndex), s.read(keys::NavPanImageIndex),
                                s.read(keys::NavPanSearchIndex));
@@ -109,7 +108,7 @@ void MainWindow::readDisplaySettings() {
 
 // Selecting the stored section's tab opens its tree.
 void MainWindow::selectSectionTab() {
-    TreeTabChange(mSectionIndex);
+    mTrees->showStoredSection();
 }
 
 // Only on an album switch: the window is already showing the previous album.
@@ -118,13 +117,11 @@ void MainWindow::refreshView() {
     if (mSession.catalog().pictureTable().isEmpty()) {
         // Nothing of the previous album may stay on screen: a thumbnail left there would open
         // a record this album does not have.
-        TreeView->clear();
+        mTrees->clear();
         mGridController->clear();
         FormShow();
     } else {
-        InitTreeView();
-        if (mSession.settings().read(keys::SectionShow) != 2)
-            if (QTreeWidgetItem* root = TreeView->topLevelItem(0)) TreeView->setCurrentItem(root);
+        mTrees->reopen();
     }
 }
 
@@ -139,7 +136,7 @@ void MainWindow::switchAlbum(const QString& name) {
 void MainWindow::SaveIni() {
     Settings& s = mSession.settings();
     s.write(keys::CurAlbum, mSession.albumName());
-    s.write(keys::Index, mSectionIndex);
+    s.write(keys::Index, mTrees->sectionIndex());
     s.write(keys::NavPanToolsInBar, PageControl1->toolsInBar());
     s.write(keys::NavPanSelectionIndex, PageControl1->position(NavigationPane::Selection));
     s.write(keys::NavPanImageIndex, PageControl1->position(NavigationPane::ImageProperties));

@@ -80,6 +80,10 @@ GridController::GridController(AppContext& context, QWidget* gridPanel, QObject*
     connect(&browse, &BrowseState::stepRequested, this,
             [this](int delta) { delta < 0 ? stepBack() : stepForward(); });
     connect(&mContext.events, &CatalogEvents::picturesRemoved, this, &GridController::removePictures);
+    connect(&mContext.events, &CatalogEvents::allPicturesRemoved, this, &GridController::dropAll);
+    connect(&mContext.events, &CatalogEvents::linksCounted, this, [this](const QList<LinkCounts>& counts) {
+        if (mGridBox) mGridBox->showLinkCounts(counts);
+    });
     connect(&browse, &BrowseState::captionPreviewed, this, [this](int fileId, const QString& caption) {
         if (ThumbnailWidget* thumb = currentThumbOf(fileId)) {
             ThumbInfo info = thumb->info();

@@ -59,6 +59,8 @@ TempListController::TempListController(AppContext& context, GridController& grid
         mBox->removeThumbs(gone);
         refreshInfo();
     });
+    connect(&mContext.events, &CatalogEvents::linksCounted, this,
+            [this](const QList<LinkCounts>& counts) { mBox->showLinkCounts(counts); });
 }
 
 void TempListController::createCommands() {

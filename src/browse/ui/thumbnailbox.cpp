@@ -254,6 +254,20 @@ void ThumbnailBox::fitCanvas() {
     mCanvas->resize(viewport()->width(), std::max(bottom, viewport()->height()));
 }
 
+void ThumbnailBox::showLinkCounts(const QList<LinkCounts>& counts) {
+    for (ThumbnailWidget* thumb : mThumbs) {
+        if (!thumb) continue;
+        for (const LinkCounts& c : counts) {
+            if (c.fileId != thumb->fileId()) continue;
+            ThumbInfo info = thumb->info();
+            info.catNum = c.catNum;
+            info.persNum = c.persNum;
+            thumb->setInfo(info);
+            thumb->refresh();
+        }
+    }
+}
+
 ThumbnailWidget* ThumbnailBox::thumbAt(int index) const {
     if (index < 0 || static_cast<size_t>(index) >= mThumbs.size()) return nullptr;
     return mThumbs[static_cast<size_t>(index)];

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "browse/paging.h"
+#include "catalog/catalogevents.h"
 
 class QMenu;
 
@@ -36,6 +37,8 @@ public:
     [[nodiscard]] int thumbCount() const { return static_cast<int>(mThumbs.size()); }
     // By index on the page; nullptr outside the page.
     [[nodiscard]] ThumbnailWidget* thumbAt(int index) const;
+    // The badges of these pictures' thumbnails show their new link counters.
+    void showLinkCounts(const QList<LinkCounts>& counts);
     // The thumbnail under a point of the box's visible area; nullptr over empty space.
     [[nodiscard]] ThumbnailWidget* thumbAtPoint(QPoint boxPoint) const;
     [[nodiscard]] ThumbnailWidget* currentThumb() const;

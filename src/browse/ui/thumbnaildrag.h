@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <functional>
 
+#include "browse/browsestate.h"
+
 class QDrag;
 
 namespace pelorin {
@@ -18,7 +20,7 @@ class ThumbnailWidget;
 class ThumbnailDrag : public QObject {
     Q_OBJECT
 public:
-    static constexpr const char* kFormat = "application/x-pelorin-fileid";
+    static constexpr const char* kFormat = kThumbnailDragFormat;
 
     using QObject::QObject;
 

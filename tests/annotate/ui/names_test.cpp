@@ -7,10 +7,10 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTabBar>
-#include <QTreeWidget>
+#include <QTreeView>
 
+#include "annotate/ui/treeeditcontroller.h"
 #include "browse/ui/gridcontroller.h"
-#include "browse/ui/sectiontreeitem.h"
 #include "browse/ui/thumbnailbox.h"
 #include "browse/ui/thumbnailwidget.h"
 #include "catalog/store/imagestore.h"
@@ -19,6 +19,7 @@
 #include "imaging/imageops.h"
 #include "support/albumbuilder.h"
 #include "support/testsupport.h"
+#include "support/treesupport.h"
 #include "support/uievents.h"
 #include "support/windowfixture.h"
 
@@ -54,19 +55,22 @@ protected:
     }
 
     ThumbnailBox* box() const { return w->grid()->gridBox(); }
-    QTreeWidgetItem* root() const { return w->TreeView->topLevelItem(0); }
+    QTreeView* view() const { return w->trees()->view(); }
+    TreeEditController* edits() const { return w->treeEdits(); }
+    QModelIndex root() const { return rootOf(*w->trees()); }
+    QModelIndex node(const QString& path) const { return nodeAt(*w->trees(), path); }
     void showSection(int tab) {
-        w->TreeTab->setCurrentIndex(tab);
-        ASSERT_EQ(w->sectionIndex(), tab);
-        ASSERT_TRUE(root());
+        w->trees()->tabs()->setCurrentIndex(tab);
+        ASSERT_EQ(w->trees()->sectionIndex(), tab);
+        ASSERT_TRUE(root().isValid());
     }
-    void select(QTreeWidgetItem* item) { w->TreeView->setCurrentItem(item); }
+    void select(const QModelIndex& index) { view()->setCurrentIndex(index); }
 
     // Types `text` into the open item editor and presses Enter; false when no editor opened.
     bool typeIntoEditor(const QString& text) {
         QLineEdit* editor = nullptr;
         // A closed editor may linger until deleted: the open one is the visible one.
-        for (QLineEdit* e : w->TreeView->findChildren<QLineEdit*>())
+        for (QLineEdit* e : view()->findChildren<QLineEdit*>())
             if (e->isVisible()) editor = e;
         if (!editor) return false;
         editor->setText(text);
@@ -79,15 +83,10 @@ protected:
         QApplication::processEvents();
         return true;
     }
-    void editNode(QTreeWidgetItem* item, const QString& text) {
-        select(item);
-        w->aEditNodeExecute();
+    void editNode(const QModelIndex& index, const QString& text) {
+        select(index);
+        edits()->editNode();
         ASSERT_TRUE(typeIntoEditor(text));
-    }
-    QTreeWidgetItem* child(QTreeWidgetItem* parent, const QString& text) {
-        for (int i = 0; parent && i < parent->childCount(); ++i)
-            if (parent->child(i)->text(0) == text) return parent->child(i);
-        return nullptr;
     }
 
     // The last message was the question `text`, with "No" as its default button: every deletion
@@ -114,19 +113,17 @@ protected:
 TEST_F(NamesWindow, NewNodesNamedInTheEditorTakeLinksAndShowThemNestedAndRenamed) {
     showSection(2);  // Categories: only the root
     select(root());
-    w->aNewCategoryExecute();
-    QTreeWidgetItem* made = child(root(), "New category");
-    ASSERT_TRUE(made);
-    EXPECT_EQ(w->TreeView->currentItem(), made);
+    edits()->newNode();
+    const QModelIndex made = node("New category");
+    ASSERT_TRUE(made.isValid());
+    EXPECT_EQ(view()->currentIndex(), made);
     ASSERT_TRUE(typeIntoEditor("Nature"));
-    QTreeWidgetItem* nature = child(root(), "Nature");
-    ASSERT_TRUE(nature);
-    select(nature);
-    w->aNewCategoryExecute();
+    ASSERT_TRUE(node("Nature").isValid());
+    select(node("Nature"));
+    edits()->newNode();
     ASSERT_TRUE(typeIntoEditor("Flowers"));
-    QTreeWidgetItem* flowers = child(nature, "Flowers");
-    ASSERT_TRUE(flowers);
-    EXPECT_EQ(nodeData(flowers)->key, "Nature\\Flowers");
+    ASSERT_TRUE(node("Nature/Flowers").isValid());
+    EXPECT_EQ(keyOf(node("Nature/Flowers")), "Nature\\Flowers");
     EXPECT_EQ(sortedCategories(), QStringList({"Nature", "Nature\\Flowers"}));
 
     // Three thumbnails of the root's grid dropped on Flowers.
@@ -135,10 +132,10 @@ TEST_F(NamesWindow, NewNodesNamedInTheEditorTakeLinksAndShowThemNestedAndRenamed
     sendClick(box()->thumbAt(0));
     sendClick(box()->thumbAt(1), Qt::ControlModifier);
     sendClick(box()->thumbAt(3), Qt::ControlModifier);
-    w->LinkImagesToNode(flowers);
+    edits()->linkPictures(node("Nature/Flowers"));
     for (int i : {0, 1, 3}) EXPECT_EQ(box()->thumbAt(i)->info().catNum, 1) << i;
     EXPECT_EQ(box()->thumbAt(2)->info().catNum, 0);
-    w->LinkImagesToNode(flowers);  // a second drop adds nothing
+    edits()->linkPictures(node("Nature/Flowers"));  // a second drop adds nothing
     EXPECT_EQ(box()->thumbAt(0)->info().catNum, 1);
     {
         Catalog disk;
@@ -147,32 +144,33 @@ TEST_F(NamesWindow, NewNodesNamedInTheEditorTakeLinksAndShowThemNestedAndRenamed
     }
 
     // With nesting on, Nature shows the pictures of Flowers.
-    select(nature);
+    select(node("Nature"));
     ASSERT_TRUE(waitUntil([&] { return box() && box()->thumbCount() == 3; }));
     EXPECT_EQ(w->StatusBar1->text(), "Selected: 3");
 
     // A refused rename leaves the text; an accepted one renames the whole branch.
-    editNode(nature, "  ");
-    EXPECT_EQ(nature->text(0), "Nature");
-    editNode(nature, "Outdoor");
-    EXPECT_EQ(nature->text(0), "Outdoor");
-    EXPECT_EQ(nodeData(flowers)->key, "Outdoor\\Flowers");
+    editNode(node("Nature"), "  ");
+    EXPECT_EQ(childTexts(root()), QStringList{"Nature"});
+    editNode(node("Nature"), "Outdoor");
+    EXPECT_EQ(childTexts(root()), QStringList{"Outdoor"});
+    EXPECT_EQ(keyOf(node("Outdoor/Flowers")), "Outdoor\\Flowers");
     EXPECT_EQ(sortedCategories(), QStringList({"Outdoor", "Outdoor\\Flowers"}));
     const QByteArray tre = readAll(f.album("Main", "ByCategory.tre"));
     EXPECT_TRUE(tre.contains("\tOutdoor\r\n\t\tFlowers\r\n")) << tre.toStdString();
-    select(flowers);
+    select(node("Outdoor/Flowers"));
     ASSERT_TRUE(waitUntil([&] { return box() && box()->thumbCount() == 3; }));
 }
 
 TEST_F(NamesWindow, ADayNodeTakesItsEventNameAndLosesItToTheBareNumber) {
     showSection(1);  // Date: 2005, June, 15
-    QTreeWidgetItem* year = root()->child(0);
-    ASSERT_TRUE(year && year->childCount() == 1);
-    QTreeWidgetItem* day = year->child(0)->child(0);
-    ASSERT_TRUE(day);
-    ASSERT_EQ(day->text(0), "15");
+    const QModelIndex year = root().model()->index(0, 0, root());
+    ASSERT_TRUE(year.isValid());
+    ASSERT_EQ(childTexts(year).size(), 1);
+    const QPersistentModelIndex day = year.model()->index(0, 0, year.model()->index(0, 0, year));
+    ASSERT_TRUE(day.isValid());
+    ASSERT_EQ(day.data().toString(), "15");
     editNode(day, "15. Birthday");
-    EXPECT_EQ(day->text(0), "15. Birthday");
+    EXPECT_EQ(day.data().toString(), "15. Birthday");
     {
         Catalog disk;
         disk.openAlbum(f.album("Main"));
@@ -181,7 +179,7 @@ TEST_F(NamesWindow, ADayNodeTakesItsEventNameAndLosesItToTheBareNumber) {
         EXPECT_EQ(disk.dayEventTable().field(u"Datename").toText(), "Birthday");
     }
     editNode(day, "15");
-    EXPECT_EQ(day->text(0), "15");
+    EXPECT_EQ(day.data().toString(), "15");
     Catalog disk;
     disk.openAlbum(f.album("Main"));
     EXPECT_EQ(disk.dayEventTable().recordCount(), 0);
@@ -193,11 +191,11 @@ TEST_F(NamesWindow, DeletingSelectedPicturesFreesTheirThumbnailsAndRenumbersTheR
     sendClick(box()->thumbAt(4), Qt::ControlModifier);
     const int keptId = box()->thumbAt(3)->fileId();
     f.prompts.answers.push_back(Prompts::No);
-    w->aDeleteExecute();
+    edits()->deletePictures();
     expectDeleteQuestion("Are you sure to delete 3 selected images from database?");
     EXPECT_EQ(box()->thumbCount(), kPictures);
     f.prompts.answers.push_back(Prompts::Yes);
-    w->aDeleteExecute();
+    edits()->deletePictures();
     EXPECT_EQ(f.prompts.count("Are you sure to delete 3 selected images from database?"), 2);
     ASSERT_EQ(box()->thumbCount(), 2);
     EXPECT_EQ(box()->thumbAt(1)->fileId(), keptId);
@@ -209,19 +207,19 @@ TEST_F(NamesWindow, DeletingSelectedPicturesFreesTheirThumbnailsAndRenumbersTheR
 }
 
 TEST_F(NamesWindow, DeletingAFolderNodeAsksFirstAndEmptiesTheGrid) {
-    QTreeWidgetItem* disc = root()->child(0);
-    ASSERT_TRUE(disc);
-    QTreeWidgetItem* folder = child(disc, "Photos");
-    ASSERT_TRUE(folder);
+    const QPersistentModelIndex disc = root().model()->index(0, 0, root());
+    ASSERT_TRUE(disc.isValid());
+    const QModelIndex folder = node(disc.data().toString() + "/Photos");
+    ASSERT_TRUE(folder.isValid());
     select(folder);
     f.prompts.answers.push_back(Prompts::No);
-    w->aDeleteNodeExecute();
+    edits()->deleteNode();
     expectDeleteQuestion("Do you really want delete all images from 'Disc\\Photos'?");
-    EXPECT_EQ(disc->childCount(), 1);
+    EXPECT_EQ(childTexts(disc).size(), 1);
     f.prompts.answers.push_back(Prompts::Yes);
-    w->aDeleteNodeExecute();
-    EXPECT_EQ(disc->childCount(), 0);
-    EXPECT_EQ(w->TreeView->currentItem(), root());
+    edits()->deleteNode();
+    EXPECT_EQ(childTexts(disc).size(), 0);
+    EXPECT_EQ(view()->currentIndex(), root());
     EXPECT_EQ(w->StatusBar1->text(), "Selected: 0");
     EXPECT_EQ(w->StatusBar1->progressPanel()->total(), 0);
     Catalog disk;
@@ -239,28 +237,27 @@ TEST_F(NamesWindow, MovingANodeRenamesItsBranchAndLinkingToAGroupingNodeGivesItA
         c.categoryTable().post();
     }
     showSection(2);
-    w->InitTreeView();
-    QTreeWidgetItem* nature = child(root(), "Nature");
-    QTreeWidgetItem* sea = child(root(), "Sea");
-    ASSERT_TRUE(nature && sea);
-    w->MoveNode(sea, child(sea, "Waves"));  // into its own branch: nothing
-    EXPECT_EQ(sea->parent(), root());
-    w->MoveNode(sea, nature);
-    EXPECT_EQ(sea->parent(), nature);
-    EXPECT_EQ(nodeData(child(sea, "Waves"))->key, "Nature\\Sea\\Waves");
+    w->trees()->buildTree();
+    ASSERT_TRUE(node("Nature").isValid() && node("Sea").isValid());
+    edits()->moveNode(node("Sea"), node("Sea/Waves"));  // into its own branch: nothing
+    EXPECT_TRUE(node("Sea").isValid());
+    EXPECT_FALSE(node("Nature/Sea").isValid());
+    edits()->moveNode(node("Sea"), node("Nature"));
+    EXPECT_FALSE(node("Sea").isValid());
+    ASSERT_TRUE(node("Nature/Sea").isValid());
+    EXPECT_EQ(keyOf(node("Nature/Sea/Waves")), "Nature\\Sea\\Waves");
     EXPECT_EQ(categoriesIn(f.album("Main")),
               QStringList({"Nature", "Nature\\Sea", "Nature\\Sea\\Waves", "Seaside", "Trips\\Rome"}));
     EXPECT_TRUE(readAll(f.album("Main", "ByCategory.tre")).contains("\t\tSea\r\n\t\t\tWaves\r\n"));
 
     // Trips has no record of its own; linking to it makes one rather than links to ID 0.
-    QTreeWidgetItem* trips = child(root(), "Trips");
-    ASSERT_TRUE(trips);
-    ASSERT_EQ(nodeData(trips)->id, 0);
+    ASSERT_TRUE(node("Trips").isValid());
+    ASSERT_EQ(node("Trips").data(SectionTreeModel::IdRole).toInt(), 0);
     select(root());
     ASSERT_TRUE(waitUntil([&] { return box() && box()->thumbCount() == kPictures; }));
     sendClick(box()->thumbAt(2));
-    w->LinkImagesToNode(trips);
-    EXPECT_NE(nodeData(trips)->id, 0);
+    edits()->linkPictures(node("Trips"));
+    EXPECT_NE(node("Trips").data(SectionTreeModel::IdRole).toInt(), 0);
     EXPECT_EQ(box()->thumbAt(2)->info().catNum, 1);
     EXPECT_TRUE(categoriesIn(f.album("Main")).contains("Trips"));
 }
@@ -274,29 +271,28 @@ TEST_F(NamesWindow, DeletingACategoryDropsTheShownBadgesAndTheRootDeletesEveryPi
         c.categoryTable().post();
     }
     showSection(2);
-    w->InitTreeView();
-    QTreeWidgetItem* nature = child(root(), "Nature");
-    ASSERT_TRUE(nature);
+    w->trees()->buildTree();
+    ASSERT_TRUE(node("Nature").isValid());
     select(root());
     ASSERT_TRUE(waitUntil([&] { return box() && box()->thumbCount() == kPictures; }));
     sendClick(box()->thumbAt(0));
-    w->LinkImagesToNode(child(nature, "Flowers"));
+    edits()->linkPictures(node("Nature/Flowers"));
     ASSERT_EQ(box()->thumbAt(0)->info().catNum, 1);
 
-    select(nature);
+    select(node("Nature"));
     f.prompts.answers.push_back(Prompts::Yes);
-    w->aDeleteNodeExecute();
+    edits()->deleteNode();
     expectDeleteQuestion("Do you really want delete information about 'Nature'?");
-    EXPECT_EQ(root()->childCount(), 0);
-    EXPECT_EQ(w->TreeView->currentItem(), root());
+    EXPECT_EQ(childTexts(root()).size(), 0);
+    EXPECT_EQ(view()->currentIndex(), root());
     ASSERT_TRUE(waitUntil([&] { return box() && box()->thumbCount() == kPictures; }));
     EXPECT_EQ(box()->thumbAt(0)->info().catNum, 0);
     EXPECT_TRUE(categoriesIn(f.album("Main")).isEmpty());
 
     f.prompts.answers.push_back(Prompts::Yes);
-    w->aDeleteNodeExecute();
+    edits()->deleteNode();
     expectDeleteQuestion("Do you really want delete all images from Pelorin?");
-    EXPECT_EQ(w->TreeView->topLevelItemCount(), 0);
+    EXPECT_EQ(w->trees()->model().rowCount(), 0);
     EXPECT_FALSE(box());
     Catalog disk;
     disk.openAlbum(f.album("Main"));

@@ -12,7 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimeEdit>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "annotate/fields.h"
 #include "annotate/ui/propertiescontroller.h"
@@ -30,6 +30,7 @@
 #include "imaging/imageops.h"
 #include "support/albumbuilder.h"
 #include "support/testsupport.h"
+#include "support/treesupport.h"
 #include "support/uievents.h"
 #include "support/windowfixture.h"
 
@@ -203,30 +204,24 @@ TEST_F(Props, ChangedDateRedatesTheLinksAndDropsTheDateTreeCache) {
 // The shown Date tree follows a new date at once; the selected node and the page stay.
 TEST_F(Props, ChangedDateShowsInTheDateTreeAtOnce) {
     openWith();
-    w->TreeTabChange(1);  // Date
-    QTreeWidgetItem* root = w->TreeView->topLevelItem(0);
-    ASSERT_NE(root, nullptr);
-    auto childTexts = [](const QTreeWidgetItem* item) {
-        QStringList out;
-        for (int i = 0; i < item->childCount(); ++i) out << item->child(i)->text(0);
-        return out;
-    };
+    w->trees()->showSection(1);  // Date
+    QModelIndex root = rootOf(*w->trees());
+    ASSERT_TRUE(root.isValid());
     ASSERT_EQ(childTexts(root), QStringList{"2005"});
-    QTreeWidgetItem* year = root->child(0);
-    ASSERT_EQ(year->childCount(), 1);
-    const QString month = year->child(0)->text(0);
-    w->TreeView->setCurrentItem(year->child(0));  // June: every picture
+    const QModelIndex year = nodeAt(*w->trees(), "2005");
+    ASSERT_EQ(childTexts(year).size(), 1);
+    const QString month = childTexts(year).at(0);
+    w->trees()->view()->setCurrentIndex(nodeAt(*w->trees(), "2005/" + month));  // June: every picture
     ASSERT_TRUE(box() && box()->thumbCount() == 12);
     w->PageControl1->setActivePage(NavigationPane::ImageProperties);
     sendClick(thumbOf(500));
     p->dtpDate->setDate(QDate(2001, 2, 3));
     p->PostButton->click();
-    root = w->TreeView->topLevelItem(0);
-    ASSERT_NE(root, nullptr);
+    root = rootOf(*w->trees());
+    ASSERT_TRUE(root.isValid());
     EXPECT_EQ(childTexts(root), (QStringList{"2001", "2005"}));
-    ASSERT_NE(w->TreeView->currentItem(), nullptr);
-    EXPECT_EQ(w->TreeView->currentItem()->text(0), month);
-    EXPECT_EQ(w->TreeView->currentItem()->parent()->text(0), "2005");
+    ASSERT_TRUE(w->trees()->view()->currentIndex().isValid());
+    EXPECT_EQ(currentPath(*w->trees()), "2005/" + month);
     EXPECT_EQ(w->PageControl1->activePage(), NavigationPane::ImageProperties);
     EXPECT_EQ(onDisk(500).date, QDate(2001, 2, 3));
 }

@@ -12,17 +12,20 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 #include <csignal>
 
+#include "annotate/ui/treeeditcontroller.h"
 #include "app/programfolder.h"
 #include "app/ui/albumcontroller.h"
 #include "app/ui/controlpanel.h"
 #include "app/ui/fullscreenwindow.h"
 #include "app/ui/navigationpane.h"
+#include "browse/sectiontreemodel.h"
 #include "browse/ui/gridcontroller.h"
 #include "browse/ui/pagetabbar.h"
+#include "browse/ui/sectiontreepanel.h"
 #include "browse/ui/templistcontroller.h"
 #include "browse/ui/thumbnailbox.h"
 #include "common/platform/termsignals.h"
@@ -344,8 +347,8 @@ TEST(MainWindow, ActivationGivesTheGridTheKeyboard) {
     w.show();
     ASSERT_TRUE(waitUntil([&] { return w.grid()->gridBox() && w.grid()->gridBox()->thumbCount() == 3; }));
     auto activate = [&] {
-        w.TreeView->setFocus();
-        ASSERT_EQ(w.focusWidget(), w.TreeView);
+        w.trees()->view()->setFocus();
+        ASSERT_EQ(w.focusWidget(), w.trees()->view());
         QEvent e(QEvent::WindowActivate);
         QApplication::sendEvent(&w, &e);
     };
@@ -353,7 +356,7 @@ TEST(MainWindow, ActivationGivesTheGridTheKeyboard) {
     EXPECT_EQ(w.focusWidget(), w.grid()->gridBox());
     w.SetStartLogo();
     activate();
-    EXPECT_EQ(w.focusWidget(), w.TreeView);
+    EXPECT_EQ(w.focusWidget(), w.trees()->view());
 }
 
 // The four section tabs show whole at the default width, deep trees scroll sideways, and the
@@ -362,17 +365,22 @@ TEST(MainWindow, SectionTabsFitAndThePaneKeepsItsWidth) {
     WindowFixture f;
     MainWindow& w = f.open();
     w.show();
-    ASSERT_TRUE(waitUntil([&] { return w.TreeTab->isVisible() && w.TreeTab->width() > 0; }));
-    ASSERT_EQ(w.TreeTab->count(), 4);
-    for (int i = 0; i < w.TreeTab->count(); ++i)
-        EXPECT_TRUE(w.TreeTab->rect().contains(w.TreeTab->tabRect(i))) << w.TreeTab->tabText(i).toStdString();
-    QTest::mouseClick(w.TreeTab, Qt::LeftButton, Qt::NoModifier, w.TreeTab->tabRect(3).center());
-    EXPECT_EQ(w.sectionIndex(), 3);
+    QTabBar* tabs = w.trees()->tabs();
+    ASSERT_TRUE(waitUntil([&] { return tabs->isVisible() && tabs->width() > 0; }));
+    ASSERT_EQ(tabs->count(), 4);
+    for (int i = 0; i < tabs->count(); ++i)
+        EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << tabs->tabText(i).toStdString();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(3).center());
+    EXPECT_EQ(w.trees()->sectionIndex(), 3);
 
-    auto* deep = new QTreeWidgetItem(w.TreeView, QStringList{QString(300, QLatin1Char('x'))});
-    w.TreeView->scrollToItem(deep);
+    SectionTree deepTree;
+    deepTree.addRoot()->addChild(QString(300, QLatin1Char('x')), TSectionNodeData());
+    SectionTreeModel& model = w.trees()->model();
+    model.setTree(std::move(deepTree), Section::Persons);
+    const QModelIndex deep = model.index(0, 0, model.index(0, 0));
+    w.trees()->view()->scrollTo(deep);
     QApplication::processEvents();
-    EXPECT_GT(w.TreeView->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(w.trees()->view()->horizontalScrollBar()->maximum(), 0);
 
     const int wide = w.controlPanel()->width() + 90;
     w.Splitter1->setSizes({wide, w.Splitter1->width() - wide});
@@ -494,7 +502,7 @@ TEST(MainWindow, ManualNamesEveryMenuCommandAndItsShortcut) {
     QList<QMenu*> menus;
     for (QAction* a : w.menuBar()->actions())
         if (a->menu()) menus << a->menu();
-    menus << w.TreeMenu << w.grid()->thumbnailMenu();
+    menus << w.trees()->menu() << w.grid()->thumbnailMenu();
     QStringList checked;
     while (!menus.isEmpty()) {
         QMenu* menu = menus.takeFirst();
@@ -531,7 +539,7 @@ TEST(MainWindow, MenusHoldOnlyWorkingCommands) {
     ASSERT_GE(w.ToolBar1->actions().size(), 5);
     EXPECT_EQ(w.ToolBar1->actions()[0], w.imports()->addCommand());
     EXPECT_TRUE(w.ToolBar1->actions()[1]->isSeparator());
-    EXPECT_EQ(w.ToolBar1->actions()[2], w.aDelete);
+    EXPECT_EQ(w.ToolBar1->actions()[2], w.treeEdits()->deletePicturesCommand());
     EXPECT_TRUE(w.ToolBar1->actions()[3]->isSeparator());
     EXPECT_EQ(w.ToolBar1->actions()[4], w.albums()->saveCommand());
     QStringList rest;

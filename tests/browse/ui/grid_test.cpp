@@ -7,9 +7,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTreeView>
 #include <QWheelEvent>
-#include <QTreeWidget>
 
+#include "annotate/ui/treeeditcontroller.h"
 #include "app/ui/controlpanel.h"
 #include "browse/paging.h"
 #include "browse/ui/gridcontroller.h"
@@ -23,6 +24,7 @@
 #include "imaging/imageops.h"
 #include "support/albumbuilder.h"
 #include "support/testsupport.h"
+#include "support/treesupport.h"
 #include "support/uievents.h"
 #include "support/windowfixture.h"
 
@@ -88,7 +90,7 @@ protected:
 
 TEST_F(Grid, PagesOfThirtyGiveThreeTabsAndFifteenOnTheLast) {
     openWith(false);
-    EXPECT_EQ(w->controlPanel()->titleLabel()->text(), w->TreeView->topLevelItem(0)->text(0));
+    EXPECT_EQ(w->controlPanel()->titleLabel()->text(), rootOf(*w->trees()).data().toString());
     EXPECT_EQ(tabTexts(), QStringList({"1-30", "31-60", "61-75"}));
     EXPECT_EQ(w->StatusBar1->text(), "Selected: 75");
     EXPECT_EQ(box()->objectName(), "ScrollBox1");
@@ -199,7 +201,7 @@ TEST_F(Grid, CardStyleRepagesAndKeepsTheCurrentPictureSelected) {
     const int cardSize = fitPage(w->Panel1->size(), 100, ThumbStyle::Card).pageSize();
     ASSERT_NE(simpleSize, cardSize) << "the window gives both styles the same page size";
     // Fitting applies from the second selection on; the first keeps the last page size.
-    w->TreeViewChange(w->TreeView->topLevelItem(0));
+    w->trees()->showNode(rootOf(*w->trees()));
     ASSERT_EQ(box()->thumbCount(), std::min(kPictures, simpleSize));
 
     // A picture near the end of the first page, whose page differs between the styles.
@@ -293,7 +295,7 @@ TEST_F(Grid, DeleteUpdatesCountTabsAndBothBoxes) {
     sendClick(box()->thumbAt(1), Qt::ShiftModifier);
     ASSERT_EQ(box()->selectedCount(), 2);
     f.prompts.answers.push_back(Prompts::Yes);
-    w->aDeleteExecute();
+    w->treeEdits()->deletePictures();
     EXPECT_EQ(box()->thumbCount(), 13);
     EXPECT_EQ(tabTexts(), pageTabTexts(73, 30));
     EXPECT_EQ(w->grid()->pageTabs()->currentIndex(), 2);
@@ -311,7 +313,7 @@ TEST_F(Grid, StartLogoReleasesTheGrid) {
     EXPECT_FALSE(w->grid()->thumbClicked());
     w->grid()->refreshThumbs(true);  // nothing to re-page
     EXPECT_EQ(w->grid()->gridBox(), nullptr);
-    w->TreeViewChange(w->TreeView->topLevelItem(0));
+    w->trees()->showNode(rootOf(*w->trees()));
     ASSERT_NE(w->grid()->gridBox(), nullptr);
     EXPECT_EQ(box()->thumbCount(), 30);
 }

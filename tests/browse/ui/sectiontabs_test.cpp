@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QTabBar>
-#include <QTreeWidget>
+#include <QTreeView>
 
-#include "browse/ui/sectiontreeitem.h"
+#include "browse/sectiontreemodel.h"
+#include "browse/ui/sectiontreepanel.h"
 #include "common/settings.h"
 #include "support/windowfixture.h"
 
@@ -26,9 +27,10 @@ TEST(SectionTabs, SwitchingOpensTheTreeAndSelectsItsRoot) {
     WindowFixture f;
     makePictureAlbum(f);
     MainWindow& w = f.open();
-    ASSERT_EQ(w.TreeTab->count(), 4);
-    EXPECT_EQ(w.TreeTab->tabText(0), QStringLiteral("Location"));
-    EXPECT_EQ(w.TreeTab->tabText(3), QStringLiteral("Persons"));
+    SectionTreePanel& trees = *w.trees();
+    ASSERT_EQ(trees.tabs()->count(), 4);
+    EXPECT_EQ(trees.tabs()->tabText(0), QStringLiteral("Location"));
+    EXPECT_EQ(trees.tabs()->tabText(3), QStringLiteral("Persons"));
 
     const struct {
         int tab;
@@ -37,25 +39,26 @@ TEST(SectionTabs, SwitchingOpensTheTreeAndSelectsItsRoot) {
     } cases[] = {{2, "ByCategory", "Nature"}, {0, "ByPath", "42"}, {1, "ByDate", "1899"}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.base);
-        w.TreeTab->setCurrentIndex(k.tab);
-        EXPECT_EQ(w.sectionIndex(), k.tab);
-        EXPECT_EQ(w.IndexSelector.at(k.tab), QString::fromLatin1(k.base));
-        QTreeWidgetItem* root = w.TreeView->topLevelItem(0);
-        ASSERT_NE(root, nullptr);
-        EXPECT_TRUE(isRootNode(root));
-        EXPECT_EQ(nodeData(root), nullptr);
-        EXPECT_EQ(w.TreeView->currentItem(), root);
-        ASSERT_GE(root->childCount(), 1);
-        EXPECT_EQ(root->child(0)->text(0), QString::fromLatin1(k.firstChild));
-        ASSERT_NE(nodeData(root->child(0)), nullptr);
+        trees.tabs()->setCurrentIndex(k.tab);
+        EXPECT_EQ(trees.sectionIndex(), k.tab);
+        EXPECT_EQ(trees.sectionIndexNames().at(k.tab), QString::fromLatin1(k.base));
+        const QModelIndex root = trees.model().index(0, 0);
+        ASSERT_TRUE(root.isValid());
+        EXPECT_TRUE(root.data(SectionTreeModel::IsRootRole).toBool());
+        EXPECT_FALSE(root.data(SectionTreeModel::KeyRole).isValid());
+        EXPECT_EQ(trees.view()->currentIndex(), root);
+        ASSERT_GE(trees.model().rowCount(root), 1);
+        const QModelIndex first = trees.model().index(0, 0, root);
+        EXPECT_EQ(first.data().toString(), QString::fromLatin1(k.firstChild));
+        ASSERT_TRUE(first.data(SectionTreeModel::KeyRole).isValid());
         EXPECT_TRUE(QFile::exists(f.album("Main", QString::fromLatin1(k.base) + ".tre")));
         EXPECT_TRUE(QFile::exists(f.album("Main", QString::fromLatin1(k.base) + ".nds")));
     }
     EXPECT_EQ(f.shell.settings().read(keys::Index), 1);
 
-    // The shown tree, saved again from the view, reads back as the built one.
-    const QByteArray built = treeText(treeFromWidget(w.TreeView));
-    w.SaveTreeNodes();
+    // The shown tree, saved again from the model, reads back as the built one.
+    const QByteArray built = treeText(trees.model().tree());
+    trees.saveTree();
     SectionTree loaded;
     ASSERT_EQ(LoadTreeNodes(loaded, f.album("Main"), Section::Date), CacheResult::Done);
     EXPECT_EQ(treeText(loaded), built);
@@ -67,9 +70,9 @@ TEST(SectionTabs, BlindModeTwoSelectsNoNode) {
     makePictureAlbum(f);
     MainWindow& w = f.open();
     f.shell.settings().write(keys::SectionShow, 2);
-    w.TreeTab->setCurrentIndex(1);
-    ASSERT_NE(w.TreeView->topLevelItem(0), nullptr);
-    EXPECT_EQ(w.TreeView->currentItem(), nullptr);
+    w.trees()->tabs()->setCurrentIndex(1);
+    ASSERT_TRUE(w.trees()->model().index(0, 0).isValid());
+    EXPECT_FALSE(w.trees()->view()->currentIndex().isValid());
     f.closeAndRelease();
 }
 

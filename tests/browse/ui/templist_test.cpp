@@ -9,8 +9,10 @@
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QToolBar>
-#include <QTreeWidget>
+#include <QTreeView>
 
+#include "annotate/names.h"
+#include "annotate/ui/treeeditcontroller.h"
 #include "app/ui/navigationpane.h"
 #include "browse/browsestate.h"
 #include "browse/sizetext.h"
@@ -28,6 +30,7 @@
 #include "imaging/imageops.h"
 #include "support/albumbuilder.h"
 #include "support/testsupport.h"
+#include "support/treesupport.h"
 #include "support/uievents.h"
 #include "support/windowfixture.h"
 
@@ -86,12 +89,8 @@ protected:
     int currentFileId() {
         return static_cast<int>(f.shell.catalog().pictureTable().field(u"FileID").toInt());
     }
-    QTreeWidgetItem* node(const QString& text) const {
-        QTreeWidgetItem* root = w->TreeView->topLevelItem(0);
-        for (int i = 0; root && i < root->childCount(); ++i)
-            if (root->child(i)->text(0) == text) return root->child(i);
-        return nullptr;
-    }
+    QTreeView* tree() const { return w->trees()->view(); }
+    QModelIndex node(const QString& text) const { return nodeAt(*w->trees(), text); }
     // The grid's thumbnail of a picture: the Location order puts discs before file names.
     ThumbnailWidget* gridThumb(int fileId) const {
         for (int i = 0; i < grid()->thumbCount(); ++i)
@@ -99,7 +98,18 @@ protected:
         ADD_FAILURE() << "no thumbnail of " << fileId;
         return nullptr;
     }
-    QPoint pointOf(QTreeWidgetItem* item) const { return w->TreeView->visualItemRect(item).center(); }
+    QPoint pointOf(const QModelIndex& index) const { return tree()->visualRect(index).center(); }
+    // A drop on the tree of thumbnails (as their drag's MIME data says), of the tree's own node
+    // (its source is the tree), or of anything else.
+    void dropThumbs(QPoint at) {
+        QMimeData thumbs;
+        thumbs.setData(kThumbnailDragFormat, "1000");
+        w->treeEdits()->drop(&thumbs, nullptr, at);
+    }
+    void dropNode(QPoint at) {
+        QMimeData rows;
+        w->treeEdits()->drop(&rows, tree(), at);
+    }
 
     WindowFixture f;
     MainWindow* w = nullptr;
@@ -140,7 +150,7 @@ TEST_F(TempList, HiddenAtStartWithItsCommandsInPlace) {
     const qsizetype add = menu.indexOf(w->tempList()->insertCommand());
     ASSERT_GT(add, 2);
     EXPECT_TRUE(menu.at(add - 1)->isSeparator());
-    EXPECT_EQ(menu.value(add + 1), w->aDelete);
+    EXPECT_EQ(menu.value(add + 1), w->treeEdits()->deletePicturesCommand());
     EXPECT_EQ(list()->popupMenu, w->grid()->thumbnailMenu());
 }
 
@@ -209,7 +219,7 @@ TEST_F(TempList, DropAddsTheDraggedOneOrTheSelectedOnes) {
 
     // The list survives page and node changes.
     w->grid()->pageTabs()->setCurrentIndex(1);
-    w->TreeViewChange(w->TreeView->topLevelItem(0));
+    w->trees()->showNode(rootOf(*w->trees()));
     EXPECT_EQ(fileIds(list()), (std::vector<int>{1003, 1007, 1005, 1009}));
 }
 
@@ -365,45 +375,51 @@ TEST_F(TempList, TreeDropsLinkOnlyWhereTheyMeanSomething) {
     constexpr int32_t kFamily = 1, kTrips = 2;
     w->tempList()->dropThumbs(grid()->thumbAt(4));
 
-    w->TreeTabChange(2);  // Categories
-    ASSERT_NE(node("Trips"), nullptr);
-    w->TreeViewDragDrop(list()->thumbAt(0), pointOf(node("Family")));
+    w->trees()->showSection(2);  // Categories
+    ASSERT_TRUE(node("Trips").isValid());
+    dropThumbs(pointOf(node("Family")));
     EXPECT_EQ(linksTo(kFamily), 0) << "no active box yet";
 
-    w->TreeView->setCurrentItem(node("Trips"));
+    tree()->setCurrentIndex(node("Trips"));
     ASSERT_EQ(grid()->thumbCount(), 3);
     sendClick(grid()->thumbAt(0));
-    QTreeWidgetItem* root = w->TreeView->topLevelItem(0);
-    const QPoint belowAll(5, w->TreeView->viewport()->height() - 2);
-    ASSERT_EQ(w->TreeView->itemAt(belowAll), nullptr);
+    const QModelIndex root = rootOf(*w->trees());
+    const QPoint belowAll(5, tree()->viewport()->height() - 2);
+    ASSERT_FALSE(tree()->indexAt(belowAll).isValid());
+    for (QPoint p : {pointOf(root), belowAll, pointOf(node("Trips"))}) dropThumbs(p);
+    QMimeData notThumbs;
+    notThumbs.setText(QStringLiteral("1000"));
     QLabel notAThumb;
-    for (QPoint p : {pointOf(root), belowAll, pointOf(node("Trips"))}) w->TreeViewDragDrop(grid()->thumbAt(0), p);
-    w->TreeViewDragDrop(&notAThumb, pointOf(node("Family")));
+    w->treeEdits()->drop(&notThumbs, &notAThumb, pointOf(node("Family")));
     EXPECT_EQ(linksTo(kFamily), 0) << "root, no node, the shown node from the grid, no thumbnail";
     EXPECT_EQ(linksTo(kTrips), 3);
-    w->TreeViewDragDrop(grid()->thumbAt(0), pointOf(node("Family")));
+    dropThumbs(pointOf(node("Family")));
     EXPECT_EQ(linksTo(kFamily), 1);
 
     // From the list, the shown node takes its pictures.
     EXPECT_EQ(list()->thumbCount(), 1);
     sendClick(list()->thumbAt(0));
-    w->TreeViewDragDrop(list()->thumbAt(0), pointOf(node("Trips")));
+    dropThumbs(pointOf(node("Trips")));
     EXPECT_EQ(linksTo(kTrips), 4);
+    // The list's badge follows its picture's new counter.
+    const int listed = list()->thumbAt(0)->fileId();
+    EXPECT_GT(countLinks(c, 10, listed), 0);
+    EXPECT_EQ(list()->thumbAt(0)->info().catNum, countLinks(c, 10, listed));
 
     // A node dragged within the tree is moved under the node it was dropped on.
-    w->TreeView->setCurrentItem(node("Trips"));
-    w->TreeViewDragDrop(w->TreeView, pointOf(node("Family")));
+    tree()->setCurrentIndex(node("Trips"));
+    dropNode(pointOf(node("Family")));
     EXPECT_EQ(catNames(), (QStringList{"Family", "Family\\Trips"}));
 
     // Location and Date nodes neither link nor move.
     for (int section : {1, 0}) {
-        w->TreeTabChange(section);
-        QTreeWidgetItem* first = w->TreeView->topLevelItem(0)->child(0);
-        ASSERT_NE(first, nullptr);
+        w->trees()->showSection(section);
+        const QModelIndex first = tree()->model()->index(0, 0, rootOf(*w->trees()));
+        ASSERT_TRUE(first.isValid());
         sendClick(list()->thumbAt(0));
-        w->TreeViewDragDrop(list()->thumbAt(0), pointOf(first));
-        w->TreeView->setCurrentItem(first);
-        w->TreeViewDragDrop(w->TreeView, pointOf(w->TreeView->topLevelItem(0)));
+        dropThumbs(pointOf(first));
+        tree()->setCurrentIndex(first);
+        dropNode(pointOf(rootOf(*w->trees())));
     }
     EXPECT_EQ(linksTo(kFamily), 1);
     EXPECT_EQ(linksTo(kTrips), 4);
@@ -414,17 +430,13 @@ TEST_F(TempList, TreeDropsLinkOnlyWhereTheyMeanSomething) {
 // inserts or removes rows for a drop, not even for its own rows offered as a move.
 TEST_F(TempList, TreeViewNeverHandlesADropItself) {
     openWithCount(4);
-    w->TreeTabChange(2);
-    ASSERT_NE(node("Trips"), nullptr);
-    QWidget* viewport = w->TreeView->viewport();
-    auto countItems = [&] {
-        int n = 0;
-        for (QTreeWidgetItemIterator it(w->TreeView); *it; ++it) ++n;
-        return n;
-    };
+    w->trees()->showSection(2);
+    ASSERT_TRUE(node("Trips").isValid());
+    QWidget* viewport = tree()->viewport();
+    auto countItems = [&] { return static_cast<int>(w->trees()->model().tree().preorder().size()); };
     const int before = countItems();
-    const QModelIndex trips = w->TreeView->indexFromItem(node("Trips"));
-    std::unique_ptr<QMimeData> rows(w->TreeView->model()->mimeData({trips}));
+    const QModelIndex trips = node("Trips");
+    std::unique_ptr<QMimeData> rows(tree()->model()->mimeData({trips}));
     ASSERT_NE(rows, nullptr);
     const QPointF at = pointOf(node("Family"));
     QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::MoveAction, rows.get(), Qt::LeftButton, Qt::NoModifier);

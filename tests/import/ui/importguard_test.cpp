@@ -16,10 +16,12 @@
 
 #include "annotate/ui/propertiescontroller.h"
 #include "annotate/ui/propertiespage.h"
+#include "annotate/ui/treeeditcontroller.h"
 #include "app/ui/albumcontroller.h"
 #include "app/ui/navigationpane.h"
 #include "browse/ui/gridcontroller.h"
 #include "browse/ui/pagetabbar.h"
+#include "browse/ui/sectiontreepanel.h"
 #include "browse/ui/thumbnailbox.h"
 #include "browse/ui/thumbnailwidget.h"
 #include "imaging/imageops.h"
@@ -139,7 +141,8 @@ TEST(ImportGuard, NothingButStopActsWhileImagesAreAdded) {
         QTest::keyClick(w.grid()->gridBox(), Qt::Key_Delete);
         QTest::keyClick(w.grid()->gridBox(), Qt::Key_PageDown);
         QTest::keyClick(&w, Qt::Key_F11);
-        QTest::mouseClick(w.TreeTab, Qt::LeftButton, Qt::NoModifier, w.TreeTab->tabRect(1).center());
+        QTest::mouseClick(w.trees()->tabs(), Qt::LeftButton, Qt::NoModifier,
+                          w.trees()->tabs()->tabRect(1).center());
         // As code reaches them: the commands and handlers themselves.
         for (QAction* a : w.albums()->albumsMenu()->actions())
             if (a->text() == "Other") a->trigger();
@@ -150,8 +153,8 @@ TEST(ImportGuard, NothingButStopActsWhileImagesAreAdded) {
         w.properties()->page()->PostButton->click();
         w.imports()->addCommand()->trigger();
         w.imports()->addImages();
-        w.aDelete->trigger();
-        w.aDeleteExecute();
+        w.treeEdits()->deletePicturesCommand()->trigger();
+        w.treeEdits()->deletePictures();
         w.aExit->trigger();
         w.close();  // asks to stop first; the scripted answer is "No"
     });
