@@ -9,6 +9,7 @@
 #include "catalog/tables.h"
 #include "common/settings.h"
 #include "common/ui/appcontext.h"
+#include "common/ui/commandregistry.h"
 #include "common/ui/statusbar.h"
 #include "common/ui/taskrunner.h"
 #include "support/scriptedprompts.h"
@@ -36,12 +37,14 @@ public:
     BrowseState browse;
     CatalogEvents events;
     QWidget window;
+    CommandRegistry commands{&window};
     StatusBar status{&window};
     TaskRunner tasks{window};
     int completed = 0;
     AppContext context{*this,
                        prompts,
                        browse,
+                       commands,
                        status,
                        tasks,
                        events,

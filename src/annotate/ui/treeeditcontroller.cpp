@@ -20,7 +20,7 @@
 #include "catalog/tables.h"
 #include "common/prompts.h"
 #include "common/ui/appcontext.h"
-#include "common/ui/makecommand.h"
+#include "common/ui/commandregistry.h"
 
 namespace pelorin {
 
@@ -69,44 +69,49 @@ TreeEditController::TreeEditController(AppContext& context, SectionTreeModel& mo
     createCommands();
     setUpRenaming();
     setUpDrops();
+    // The focus rule of "Edit" follows on the registry's update pass: a focus signal could reach
+    // the window while it is being destroyed.
     connect(mView->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TreeEditController::updateCommands);
-    // The focus rule of "Edit" follows on the timer: a focus signal could reach the window while
-    // it is being destroyed.
-    auto* timer = new QTimer(this);
-    timer->setInterval(250);
-    connect(timer, &QTimer::timeout, this, &TreeEditController::updateCommands);
-    timer->start();
-    updateCommands();
 }
 
 TreeEditController::~TreeEditController() = default;
 
+// "New node" and "Edit" head the tree's menu and "Delete" ends it; "Delete" of pictures is in the
+// "Image" menu, the thumbnails' menu and the tool bar's second group.
 void TreeEditController::createCommands() {
-    mNewNode = makeCommand(this, QStringLiteral("aNewCategory"), QStringLiteral("New node"), {});
-    connect(mNewNode, &QAction::triggered, this, &TreeEditController::newNode);
-    mEditNode = makeCommand(this, QStringLiteral("aEditNode"), QStringLiteral("Edit"), {});
-    mEditNode->setShortcut(Qt::Key_F2);
+    CommandRegistry& commands = mContext.commands;
+    const QStringList tree{QStringLiteral("TreeMenu")};
+    mNewNode = commands.add(
+        {.id = QStringLiteral("aNewCategory"),
+         .caption = QStringLiteral("New node"),
+         .menus = {{tree, 0, 0}}},
+        [this] { newNode(); }, [this] { return named(mModel.section()); });
+    mEditNode = commands.add(
+        {.id = QStringLiteral("aEditNode"),
+         .caption = QStringLiteral("Edit"),
+         .shortcuts = {Qt::Key_F2},
+         .menus = {{tree, 0, 1}}},
+        [this] { editNode(); },
+        [this] {
+            const TreeNode* node = mModel.node(currentIndex());
+            return mView->hasFocus() && node && node->parent() && mayRename(*node);
+        });
     mEditNode->setShortcutContext(Qt::WindowShortcut);
-    connect(mEditNode, &QAction::triggered, this, &TreeEditController::editNode);
-    mDeleteNode = makeCommand(this, QStringLiteral("aDeleteNode"), QStringLiteral("Delete"), {});
-    connect(mDeleteNode, &QAction::triggered, this, &TreeEditController::deleteNode);
-    mDeletePictures = makeCommand(this, QStringLiteral("aDelete"), QStringLiteral("Delete"),
-                                  QStringLiteral("Delete selected images from database"));
-    mDeletePictures->setIcon(mView->style()->standardIcon(QStyle::SP_TrashIcon));
-    connect(mDeletePictures, &QAction::triggered, this, &TreeEditController::deletePictures);
+    mDeleteNode = commands.add(
+        {.id = QStringLiteral("aDeleteNode"), .caption = QStringLiteral("Delete"), .menus = {{tree, 2, 0}}},
+        [this] { deleteNode(); });
+    mDeletePictures = commands.add(
+        {.id = QStringLiteral("aDelete"),
+         .caption = QStringLiteral("Delete"),
+         .hint = QStringLiteral("Delete selected images from database"),
+         .icon = mView->style()->standardIcon(QStyle::SP_TrashIcon),
+         .menus = {{{QStringLiteral("&Image")}, 0, 0}, {{QStringLiteral("IconMenu")}, 1, 10}},
+         .tool = ToolPlace{1, 0}},
+        [this] { deletePictures(); }, [this] { return pictureClicked && pictureClicked(); });
+    commands.menu({QStringLiteral("&Image")})->setObjectName(QStringLiteral("ImageMenu"));
     // F2 works wherever the focus is in the window; the rule decides.
     if (mContext.window) mContext.window->addAction(mEditNode);
-}
-
-void TreeEditController::addToTreeMenu(QMenu* menu) {
-    QAction* first = menu->actions().value(0);
-    menu->insertAction(first, mNewNode);
-    menu->insertAction(first, mEditNode);
-    menu->insertSeparator(first);
-    menu->addSeparator();
-    menu->addAction(mDeleteNode);
-    connect(menu, &QMenu::aboutToShow, this, &TreeEditController::updateCommands);
 }
 
 QModelIndex TreeEditController::currentIndex() const {
@@ -114,13 +119,7 @@ QModelIndex TreeEditController::currentIndex() const {
 }
 
 void TreeEditController::updateCommands() {
-    if (!mContext.mayAct()) return;
-    const Section s = mModel.section();
-    mNewNode->setEnabled(named(s));
-    const TreeNode* node = mModel.node(currentIndex());
-    mEditNode->setEnabled(mView->hasFocus() && node && node->parent() && mayRename(*node));
-    mDeleteNode->setEnabled(true);
-    mDeletePictures->setEnabled(pictureClicked && pictureClicked());
+    if (mContext.mayAct()) mContext.commands.updateStates();
 }
 
 bool TreeEditController::mayRename(const TreeNode& node) const {

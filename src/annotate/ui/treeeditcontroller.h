@@ -34,9 +34,6 @@ public:
     [[nodiscard]] QAction* editNodeCommand() const { return mEditNode; }
     [[nodiscard]] QAction* deleteNodeCommand() const { return mDeleteNode; }
     [[nodiscard]] QAction* deletePicturesCommand() const { return mDeletePictures; }
-    // Puts the tree's commands into the tree's menu: "New node", "Edit" and a separator before
-    // its first command, a separator and "Delete" last.
-    void addToTreeMenu(QMenu* menu);
 
     // The tree's cache files written from the model.
     std::function<void()> saveTree;

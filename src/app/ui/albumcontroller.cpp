@@ -12,6 +12,7 @@
 #include "app/ui/newalbumdialog.h"
 #include "common/prompts.h"
 #include "common/ui/appcontext.h"
+#include "common/ui/commandregistry.h"
 #include "common/ui/makecommand.h"
 #include "common/ui/statusbar.h"
 #include "import/ui/importcontroller.h"
@@ -21,17 +22,23 @@ namespace pelorin {
 AlbumController::AlbumController(AppContext& context, AppSession& session, ImportController& imports,
                                  QObject* parent)
     : QObject(parent), mContext(context), mSession(session), mImports(imports) {
-    mSave = makeCommand(this, QStringLiteral("aDBSave"), QStringLiteral("Save databases"),
-                        QStringLiteral("Save databases to hard disk"));
-    if (mContext.window) mSave->setIcon(mContext.window->style()->standardIcon(QStyle::SP_DialogSaveButton));
-    connect(mSave, &QAction::triggered, this, &AlbumController::saveDatabases);
-
+    CommandRegistry& commands = mContext.commands;
+    CommandSpec save{.id = QStringLiteral("aDBSave"),
+                     .caption = QStringLiteral("Save databases"),
+                     .hint = QStringLiteral("Save databases to hard disk"),
+                     .menus = {{{QStringLiteral("&File")}, 1, 20}},
+                     .tool = ToolPlace{2, 0}};
+    if (mContext.window) save.icon = mContext.window->style()->standardIcon(QStyle::SP_DialogSaveButton);
+    mSave = commands.add(save, [this] { saveDatabases(); });
+    // Not in the menus' table: fillAlbumsMenu puts it after the albums.
     mNewAlbum = makeCommand(this, QStringLiteral("aNewAlbum"), QStringLiteral("New..."), {});
     // Queued: the dialog and the album switch rebuild the menu that is still delivering the click.
     connect(mNewAlbum, &QAction::triggered, this, &AlbumController::createNewAlbum, Qt::QueuedConnection);
 
-    mAlbums = new QMenu(QStringLiteral("Albums..."), mContext.window);
+    const QStringList albumsPath{QStringLiteral("&File"), QStringLiteral("Albums...")};
+    mAlbums = commands.menu(albumsPath);
     mAlbums->setObjectName(QStringLiteral("AlbumsMenu"));
+    commands.placeMenu(albumsPath, 0, 0);
 
     mEmptyTimer = new QTimer(this);
     mEmptyTimer->setSingleShot(true);

@@ -39,6 +39,7 @@
 #include "catalog/sections/ui/treeimages.h"
 #include "common/prompts.h"
 #include "common/ui/appcontext.h"
+#include "common/ui/commandregistry.h"
 #include "common/ui/makecommand.h"
 #include "common/ui/statusbar.h"
 #include "common/ui/taskrunner.h"
@@ -70,8 +71,13 @@ MainWindow::MainWindow(AppSession& shell, Prompts& prompts, QWidget* parent)
     mTasks = new TaskRunner(*this, this);
     mEvents = new CatalogEvents(this);
     mBrowse = new BrowseState(this);
+    mCommands = new CommandRegistry(this);
+    mCommands->setMenuOrder({QStringLiteral("&File"), QStringLiteral("&View"), QStringLiteral("&Image"),
+                             QStringLiteral("&Help")});
+    // A pass greys every command; the update pass gives them back their states after it.
+    connect(mTasks, &TaskRunner::busyChanged, mCommands, &CommandRegistry::setBlocked);
     mContext = std::make_unique<AppContext>(
-        AppContext{mSession, mPrompts, *mBrowse, *StatusBar1, *mTasks, *mEvents, this,
+        AppContext{mSession, mPrompts, *mBrowse, *mCommands, *StatusBar1, *mTasks, *mEvents, this,
                    [this] { mAlbums->commandCompleted(); }, [this] { mAlbums->saveDatabases(); },
                    [this] { return mayAct(); }});
     mImport = new ImportController(*mContext, this);
@@ -90,10 +96,8 @@ MainWindow::MainWindow(AppSession& shell, Prompts& prompts, QWidget* parent)
     connect(mTempList->drag(), &ThumbnailDrag::started, this, [this] {
         if (!mControl->docked()) mControl->hide();
     });
-    createCommands();
-    createMenus();
-    createToolBar();
     createTreeEditing();
+    createCommands();
     restoreBarLayout();
 
     FormCreate();
@@ -105,77 +109,34 @@ MainWindow::~MainWindow() {
     FormDestroy();
 }
 
-// Commands of the main window. Each later command is created here with the others and put into
-// the menus and the tool bar at its place below.
+// The window's own commands; then the menus and the tool bar from every registered command.
 void MainWindow::createCommands() {
-    aExit = makeCommand(this, QStringLiteral("aExit"), QStringLiteral("Exit"), {});
-    aExit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    connect(aExit, &QAction::triggered, this, &MainWindow::aExitExecute);
+    const QStringList file{QStringLiteral("&File")};
+    aExit = mCommands->add({.id = QStringLiteral("aExit"),
+                            .caption = QStringLiteral("Exit"),
+                            .icon = style()->standardIcon(QStyle::SP_DialogCloseButton),
+                            .menus = {{file, 1, 90}}},
+                           [this] { close(); });
+    aFullScreen = mCommands->add({.id = QStringLiteral("aFullScreen"),
+                                  .caption = QStringLiteral("Full screen"),
+                                  .shortcuts = {Qt::Key_F11},
+                                  .icon = style()->standardIcon(QStyle::SP_TitleBarMaxButton),
+                                  .menus = {{{QStringLiteral("&View")}, 0, 40}}},
+                                 [this] { aFullScreenExecute(); });
+    aHelp = mCommands->add({.id = QStringLiteral("aHelp"),
+                            .caption = QStringLiteral("Help"),
+                            .shortcuts = {Qt::Key_F1},
+                            .icon = style()->standardIcon(QStyle::SP_DialogHelpButton),
+                            .menus = {{{QStringLiteral("&Help")}, 0, 0}}},
+                           [this] { aHelpExecute(); });
 
-    aHelp = makeCommand(this, QStringLiteral("aHelp"), QStringLiteral("Help"), {});
-    aHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
-    aHelp->setShortcut(Qt::Key_F1);
-    connect(aHelp, &QAction::triggered, this, &MainWindow::aHelpExecute);
-
-    aFullScreen = makeCommand(this, QStringLiteral("aFullScreen"), QStringLiteral("Full screen"), {});
-    aFullScreen->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
-    aFullScreen->setShortcut(Qt::Key_F11);
-    connect(aFullScreen, &QAction::triggered, this, &MainWindow::aFullScreenExecute);
-}
-
-// The menu bar. The places of the commands still to come are named where they go.
-void MainWindow::createMenus() {
-    FileMenu = menuBar()->addMenu(QStringLiteral("&File"));
-    FileMenu->addMenu(mAlbums->albumsMenu());
-    FileMenu->addSeparator();
-    FileMenu->addAction(mImport->addCommand());
-    // "Options" goes here.
-    FileMenu->addAction(mAlbums->saveCommand());
-    // "Rebuild thumbnails" and "Compact images" go here.
-    FileMenu->addAction(aExit);
-
-    ViewMenu = menuBar()->addMenu(QStringLiteral("&View"));
-    // "Show temp list", "Slide show", "Thumb style", "Private filter" and "Rate filter" go here.
-    ViewMenu->addMenu(mGridController->thumbStyleMenu());
-    ViewMenu->addAction(mGridController->privateFilterCommand());
-    ViewMenu->addMenu(mGridController->rateFilterMenu());
-    // "Show temp list" heads the View menu; in the thumbnails' menu the list's commands follow
-    // "Preview", and "Add to temp list" opens a group of its own.
-    ViewMenu->insertAction(ViewMenu->actions().value(0), mTempList->showCommand());
-    connect(ViewMenu, &QMenu::aboutToShow, mTempList, &TempListController::updateCommands);
-    QMenu* thumbs = mGridController->thumbnailMenu();
-    thumbs->addAction(mTempList->clearCommand());
-    thumbs->addAction(mTempList->removeCommand());
-    thumbs->addSeparator();
-    thumbs->addAction(mTempList->insertCommand());
-    connect(thumbs, &QMenu::aboutToShow, mTempList, &TempListController::updateCommands);
-    ViewMenu->addAction(aFullScreen);
-
-    // The "Image" menu goes here, between "View" and "Help", with its first command.
-
-    HelpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
-    HelpMenu->addAction(aHelp);
-}
-
-// The tool bar: "Add"; "Set category", "Set person", "Delete"; "Options", "Save databases";
-// "Private filter", "Rate filter"; "Show temp list", "Simple", "Card". Groups are separated.
-void MainWindow::createToolBar() {
+    mCommands->buildMenus(menuBar());
+    FileMenu = mCommands->menu(file);
     ToolBar1 = addToolBar(QStringLiteral("Tool bar"));
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));  // saveState() finds bars by name
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    ToolBar1->addAction(mImport->addCommand());
-    ToolBar1->addSeparator();
-    // "Set category", "Set person", "Delete"; then "Options" before "Save databases".
-    ToolBar1->addAction(mAlbums->saveCommand());
-    // "Private filter" and the "Rate filter" list; then "Show temp list", "Simple", "Card".
-    ToolBar1->addSeparator();
-    ToolBar1->addAction(mGridController->privateFilterCommand());
-    QAction* rates = ToolBar1->addWidget(mGridController->makeRateList(ToolBar1));
-    rates->setObjectName(QStringLiteral("RateFilterList"));
-    ToolBar1->addSeparator();
-    ToolBar1->addAction(mGridController->simpleStyleCommand());
-    ToolBar1->addAction(mGridController->cardStyleCommand());
-    ToolBar1->insertAction(mGridController->simpleStyleCommand(), mTempList->showCommand());
+    mCommands->buildToolBar(ToolBar1);
+    mCommands->startUpdates(250);
 }
 
 void MainWindow::createContent() {
@@ -270,33 +231,13 @@ void MainWindow::fillControlPanel() {
     mControl->setNeededWidth(mTrees->tabs()->sizeHint().width());
 }
 
-// The tree's editing commands in the tree's menu, the thumbnails' menu, the "Image" menu and the
-// tool bar.
+// Editing the tree, given the panel's model and view.
 void MainWindow::createTreeEditing() {
     mTreeEdits = new TreeEditController(*mContext, mTrees->model(), mTrees->view(), this);
     mTreeEdits->saveTree = [this] { mTrees->saveTree(); };
     mTreeEdits->showNode = [this](const QModelIndex& index) { mTrees->showNode(index); };
     mTreeEdits->pictureClicked = [this] { return mGridController->thumbClicked(); };
     mTreeEdits->progress = mTrees->progress();
-    mTreeEdits->addToTreeMenu(mTrees->menu());
-    QAction* deletePictures = mTreeEdits->deletePicturesCommand();
-    QMenu* thumbs = mGridController->thumbnailMenu();
-    thumbs->addAction(deletePictures);
-    connect(thumbs, &QMenu::aboutToShow, mTreeEdits, &TreeEditController::updateCommands);
-    // The "Image" menu between "View" and "Help", made here when no other command made it.
-    QMenu* image = menuBar()->findChild<QMenu*>(QStringLiteral("ImageMenu"));
-    if (!image) {
-        image = new QMenu(QStringLiteral("&Image"), menuBar());
-        image->setObjectName(QStringLiteral("ImageMenu"));
-        menuBar()->insertMenu(HelpMenu->menuAction(), image);
-    }
-    image->addAction(deletePictures);
-    ToolBar1->insertAction(mAlbums->saveCommand(), deletePictures);
-    ToolBar1->insertSeparator(mAlbums->saveCommand());
-}
-
-void MainWindow::aExitExecute() {
-    close();
 }
 
 bool MainWindow::busy() const {

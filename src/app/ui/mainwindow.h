@@ -24,6 +24,7 @@ namespace pelorin {
 struct AppContext;
 class BrowseState;
 class CatalogEvents;
+class CommandRegistry;
 class AlbumController;
 class ControlPanel;
 class GridController;
@@ -98,7 +99,6 @@ public:
     [[nodiscard]] AlbumController* albums() const { return mAlbums; }
 
     // Commands.
-    void aExitExecute();
     // "Help": the program folder's "_Help/pelorin.chm" when there is one, else the manual that
     // ships with the program; nothing when neither is found.
     void aHelpExecute();
@@ -125,8 +125,6 @@ public:
     QAction* aFullScreen;
 
     QMenu* FileMenu;
-    QMenu* ViewMenu;
-    QMenu* HelpMenu;
     QToolBar* ToolBar1;
 
     QWidget* Content;      // the content area, moved whole into the full-screen window
@@ -155,8 +153,6 @@ protected:
 private:
     // Building the window.
     void createCommands();
-    void createMenus();
-    void createToolBar();
     void createContent();
     void fillControlPanel();
     void restoreBarLayout();
@@ -186,6 +182,7 @@ private:
     TaskRunner* mTasks = nullptr;
     CatalogEvents* mEvents = nullptr;
     BrowseState* mBrowse = nullptr;
+    CommandRegistry* mCommands = nullptr;
     std::unique_ptr<AppContext> mContext;
     ImportController* mImport = nullptr;
     AlbumController* mAlbums = nullptr;

@@ -1,7 +1,6 @@
 #include "browse/ui/gridcontroller.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QComboBox>
 #include <QDebug>
 #include <QDir>
@@ -30,7 +29,7 @@
 #include "common/prompts.h"
 #include "common/settings.h"
 #include "common/ui/appcontext.h"
-#include "common/ui/makecommand.h"
+#include "common/ui/commandregistry.h"
 #include "common/ui/statusbar.h"
 #include "imaging/imageops.h"
 
@@ -134,61 +133,68 @@ QAction* GridController::rateCommand(int rate) const {
 
 // ---- Commands, menus and the panel
 
+// View menu: "Thumb style", "Private filter", "Rate filter"; the tool bar: "Private filter" with
+// the rate list, then "Simple" and "Card".
 void GridController::createCommands() {
-    mSimpleStyle = makeCommand(this, QStringLiteral("aThumbSimple"), QStringLiteral("Simple"),
-                               QStringLiteral("Apply simple style to thumbnails"));
-    mCardStyle = makeCommand(this, QStringLiteral("aThumbInfo"), QStringLiteral("Card"),
-                             QStringLiteral("Apply card style to thumbnails"));
-    auto* styles = new QActionGroup(this);
-    for (QAction* a : {mSimpleStyle, mCardStyle}) {
-        a->setCheckable(true);
-        styles->addAction(a);
-    }
+    CommandRegistry& commands = mContext.commands;
+    const QStringList view{QStringLiteral("&View")};
+    const QStringList styles{view.first(), QStringLiteral("Thumb style")};
+    const QStringList rates{view.first(), QStringLiteral("Rate filter")};
+    const QStringList ratePopup{QStringLiteral("RateMenu")};
+    mThumbStyleMenu = commands.menu(styles);
+    mThumbStyleMenu->setObjectName(QStringLiteral("ThumbStyleMenu"));
+    commands.placeMenu(styles, 0, 10);
+    mRateFilterMenu = commands.menu(rates);
+    mRateFilterMenu->setObjectName(QStringLiteral("RateFilterMenu"));
+    commands.placeMenu(rates, 0, 30);
+    mRateMenu = commands.popupMenu(ratePopup.first());
+    mRateMenu->setObjectName(QStringLiteral("RateMenu"));
+
+    mSimpleStyle = commands.add({.id = QStringLiteral("aThumbSimple"),
+                                 .caption = QStringLiteral("Simple"),
+                                 .hint = QStringLiteral("Apply simple style to thumbnails"),
+                                 .checkable = true,
+                                 .exclusiveGroup = QStringLiteral("ThumbStyle"),
+                                 .menus = {{styles, 0, 0}},
+                                 .tool = ToolPlace{4, 10}},
+                                [this] { showSimpleStyle(); });
+    mCardStyle = commands.add({.id = QStringLiteral("aThumbInfo"),
+                               .caption = QStringLiteral("Card"),
+                               .hint = QStringLiteral("Apply card style to thumbnails"),
+                               .checkable = true,
+                               .exclusiveGroup = QStringLiteral("ThumbStyle"),
+                               .menus = {{styles, 0, 1}},
+                               .tool = ToolPlace{4, 11}},
+                              [this] { showCardStyle(); });
     mSimpleStyle->setChecked(true);
-    connect(mSimpleStyle, &QAction::triggered, this, &GridController::showSimpleStyle);
-    connect(mCardStyle, &QAction::triggered, this, &GridController::showCardStyle);
-
-    mPrivateFilter = makeCommand(this, QStringLiteral("aPrivateFilter"), QStringLiteral("Private filter"),
-                                 QStringLiteral("Hide private images"));
-    mPrivateFilter->setCheckable(true);
-    connect(mPrivateFilter, &QAction::triggered, this, &GridController::applyPrivateFilter);
-
-    auto* rates = new QActionGroup(this);
+    mPrivateFilter = commands.add({.id = QStringLiteral("aPrivateFilter"),
+                                   .caption = QStringLiteral("Private filter"),
+                                   .hint = QStringLiteral("Hide private images"),
+                                   .checkable = true,
+                                   .menus = {{view, 0, 20}},
+                                   .tool = ToolPlace{3, 0}},
+                                  [this] { applyPrivateFilter(); });
     for (int r = 0; r < 6; ++r) {
-        QAction* a = makeCommand(this, QStringLiteral("aRate%1").arg(r), QLatin1String(kRateCaptions[r]), {});
-        a->setCheckable(true);
-        rates->addAction(a);
-        connect(a, &QAction::triggered, this, [this, r] { applyRateFilter(r); });
-        mRates[r] = a;
+        mRates[r] = commands.add({.id = QStringLiteral("aRate%1").arg(r),
+                                  .caption = QLatin1String(kRateCaptions[r]),
+                                  .checkable = true,
+                                  .exclusiveGroup = QStringLiteral("Rate"),
+                                  .menus = {{rates, 0, r}, {ratePopup, r == 0 ? 0 : 1, r}}},
+                                 [this, r] { applyRateFilter(r); });
     }
     mRates[0]->setChecked(true);
+    mContext.commands.addToolWidget(3, 1, makeRateList(nullptr))
+        ->setObjectName(QStringLiteral("RateFilterList"));
 }
 
 void GridController::createMenus() {
-    mThumbStyleMenu = new QMenu(QStringLiteral("Thumb style"));
-    mThumbStyleMenu->setObjectName(QStringLiteral("ThumbStyleMenu"));
-    mThumbStyleMenu->addAction(mSimpleStyle);
-    mThumbStyleMenu->addAction(mCardStyle);
-    mRateFilterMenu = new QMenu(QStringLiteral("Rate filter"));
-    mRateFilterMenu->setObjectName(QStringLiteral("RateFilterMenu"));
-    for (QAction* a : mRates) mRateFilterMenu->addAction(a);
-
-    mRateMenu = new QMenu();
-    mRateMenu->setObjectName(QStringLiteral("RateMenu"));
-    mRateMenu->addAction(mRates[0]);
-    mRateMenu->addSeparator();
-    for (int r = 1; r < 6; ++r) mRateMenu->addAction(mRates[r]);
-
     // Only the commands that exist so far; the others take their places as they are built.
-    mThumbnailMenu = new QMenu();
+    mThumbnailMenu = mContext.commands.popupMenu(QStringLiteral("IconMenu"));
     mThumbnailMenu->setObjectName(QStringLiteral("IconMenu"));
     QAction* preview = mThumbnailMenu->addAction(QStringLiteral("Preview"));
     preview->setObjectName(QStringLiteral("IconMenuPreview"));
     preview->setEnabled(false);
     mThumbnailMenu->setDefaultAction(preview);
-    // Menus without a parent widget are the controller's to delete.
-    for (QMenu* m : {mThumbStyleMenu, mRateFilterMenu, mRateMenu, mThumbnailMenu})
-        connect(this, &QObject::destroyed, m, &QObject::deleteLater);
 }
 
 QComboBox* GridController::makeRateList(QWidget* parent) {

@@ -57,7 +57,6 @@ public:
     // commands to it.
     [[nodiscard]] QMenu* thumbnailMenu() const { return mThumbnailMenu; }
     // The tool bar's "Rate filter" list.
-    [[nodiscard]] QComboBox* makeRateList(QWidget* parent);
     [[nodiscard]] QComboBox* rateList() const { return mRateList; }
 
     [[nodiscard]] PageTabBar* pageTabs() const { return mTabs; }
@@ -142,6 +141,7 @@ signals:
 private:
     void createCommands();
     void createMenus();
+    QComboBox* makeRateList(QWidget* parent);
     void createPanel();
     void releaseGrid();
     [[nodiscard]] int fittedPageSize() const;

@@ -19,7 +19,7 @@
 #include "catalog/tables.h"
 #include "common/settings.h"
 #include "common/ui/appcontext.h"
-#include "common/ui/makecommand.h"
+#include "common/ui/commandregistry.h"
 #include "common/ui/statusbar.h"
 
 namespace pelorin {
@@ -121,24 +121,29 @@ void SectionTreePanel::createTabs(QWidget* page) {
     connect(mTabs, &QTabBar::currentChanged, this, &SectionTreePanel::showSection);
 }
 
+// The tree's menu: "Collapse all", "Expand all", "Refresh tree", between the editing commands.
 void SectionTreePanel::createCommands() {
-    mCollapseAll = makeCommand(this, QStringLiteral("aCollapseAll"), QStringLiteral("Collapse all"), {});
-    connect(mCollapseAll, &QAction::triggered, mView, &QTreeView::collapseAll);
-    mExpandAll = makeCommand(this, QStringLiteral("aExpandAll"), QStringLiteral("Expand all"), {});
-    connect(mExpandAll, &QAction::triggered, mView, &QTreeView::expandAll);
-    mRefresh = makeCommand(this, QStringLiteral("aRefreshTree"), QStringLiteral("Refresh tree"), {});
-    connect(mRefresh, &QAction::triggered, this, [this] {
-        const QModelIndex selected = mView->currentIndex();
-        const QStringList keys = keyPathOf(selected);
-        buildTree();
-        if (selected.isValid()) selectNodeAgain(keys);
-    });
-
-    mMenu = new QMenu(mView);
+    CommandRegistry& commands = mContext.commands;
+    mMenu = commands.popupMenu(QStringLiteral("TreeMenu"));
     mMenu->setObjectName(QStringLiteral("TreeMenu"));
-    mMenu->addAction(mCollapseAll);
-    mMenu->addAction(mExpandAll);
-    mMenu->addAction(mRefresh);
+    const QStringList menu{QStringLiteral("TreeMenu")};
+    mCollapseAll = commands.add({.id = QStringLiteral("aCollapseAll"),
+                                 .caption = QStringLiteral("Collapse all"),
+                                 .menus = {{menu, 1, 0}}},
+                                [this] { mView->collapseAll(); });
+    mExpandAll = commands.add({.id = QStringLiteral("aExpandAll"),
+                               .caption = QStringLiteral("Expand all"),
+                               .menus = {{menu, 1, 1}}},
+                              [this] { mView->expandAll(); });
+    mRefresh = commands.add({.id = QStringLiteral("aRefreshTree"),
+                             .caption = QStringLiteral("Refresh tree"),
+                             .menus = {{menu, 1, 2}}},
+                            [this] {
+                                const QModelIndex selected = mView->currentIndex();
+                                const QStringList keys = keyPathOf(selected);
+                                buildTree();
+                                if (selected.isValid()) selectNodeAgain(keys);
+                            });
     mView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(mView, &QWidget::customContextMenuRequested, this, &SectionTreePanel::popUpMenu);
 }

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QSplitter>
 #include <QStyle>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "browse/selection.h"
@@ -18,7 +17,7 @@
 #include "catalog/catalogevents.h"
 #include "catalog/tables.h"
 #include "common/ui/appcontext.h"
-#include "common/ui/makecommand.h"
+#include "common/ui/commandregistry.h"
 
 namespace pelorin {
 
@@ -29,7 +28,6 @@ constexpr int kLabelTop = 3;
 constexpr int kLabelLeft = 8;
 constexpr int kCaptionGap = 10;  // a caption label after the value before it
 constexpr int kValueGap = 5;     // a value label after its caption
-constexpr int kUpdateMs = 250;
 
 ThumbnailBox* boxOfThumb(const QWidget* w) {
     for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
@@ -63,39 +61,50 @@ TempListController::TempListController(AppContext& context, GridController& grid
             [this](const QList<LinkCounts>& counts) { mBox->showLinkCounts(counts); });
 }
 
+// "Show temp list" heads the View menu and the tool bar's last group; in the thumbnails' menu the
+// list's commands follow "Preview", and "Add to temp list" opens a group of its own.
 void TempListController::createCommands() {
-    mShow = makeCommand(this, QStringLiteral("aShowTempList"), QStringLiteral("Show temp list"),
-                        QStringLiteral("Show temporary list"));
+    CommandRegistry& commands = mContext.commands;
+    const QStringList thumbs{QStringLiteral("IconMenu")};
+    CommandSpec show{.id = QStringLiteral("aShowTempList"),
+                     .caption = QStringLiteral("Show temp list"),
+                     .hint = QStringLiteral("Show temporary list"),
+                     .shortcuts = {Qt::Key_F3},
+                     .checkable = true,
+                     .menus = {{{QStringLiteral("&View")}, 0, 0}},
+                     .tool = ToolPlace{4, 0}};
     if (mContext.window)
-        mShow->setIcon(mContext.window->style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    mShow->setShortcut(Qt::Key_F3);
-    mShow->setCheckable(true);
+        show.icon = mContext.window->style()->standardIcon(QStyle::SP_FileDialogDetailedView);
+    mShow = commands.add(show, {});
     // The action has already toggled itself when this runs.
     connect(mShow, &QAction::triggered, this, [this](bool checked) { showList(checked); });
 
-    mInsert = makeCommand(this, QStringLiteral("aInsertToTemp"), QStringLiteral("Add to temp list"), {});
-    mInsert->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert));
-    connect(mInsert, &QAction::triggered, this, &TempListController::insertCurrent);
-
-    mRemove =
-        makeCommand(this, QStringLiteral("aRemoveFromTemp"), QStringLiteral("Remove from temporary list"),
-                    QStringLiteral("Remove selected images  from temporary list"));
-    mRemove->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    connect(mRemove, &QAction::triggered, this, &TempListController::removeSelected);
-
-    mClear = makeCommand(this, QStringLiteral("aClearTemp"), QStringLiteral("Clear temporary list"),
-                         QStringLiteral("Clear temporary list"));
-    connect(mClear, &QAction::triggered, this, &TempListController::clearList);
-
+    const auto gridCurrent = [this] {
+        ThumbnailBox* active = mGrid.activeBox();
+        return active && active == mGrid.gridBox() && active->currentThumb();
+    };
+    const auto listActive = [this] { return mGrid.tempListActive(); };
+    mInsert = commands.add(
+        {.id = QStringLiteral("aInsertToTemp"),
+         .caption = QStringLiteral("Add to temp list"),
+         .shortcuts = {QKeySequence(Qt::CTRL | Qt::Key_Insert)},
+         .menus = {{thumbs, 1, 0}}},
+        [this] { insertCurrent(); }, gridCurrent);
+    mRemove = commands.add(
+        {.id = QStringLiteral("aRemoveFromTemp"),
+         .caption = QStringLiteral("Remove from temporary list"),
+         .hint = QStringLiteral("Remove selected images  from temporary list"),
+         .shortcuts = {QKeySequence(Qt::CTRL | Qt::Key_Delete)},
+         .menus = {{thumbs, 0, 20}}},
+        [this] { removeSelected(); }, {}, {}, listActive);
+    mClear = commands.add(
+        {.id = QStringLiteral("aClearTemp"),
+         .caption = QStringLiteral("Clear temporary list"),
+         .hint = QStringLiteral("Clear temporary list"),
+         .menus = {{thumbs, 0, 10}}},
+        [this] { clearList(); }, {}, {}, listActive);
     // Their shortcuts work wherever the focus is in the window, not only while a menu shows them.
     if (mContext.window) mContext.window->addActions({mInsert, mRemove, mClear});
-
-    // The update pass: before the menus show and now and then, as the active box changes.
-    mUpdateTimer = new QTimer(this);
-    mUpdateTimer->setInterval(kUpdateMs);
-    connect(mUpdateTimer, &QTimer::timeout, this, &TempListController::updateCommands);
-    mUpdateTimer->start();
-    updateCommands();
 }
 
 void TempListController::createPanel(QWidget* panel) {
@@ -194,11 +203,7 @@ int TempListController::panelHeight() const {
 }
 
 void TempListController::updateCommands() {
-    if (!mContext.mayAct()) return;
-    ThumbnailBox* active = mGrid.activeBox();
-    mInsert->setEnabled(active && active == mGrid.gridBox() && active->currentThumb());
-    mRemove->setVisible(mGrid.tempListActive());
-    mClear->setVisible(mGrid.tempListActive());
+    if (mContext.mayAct()) mContext.commands.updateStates();
 }
 
 void TempListController::showList(bool shown) {

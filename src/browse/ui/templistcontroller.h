@@ -7,7 +7,6 @@ class QAction;
 class QFrame;
 class QLabel;
 class QSplitter;
-class QTimer;
 class QWidget;
 
 namespace pelorin {
@@ -53,7 +52,7 @@ public:
     // A drop on the list: the dragged thumbnail, or all selected ones of its box when it has
     // several, each picture once; the pictures table stays on its current record.
     void dropThumbs(ThumbnailWidget* dragged);
-    // The enabling rules of the list's commands.
+    // The list's commands brought up to date with the boxes.
     void updateCommands();
 
 private:
@@ -81,7 +80,6 @@ private:
     QLabel* mDiscs = nullptr;
     QLabel* mDiscsValue = nullptr;
     ThumbnailDrag* mDrag = nullptr;
-    QTimer* mUpdateTimer = nullptr;
 };
 
 }  // namespace pelorin

@@ -9,6 +9,7 @@ namespace pelorin {
 class Album;
 class BrowseState;
 class CatalogEvents;
+class CommandRegistry;
 class Prompts;
 class StatusBar;
 class TaskRunner;
@@ -19,6 +20,9 @@ struct AppContext {
     Album& album;
     Prompts& prompts;
     BrowseState& browse;
+    // The window's commands: every controller registers its own with their places in the menus
+    // and the tool bar.
+    CommandRegistry& commands;
     StatusBar& status;
     TaskRunner& tasks;
     CatalogEvents& events;

@@ -10,7 +10,7 @@
 #include "common/prompts.h"
 #include "common/settings.h"
 #include "common/ui/appcontext.h"
-#include "common/ui/makecommand.h"
+#include "common/ui/commandregistry.h"
 #include "common/ui/taskrunner.h"
 #include "import/importoptions.h"
 #include "import/importrun.h"
@@ -44,12 +44,15 @@ private:
 
 ImportController::ImportController(AppContext& context, QObject* parent)
     : QObject(parent), mContext(context) {
-    mAdd =
-        makeCommand(this, QStringLiteral("aScan"), QStringLiteral("Add"), QStringLiteral("Add new images"));
-    if (mContext.window)
-        mAdd->setIcon(mContext.window->style()->standardIcon(QStyle::SP_FileDialogNewFolder));
-    // Queued: the dialog runs its own loop and the import hands control to the window system.
-    connect(mAdd, &QAction::triggered, this, &ImportController::addImages, Qt::QueuedConnection);
+    CommandSpec add{.id = QStringLiteral("aScan"),
+                    .caption = QStringLiteral("Add"),
+                    .hint = QStringLiteral("Add new images"),
+                    .menus = {{{QStringLiteral("&File")}, 1, 10}},
+                    .tool = ToolPlace{0, 0},
+                    // The dialog runs its own loop and the import hands control to the window system.
+                    .delivery = Delivery::Queued};
+    if (mContext.window) add.icon = mContext.window->style()->standardIcon(QStyle::SP_FileDialogNewFolder);
+    mAdd = mContext.commands.add(add, [this] { addImages(); });
 }
 
 void ImportController::createWindows() {

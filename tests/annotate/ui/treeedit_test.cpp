@@ -4,7 +4,6 @@
 #include <QWidget>
 
 #include "annotate/ui/treeeditcontroller.h"
-#include "app/appsession.h"
 #include "browse/browsestate.h"
 #include "browse/sectiontreemodel.h"
 #include "catalog/catalogevents.h"
@@ -13,41 +12,24 @@
 #include "common/ui/statusbar.h"
 #include "common/ui/taskrunner.h"
 #include "support/albumbuilder.h"
+#include "support/fakecontext.h"
 #include "support/scriptedprompts.h"
 #include "support/testsupport.h"
 
 namespace pelorin::test {
 namespace {
 
-// What a controller is given instead of the window, over the album "Main".
-struct FakeContext {
-    TempHome home;
-    AppSession album{home.path()};
-    ScriptedPrompts prompts;
-    BrowseState browse;
-    QWidget window;
-    StatusBar status{&window};
-    TaskRunner tasks{window};
-    CatalogEvents events;
-    int completed = 0;
-    AppContext context{album,   prompts,
-                       browse,  status,
-                       tasks,   events,
-                       &window, [this] { ++completed; },
-                       [] {},   [] { return true; }};
-};
-
 class TreeEdit : public ::testing::Test {
 protected:
     // Pictures 1 and 2, the category "Trips\Rome": "Trips" only groups and has no record.
     void SetUp() override {
-        AlbumBuilder builder(c.home.file("Albums/Main"));
+        AlbumBuilder builder(c.albumFolder());
         builder.picture(1, QStringLiteral("a.jpg")).picture(2, QStringLiteral("b.jpg"));
         builder.category(QStringLiteral("Trips\\Rome"), 5);
         ASSERT_TRUE(builder.write().isEmpty());
-        ASSERT_TRUE(c.album.openAlbum(c.prompts, QStringLiteral("Main")));
+        ASSERT_TRUE(c.openTables().isEmpty());
         SectionTree tree;
-        InitTreeView(c.album.catalog(), Section::Categories, tree);
+        InitTreeView(c.catalog(), Section::Categories, tree);
         model.setTree(std::move(tree), Section::Categories);
         view.setModel(&model);
         edits = std::make_unique<TreeEditController>(c.context, model, &view);
@@ -90,7 +72,7 @@ TEST_F(TreeEdit, LinkingReportsTheNewCountersAndGivesAGroupingNodeItsRecord) {
     c.browse.setActiveBox(BrowseState::Box::None);
     edits->linkPictures(model.nodeAtPath(QStringLiteral("Trips/Rome")));
     EXPECT_EQ(reports, 1);
-    EXPECT_EQ(c.album.catalog().linkTable().recordCount(), 2);
+    EXPECT_EQ(c.catalog().linkTable().recordCount(), 2);
 }
 
 TEST_F(TreeEdit, DeletingTheRootAsksThenEmptiesTheTreeAndReportsIt) {
@@ -100,14 +82,14 @@ TEST_F(TreeEdit, DeletingTheRootAsksThenEmptiesTheTreeAndReportsIt) {
     edits->deleteNode();
     EXPECT_EQ(emptied, 0);
     EXPECT_EQ(model.rowCount(), 1);
-    EXPECT_EQ(c.album.catalog().pictureTable().recordCount(), 2);
+    EXPECT_EQ(c.catalog().pictureTable().recordCount(), 2);
 
     c.prompts.answers.push_back(Prompts::Yes);
     edits->deleteNode();
     EXPECT_EQ(c.prompts.count("Do you really want delete all images from Pelorin?"), 2);
     EXPECT_EQ(emptied, 1);
     EXPECT_EQ(model.rowCount(), 0);
-    EXPECT_EQ(c.album.catalog().pictureTable().recordCount(), 0);
+    EXPECT_EQ(c.catalog().pictureTable().recordCount(), 0);
     EXPECT_EQ(c.completed, 1);
 }
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDrag>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QSplitter>
@@ -139,7 +140,7 @@ TEST_F(TempList, HiddenAtStartWithItsCommandsInPlace) {
     EXPECT_EQ(w->tempList()->insertCommand()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Insert));
     EXPECT_EQ(w->tempList()->removeCommand()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
     EXPECT_EQ(w->tempList()->removeCommand()->toolTip(), "Remove selected images  from temporary list");
-    EXPECT_EQ(w->ViewMenu->actions().value(0), w->tempList()->showCommand());
+    EXPECT_EQ(w->menuBar()->actions().value(1)->menu()->actions().value(0), w->tempList()->showCommand());
     const QList<QAction*> tools = w->ToolBar1->actions();
     EXPECT_EQ(tools.indexOf(w->tempList()->showCommand()) + 1,
               tools.indexOf(w->grid()->simpleStyleCommand()));
