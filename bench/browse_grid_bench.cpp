@@ -7,7 +7,7 @@
 // thousand of its pictures move into one folder; the pictures of the measured first pages get,
 // in a new image store, thumbnails that the import made of the photographs in PHOTOS_DIR.
 // Measured: that folder, the year nearest 100,000 pictures and the root of the Location tree,
-// each as TreeViewChange up to the grid box painted offscreen. Each run times the node change
+// each as the tree panel's showNode up to the grid box painted offscreen. Each run times the node change
 // and then the anchor, so that both see the machine in the same state.
 
 #include <QApplication>
@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QTreeWidget>
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -32,7 +31,8 @@
 #include "app/ui/mainwindow.h"
 #include "benchtime.h"
 #include "browse/selection.h"
-#include "browse/ui/sectiontreeitem.h"
+#include "browse/ui/gridcontroller.h"
+#include "browse/ui/sectiontreepanel.h"
 #include "browse/ui/thumbnailbox.h"
 #include "catalog/store/imagestore.h"
 #include "common/prompts.h"
@@ -227,21 +227,11 @@ int main(int argc, char** argv) {
 
     std::printf("%-8s %9s %12s %12s %7s\n", "node", "pictures", "grid ms", "anchor ms", "ratio");
     for (const Target& g : targets) {
-        w.TreeTabChange(static_cast<int>(g.section));  // builds the section's tree, untimed
+        SectionTreePanel& trees = *w.trees();
+        trees.showSection(static_cast<int>(g.section));  // builds the section's tree, untimed
         QApplication::processEvents();
-        QTreeWidgetItem* node = w.TreeView->topLevelItem(0);
-        std::vector<std::unique_ptr<SectionTreeItem>> chain;
-        if (!g.keys.isEmpty()) {
-            for (int level = 1; level <= g.keys.size(); ++level) {
-                TSectionNodeData d;
-                d.level = level;
-                d.key = g.keys[level - 1];
-                chain.push_back(std::make_unique<SectionTreeItem>(d));
-                chain.back()->setText(0, d.key);
-                if (level > 1) chain[level - 2]->addChild(chain.back().get());
-            }
-            node = chain.back().get();
-        }
+        trees.selectNodeAgain(g.keys);
+        const QModelIndex node = trees.currentNode();
         // The anchor: the same page's stored thumbnails, read once, decoded in a loop.
         std::vector<QByteArray> blobs;
         {
@@ -262,8 +252,8 @@ int main(int argc, char** argv) {
         for (int r = 0; r < runs + 1; ++r) {
             QElapsedTimer timer;
             timer.start();
-            w.TreeViewChange(node);
-            if (ThumbnailBox* box = w.gridBox()) (void)box->grab();
+            trees.showNode(node);
+            if (ThumbnailBox* box = w.grid()->gridBox()) (void)box->grab();
             const double ms = timer.nsecsElapsed() / 1e6;
             QApplication::processEvents();  // the disposal of the replaced page, off the measured path
 
@@ -276,10 +266,7 @@ int main(int argc, char** argv) {
                 anchor.push_back(anchorMs);
             }
         }
-        const int shown = w.gridBox() ? w.gridBox()->thumbCount() : 0;
-        // Children would be deleted twice: detach them before the chain goes.
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-            if ((*it)->parent()) (*it)->parent()->removeChild(it->get());
+        const int shown = w.grid()->gridBox() ? w.grid()->gridBox()->thumbCount() : 0;
         const double gm = median(grid), am = median(anchor);
         std::printf("%-8s %9d %12.2f %12.2f %7.2f   (%d thumbnails shown, %zu decoded; goal <= 3.0)\n", g.what,
                     g.count, gm, am, am > 0 ? gm / am : 0.0, shown, blobs.size());
