@@ -3,21 +3,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMenuBar>
-#include <QPainter>
-#include <QScreen>
 #include <QSplitter>
+#include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include "annotate/ui/propertiescontroller.h"
 #include "annotate/ui/treeeditcontroller.h"
@@ -28,19 +25,17 @@
 #include "app/ui/fullscreenwindow.h"
 #include "app/ui/logo.h"
 #include "app/ui/navigationpane.h"
-#include "app/ui/newalbumdialog.h"
+#include "app/ui/windowplacement.h"
 #include "browse/browsestate.h"
 #include "browse/ui/gridcontroller.h"
 #include "browse/ui/sectiontreepanel.h"
 #include "browse/ui/templistcontroller.h"
-#include "browse/ui/thumbnailbox.h"
 #include "browse/ui/thumbnaildrag.h"
 #include "catalog/catalogevents.h"
 #include "catalog/sections/ui/treeimages.h"
 #include "common/prompts.h"
 #include "common/ui/appcontext.h"
 #include "common/ui/commandregistry.h"
-#include "common/ui/makecommand.h"
 #include "common/ui/statusbar.h"
 #include "common/ui/taskrunner.h"
 #include "import/ui/importcontroller.h"
@@ -52,22 +47,47 @@ constexpr int kDesignWidth = 788;
 constexpr int kDesignHeight = 596;
 }  // namespace
 
-int centredOffset(int available, int size) {
-    const int d = available - size;
-    int q = d / 2;  // towards zero
-    if (d % 2 != 0 && q % 2 != 0) q += d > 0 ? 1 : -1;
-    return q;
-}
-
-MainWindow::MainWindow(AppSession& shell, Prompts& prompts, QWidget* parent)
+MainWindow::MainWindow(AppSession& session, Prompts& prompts, QWidget* parent)
     : QMainWindow(parent),
       urlOpener(&QDesktopServices::openUrl),
       shippedFileFolders(shippedFolders(QCoreApplication::applicationDirPath())),
-      mSession(shell),
+      mSession(session),
       mPrompts(prompts) {
     setObjectName(QStringLiteral("Form1"));
-    StatusBar1 = new StatusBar(this);
-    setStatusBar(StatusBar1);
+    setWindowIcon(logoIcon());
+    setMinimumSize(400, 450);
+    resize(kDesignWidth, kDesignHeight);
+    createControllers();
+    createContent();
+    mTempList = new TempListController(*mContext, *mGrid, mGridAndList, mTempPanel, this);
+    // A drag leaves the floating control panel out of the way.
+    connect(mTempList->drag(), &ThumbnailDrag::started, this, [this] {
+        if (!mControl->docked()) mControl->hide();
+    });
+    mTreeEdits = new TreeEditController(*mContext, mTrees->model(), mTrees->view(), this);
+    mTreeEdits->saveTree = [this] { mTrees->saveTree(); };
+    mTreeEdits->showNode = [this](const QModelIndex& index) { mTrees->showNode(index); };
+    mTreeEdits->pictureClicked = [this] { return mGrid->thumbClicked(); };
+    mTreeEdits->progress = mTrees->progress();
+    createCommands();
+    restoreBarLayout(*this, mSession.folder());
+
+    openAlbum();
+    // The empty-album question: asked a moment after creation, and again after every showing.
+    mAlbums->emptyAlbumTimer()->start();
+}
+
+MainWindow::~MainWindow() {
+    // Closing the tables writes what changed since; after closing the album that is nothing.
+    if (!mAlbums->closed()) mAlbums->commandCompleted();
+    saveBarLayout(*this, mSession.folder());
+    saveSettings();
+}
+
+// The seams first, then the controllers that need no part of the frame.
+void MainWindow::createControllers() {
+    mStatus = new StatusBar(this);
+    setStatusBar(mStatus);
     mTasks = new TaskRunner(*this, this);
     mEvents = new CatalogEvents(this);
     mBrowse = new BrowseState(this);
@@ -77,68 +97,22 @@ MainWindow::MainWindow(AppSession& shell, Prompts& prompts, QWidget* parent)
     // A pass greys every command; the update pass gives them back their states after it.
     connect(mTasks, &TaskRunner::busyChanged, mCommands, &CommandRegistry::setBlocked);
     mContext = std::make_unique<AppContext>(
-        AppContext{mSession, mPrompts, *mBrowse, *mCommands, *StatusBar1, *mTasks, *mEvents, this,
+        AppContext{mSession, mPrompts, *mBrowse, *mCommands, *mStatus, *mTasks, *mEvents, this,
                    [this] { mAlbums->commandCompleted(); }, [this] { mAlbums->saveDatabases(); },
                    [this] { return mayAct(); }});
     mImport = new ImportController(*mContext, this);
     mAlbums = new AlbumController(*mContext, mSession, *mImport, this);
     mAlbums->switchTo = [this](const QString& name) { switchAlbum(name); };
-    Panel1 = new QWidget(this);  // the grid panel, placed with the content
-    mGridController = new GridController(*mContext, Panel1, this);
-    connect(mGridController, &GridController::filtersChanged, this, [this] { mTrees->showCurrentNode(); });
-    setWindowIcon(logoIcon());
-    setMinimumSize(400, 450);
-    resize(kDesignWidth, kDesignHeight);
-
-    createContent();
-    mTempList = new TempListController(*mContext, *mGridController, Splitter3, Panel66, this);
-    // A drag leaves the floating control panel out of the way.
-    connect(mTempList->drag(), &ThumbnailDrag::started, this, [this] {
-        if (!mControl->docked()) mControl->hide();
-    });
-    createTreeEditing();
-    createCommands();
-    restoreBarLayout();
-
-    FormCreate();
-    // The empty-album question: asked a moment after creation, and again after every showing.
-    mAlbums->emptyAlbumTimer()->start();
+    mGridPanel = new QWidget(this);  // placed with the content
+    mGrid = new GridController(*mContext, mGridPanel, this);
+    connect(mGrid, &GridController::filtersChanged, this, [this] { mTrees->showCurrentNode(); });
+    // A saved picture's thumbnails show the saved record.
+    connect(mEvents, &CatalogEvents::picturesChanged, mGrid,
+            [this](const QList<int>& ids, bool images, bool) { mGrid->refreshPictures(ids, images); });
 }
 
-MainWindow::~MainWindow() {
-    FormDestroy();
-}
-
-// The window's own commands; then the menus and the tool bar from every registered command.
-void MainWindow::createCommands() {
-    const QStringList file{QStringLiteral("&File")};
-    aExit = mCommands->add({.id = QStringLiteral("aExit"),
-                            .caption = QStringLiteral("Exit"),
-                            .icon = style()->standardIcon(QStyle::SP_DialogCloseButton),
-                            .menus = {{file, 1, 90}}},
-                           [this] { close(); });
-    aFullScreen = mCommands->add({.id = QStringLiteral("aFullScreen"),
-                                  .caption = QStringLiteral("Full screen"),
-                                  .shortcuts = {Qt::Key_F11},
-                                  .icon = style()->standardIcon(QStyle::SP_TitleBarMaxButton),
-                                  .menus = {{{QStringLiteral("&View")}, 0, 40}}},
-                                 [this] { aFullScreenExecute(); });
-    aHelp = mCommands->add({.id = QStringLiteral("aHelp"),
-                            .caption = QStringLiteral("Help"),
-                            .shortcuts = {Qt::Key_F1},
-                            .icon = style()->standardIcon(QStyle::SP_DialogHelpButton),
-                            .menus = {{{QStringLiteral("&Help")}, 0, 0}}},
-                           [this] { aHelpExecute(); });
-
-    mCommands->buildMenus(menuBar());
-    FileMenu = mCommands->menu(file);
-    ToolBar1 = addToolBar(QStringLiteral("Tool bar"));
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));  // saveState() finds bars by name
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    mCommands->buildToolBar(ToolBar1);
-    mCommands->startUpdates(250);
-}
-
+// The control panel beside the grid above the temporary list; all of it the content, which the
+// full-screen window borrows.
 void MainWindow::createContent() {
     auto* holder = new QWidget(this);  // stays central while the content goes full screen
     holder->setObjectName(QStringLiteral("ContentHolder"));
@@ -146,98 +120,205 @@ void MainWindow::createContent() {
     holderLayout->setContentsMargins(0, 0, 0, 0);
     setCentralWidget(holder);
 
-    Content = new QWidget(holder);
-    Content->setObjectName(QStringLiteral("Content"));
-    holderLayout->addWidget(Content);
-    auto* row = new QHBoxLayout(Content);
+    mContent = new QWidget(holder);
+    mContent->setObjectName(QStringLiteral("Content"));
+    holderLayout->addWidget(mContent);
+    auto* row = new QHBoxLayout(mContent);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
+    mCallStrip = new QWidget(mContent);
+    mCallStrip->setObjectName(QStringLiteral("Panel8"));
+    mCallStrip->setFixedWidth(5);
+    row->addWidget(mCallStrip);
 
-    Panel8 = new QWidget(Content);
-    Panel8->setObjectName(QStringLiteral("Panel8"));
-    Panel8->setFixedWidth(5);
-    row->addWidget(Panel8);
-
-    Splitter1 = new QSplitter(Qt::Horizontal, Content);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->setChildrenCollapsible(false);
-    row->addWidget(Splitter1, 1);
-    mControl = new ControlPanel(Content, Splitter1, Panel8);
-    Splitter1->addWidget(mControl);
+    mContentSplitter = new QSplitter(Qt::Horizontal, mContent);
+    mContentSplitter->setObjectName(QStringLiteral("Splitter1"));
+    mContentSplitter->setChildrenCollapsible(false);
+    row->addWidget(mContentSplitter, 1);
+    mControl = new ControlPanel(mContent, mContentSplitter, mCallStrip);
+    mContentSplitter->addWidget(mControl);
     fillControlPanel();
 
-    Splitter3 = new QSplitter(Qt::Vertical, Splitter1);
-    Splitter3->setObjectName(QStringLiteral("Splitter3"));
-    Splitter1->addWidget(Splitter3);
-    Splitter1->setStretchFactor(1, 1);
-
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setAutoFillBackground(true);
-    QPalette white = Panel1->palette();
+    mGridAndList = new QSplitter(Qt::Vertical, mContentSplitter);
+    mGridAndList->setObjectName(QStringLiteral("Splitter3"));
+    mContentSplitter->addWidget(mGridAndList);
+    mContentSplitter->setStretchFactor(1, 1);
+    mGridPanel->setObjectName(QStringLiteral("Panel1"));
+    mGridPanel->setAutoFillBackground(true);
+    QPalette white = mGridPanel->palette();
     white.setColor(QPalette::Window, Qt::white);
-    Panel1->setPalette(white);
-    Splitter3->addWidget(Panel1);
+    mGridPanel->setPalette(white);
+    mGridAndList->addWidget(mGridPanel);
+    mTempPanel = new QWidget(mGridAndList);
+    mTempPanel->setObjectName(QStringLiteral("Panel66"));
+    mGridAndList->addWidget(mTempPanel);
+    mGridAndList->setStretchFactor(0, 1);
+    mTempPanel->hide();
 
-    Panel66 = new QWidget(Splitter3);
-    Panel66->setObjectName(QStringLiteral("Panel66"));
-    Splitter3->addWidget(Panel66);
-    Splitter3->setStretchFactor(0, 1);
-    Panel66->hide();
-
-    mControl->setHideOver(Panel1);
-    Splitter1->setSizes({mControl->keptWidth(), kDesignWidth - mControl->keptWidth()});
+    mControl->setHideOver(mGridPanel);
+    mContentSplitter->setSizes({mControl->keptWidth(), kDesignWidth - mControl->keptWidth()});
     // Splitters change the room of the grid many times in a row: it re-pages once.
-    connect(Splitter1, &QSplitter::splitterMoved, mGridController, &GridController::roomChanged);
-    connect(Splitter3, &QSplitter::splitterMoved, mGridController, &GridController::roomChanged);
+    connect(mContentSplitter, &QSplitter::splitterMoved, mGrid, &GridController::roomChanged);
+    connect(mGridAndList, &QSplitter::splitterMoved, mGrid, &GridController::roomChanged);
 }
 
 // The navigation pane's pages: the section tree and the image properties.
 void MainWindow::fillControlPanel() {
-    PageControl1 = mControl->pages();
+    NavigationPane* pages = mControl->pages();
     connect(mControl, &ControlPanel::dockingChanged, this, [this](bool docked) {
-        layOutGrid();
+        mGrid->roomChanged();
         mSession.settings().write(keys::Clip, docked);
     });
-    auto* selection = new QVBoxLayout(PageControl1->page(NavigationPane::Selection));
-    selection->setContentsMargins(0, 0, 0, 0);
-    mTrees = new SectionTreePanel(*mContext, *mGridController, PageControl1->page(NavigationPane::Selection),
-                                  this);
+    QWidget* selection = pages->page(NavigationPane::Selection);
+    (new QVBoxLayout(selection))->setContentsMargins(0, 0, 0, 0);
+    mTrees = new SectionTreePanel(*mContext, *mGrid, selection, this);
     mTrees->terminating = [this] { return mTerminating; };
-    mTrees->showStartLogo = [this] { SetStartLogo(); };
+    mTrees->showStartLogo = [this] { showStartLogo(); };
     connect(mTrees, &SectionTreePanel::nodeChosen, mControl,
             [this](const QString& text, int image) { mControl->setTitle(text, treeImage(image)); });
-    const auto propertiesShowing = [this] {
-        return PageControl1->activePage() == NavigationPane::ImageProperties;
-    };
-    mProperties = new PropertiesController(*mContext, PageControl1->page(NavigationPane::ImageProperties),
+    const auto propertiesShowing = [pages] { return pages->activePage() == NavigationPane::ImageProperties; };
+    mProperties = new PropertiesController(*mContext, pages->page(NavigationPane::ImageProperties),
                                            propertiesShowing, this);
-    mGridController->propertiesShowing = propertiesShowing;
-    connect(mGridController, &GridController::nodeChanging, PageControl1,
-            [this] { PageControl1->setActivePage(NavigationPane::Selection); });
-    connect(mGridController, &GridController::nodeShown, PageControl1,
-            [this](int count) { PageControl1->setPageEnabled(NavigationPane::ImageProperties, count > 0); });
-    connect(mGridController, &GridController::cleared, this, [this] {
+    mGrid->propertiesShowing = propertiesShowing;
+    connect(mGrid, &GridController::nodeChanging, pages,
+            [pages] { pages->setActivePage(NavigationPane::Selection); });
+    connect(mGrid, &GridController::nodeShown, pages,
+            [pages](int count) { pages->setPageEnabled(NavigationPane::ImageProperties, count > 0); });
+    connect(mGrid, &GridController::cleared, this, [this, pages] {
         mControl->clearTitle();
-        PageControl1->setActivePage(NavigationPane::Selection);
-        PageControl1->setPageEnabled(NavigationPane::ImageProperties, false);
+        pages->setActivePage(NavigationPane::Selection);
+        pages->setPageEnabled(NavigationPane::ImageProperties, false);
     });
-    connect(
-        mEvents, &CatalogEvents::picturesChanged, mGridController,
-        [this](const QList<int>& ids, bool images, bool) { mGridController->refreshPictures(ids, images); });
-    connect(PageControl1, &NavigationPane::activePageChanged, mProperties, [this](NavigationPane::Page page) {
+    connect(pages, &NavigationPane::activePageChanged, mProperties, [this](NavigationPane::Page page) {
         if (page == NavigationPane::ImageProperties) mProperties->pageShown();
     });
     // Never narrower than the section tabs side by side.
     mControl->setNeededWidth(mTrees->tabs()->sizeHint().width());
 }
 
-// Editing the tree, given the panel's model and view.
-void MainWindow::createTreeEditing() {
-    mTreeEdits = new TreeEditController(*mContext, mTrees->model(), mTrees->view(), this);
-    mTreeEdits->saveTree = [this] { mTrees->saveTree(); };
-    mTreeEdits->showNode = [this](const QModelIndex& index) { mTrees->showNode(index); };
-    mTreeEdits->pictureClicked = [this] { return mGridController->thumbClicked(); };
-    mTreeEdits->progress = mTrees->progress();
+// The window's own commands; then the menus and the tool bar from every registered command.
+void MainWindow::createCommands() {
+    mCommands->add({.id = QStringLiteral("aExit"),
+                    .caption = QStringLiteral("Exit"),
+                    .icon = style()->standardIcon(QStyle::SP_DialogCloseButton),
+                    .menus = {{{QStringLiteral("&File")}, 1, 90}}},
+                   [this] { close(); });
+    mCommands->add({.id = QStringLiteral("aFullScreen"),
+                    .caption = QStringLiteral("Full screen"),
+                    .shortcuts = {Qt::Key_F11},
+                    .icon = style()->standardIcon(QStyle::SP_TitleBarMaxButton),
+                    .menus = {{{QStringLiteral("&View")}, 0, 40}}},
+                   [this] { toggleFullScreen(); });
+    mCommands->add({.id = QStringLiteral("aHelp"),
+                    .caption = QStringLiteral("Help"),
+                    .shortcuts = {Qt::Key_F1},
+                    .icon = style()->standardIcon(QStyle::SP_DialogHelpButton),
+                    .menus = {{{QStringLiteral("&Help")}, 0, 0}}},
+                   [this] { showHelp(); });
+    mCommands->buildMenus(menuBar());
+    mToolBar = addToolBar(QStringLiteral("Tool bar"));
+    mToolBar->setObjectName(QStringLiteral("ToolBar1"));  // the saved bar layout finds it by this name
+    mToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    mCommands->buildToolBar(mToolBar);
+    mCommands->startUpdates(250);
+}
+
+NavigationPane* MainWindow::navigation() const {
+    return mControl->pages();
+}
+
+// At creation and again on every album switch, so every step must work both on a new window and
+// on one that shows another album.
+void MainWindow::openAlbum() {
+    if (!mAlbums->open()) requestTerminate();                            // 1 to 8, 10, 11
+    mGrid->resetForAlbum();                                              // 9
+    placeWindow(*this, mSession.settings());                             // 12
+    readDisplaySettings();                                               // 13
+    setWindowTitle(QStringLiteral("Pelorin: ") + mSession.albumName());  // 14
+    navigation()->setActivePage(NavigationPane::Selection);
+    mTempList->resetForAlbum();  // 15, 17: the list hidden and its summary, 9 on a switch
+    // 16: no extension lists to fill; the decoders and the RAW loader hold their own.
+    refreshView();                                                  // 18
+    const int blind = mSession.settings().read(keys::SectionShow);  // 19
+    if (blind == 1 || blind == 2) showStartLogo();
+}
+
+// The rest of start-up still runs, but the program leaves as soon as its loop begins, through the
+// normal shutdown, so the settings are written and the album is left as it was.
+void MainWindow::requestTerminate() {
+    mTerminating = true;
+    setEnabled(false);
+    hide();
+    emit terminateRequested();
+}
+
+void MainWindow::readDisplaySettings() {
+    Settings& s = mSession.settings();
+    mGrid->readSettings();  // the style commands "Simple" and "Card" follow it
+    if (const int width = s.read(keys::PanelWidth); width > 0) mControl->setKeptWidth(width, this->width());
+    const bool docked = s.read(keys::Clip);
+    mControl->setDocked(docked);
+    mGrid->roomChanged();
+    s.write(keys::Clip, docked);
+    mTrees->readSettings();
+    navigation()->setToolsInBar(s.read(keys::NavPanToolsInBar));
+    navigation()->setPositions(s.read(keys::NavPanSelectionIndex), s.read(keys::NavPanImageIndex),
+                               s.read(keys::NavPanSearchIndex));
+    mTrees->showStoredSection();  // opens its tree
+}
+
+void MainWindow::refreshView() {
+    if (!isVisible()) return;
+    if (mSession.catalog().pictureTable().isEmpty()) {
+        // Nothing of the previous album may stay on screen: a thumbnail left there would open a
+        // record this album does not have.
+        mTrees->clear();
+        mGrid->clear();
+        mControl->placeFloating();
+        mAlbums->armEmptyAlbumQuestion();
+    } else {
+        mTrees->reopen();
+    }
+}
+
+void MainWindow::switchAlbum(const QString& name) {
+    if (!mayAct()) return;
+    mTempList->hideList();        // 1
+    mSession.setAlbumName(name);  // 2: also the stored current album
+    saveSettings();               // 3
+    openAlbum();                  // 4
+}
+
+void MainWindow::saveSettings() {
+    Settings& s = mSession.settings();
+    s.write(keys::CurAlbum, mSession.albumName());
+    s.write(keys::Index, mTrees->sectionIndex());
+    s.write(keys::NavPanToolsInBar, navigation()->toolsInBar());
+    s.write(keys::NavPanSelectionIndex, navigation()->position(NavigationPane::Selection));
+    s.write(keys::NavPanImageIndex, navigation()->position(NavigationPane::ImageProperties));
+    s.write(keys::NavPanSearchIndex, navigation()->position(NavigationPane::Search));
+    mGrid->writeSettings();
+    // A window never shown has no width of the user's to keep.
+    if (mWasShown) s.write(keys::PanelWidth, mControl->keptWidth());
+    saveWindowPlacement(*this, s);
+}
+
+void MainWindow::closeAlbum() {
+    mSession.enterProgramFolder();
+    if (fullScreenShowing()) leaveFullScreen(false);
+    mTempList->hideList();
+    mAlbums->close();
+}
+
+// The windows made after the main window, in this order: the preview, the Set category window,
+// the import progress window, the Add images dialog, the Options dialog, the slide-show options,
+// the HTML export options and the EXIF information window come before the full-screen backdrop;
+// the progress dialog and the Copy files to dialog come between it and the New album dialog.
+void MainWindow::createOtherWindows() {
+    mImport->createWindows();
+    fullScreenWindow();
+    mTasks->progressDialog();
+    mAlbums->newAlbumDialog();
 }
 
 bool MainWindow::busy() const {
@@ -252,7 +333,7 @@ void MainWindow::closeWhenIdle() {
     mTasks->stopForClosing();
 }
 
-void MainWindow::aHelpExecute() {
+void MainWindow::showHelp() {
     const QDir helpFolder(QDir(mSession.folder()).filePath(QStringLiteral("_Help")));
     const QString help = helpFolder.filePath(QStringLiteral("pelorin.chm"));
     if (QFileInfo(help).isFile()) {
@@ -268,18 +349,26 @@ void MainWindow::aHelpExecute() {
     if (!manual.isEmpty()) urlOpener(QUrl::fromLocalFile(manual));
 }
 
+FullScreenWindow* MainWindow::fullScreenWindow() {
+    if (!mFullScreen) {
+        mFullScreen = new FullScreenWindow(this);
+        connect(mFullScreen, &FullScreenWindow::closeRequested, this, &MainWindow::toggleFullScreen);
+    }
+    return mFullScreen;
+}
+
 bool MainWindow::fullScreenShowing() const {
     return mFullScreen && mFullScreen->showing();
 }
 
-void MainWindow::aFullScreenExecute() {
-    PageControl1->setActivePage(NavigationPane::Selection);
+void MainWindow::toggleFullScreen() {
+    navigation()->setActivePage(NavigationPane::Selection);
     const bool panelWasVisible = mControl->isVisible();
     if (fullScreenShowing()) {
         leaveFullScreen(true);
     } else {
-        fullScreenWindow()->enter(*this, Content);
-        layOutGrid();
+        fullScreenWindow()->enter(*this, mContent);
+        mGrid->roomChanged();
         mControl->raise();
     }
     // Shown and hidden once, so that the floating panel takes its place in the new window.
@@ -294,25 +383,18 @@ void MainWindow::leaveFullScreen(bool showMain) {
     mControl->raise();
 }
 
-void MainWindow::layOutGrid() {
-    mGridController->roomChanged();
-}
-
-void MainWindow::FormShow() {
-    mControl->placeFloating();
-    mAlbums->armEmptyAlbumQuestion();
-}
-
-void MainWindow::SetStartLogo() {
+void MainWindow::showStartLogo() {
     if (isVisible()) mTrees->view()->setFocus();
-    mGridController->showStartLogo(QDir(mSession.folder()).filePath(QLatin1String(kStartLogoFileName)));
+    mGrid->showStartLogo(QDir(mSession.folder()).filePath(QLatin1String(kStartLogoFileName)));
 }
 
 void MainWindow::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     mWasShown = true;
     // Coming back from the minimised state is no new showing of the window.
-    if (!e->spontaneous()) FormShow();
+    if (e->spontaneous()) return;
+    mControl->placeFloating();
+    mAlbums->armEmptyAlbumQuestion();
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
@@ -324,18 +406,18 @@ void MainWindow::closeEvent(QCloseEvent* e) {
             closeWhenIdle();
         return;
     }
-    FormClose();
+    closeAlbum();
     QMainWindow::closeEvent(e);
     emit closed();
 }
 
 void MainWindow::mousePressEvent(QMouseEvent* e) {
-    StatusBar1->setText(QStringLiteral("Mouse down..."));
+    mStatus->setText(QStringLiteral("Mouse down..."));
     QMainWindow::mousePressEvent(e);
 }
 
 void MainWindow::mouseReleaseEvent(QMouseEvent* e) {
-    StatusBar1->setText(QStringLiteral("Mouse up..."));
+    mStatus->setText(QStringLiteral("Mouse up..."));
     QMainWindow::mouseReleaseEvent(e);
 }
 
@@ -343,17 +425,9 @@ bool MainWindow::event(QEvent* e) {
     // Hints show as tool tips; the status bar's panels carry the program's own texts.
     if (e->type() == QEvent::StatusTip) return true;
     const bool handled = QMainWindow::event(e);
-    if (e->type() == QEvent::WindowActivate) FormActivate();
+    // The keys work the thumbnails as soon as the window comes to the front.
+    if (e->type() == QEvent::WindowActivate && mayAct()) mGrid->focusGrid();
     return handled;
-}
-
-// The keys work the thumbnails as soon as the window comes to the front.
-void MainWindow::FormActivate() {
-    if (mayAct()) mGridController->focusGrid();
-}
-
-void MainWindow::showErrors(const QStringList& errors) {
-    for (const QString& e : errors) mPrompts.message(e, Prompts::Icon::Error, Prompts::Ok);
 }
 
 }  // namespace pelorin

@@ -2,84 +2,55 @@
 
 #include <QMainWindow>
 #include <QPointer>
-#include <QTimer>
 #include <functional>
 #include <memory>
 
-class QAction;
-class QComboBox;
-class QDrag;
-class QFrame;
-class QLabel;
-class QMenu;
-class QPixmap;
 class QSplitter;
-class QTabBar;
 class QToolBar;
-class QToolButton;
 class QUrl;
 
 namespace pelorin {
 
 struct AppContext;
+class AlbumController;
+class AppSession;
 class BrowseState;
 class CatalogEvents;
 class CommandRegistry;
-class AlbumController;
 class ControlPanel;
+class FullScreenWindow;
 class GridController;
 class ImportController;
+class NavigationPane;
+class Prompts;
 class PropertiesController;
 class SectionTreePanel;
-class TreeEditController;
-class TempListController;
-class Prompts;
-class AppSession;
-class NewAlbumDialog;
-class TaskRunner;
-class FullScreenWindow;
-class NavigationPane;
 class StatusBar;
-class ThumbnailBox;
-class ThumbnailWidget;
-struct ThumbSettings;
-class PageTabBar;
-class TempListBox;
-class RecordSelection;
-class ImageStore;
-class Table;
-class PropertiesPage;
+class TaskRunner;
+class TempListController;
+class TreeEditController;
 
-// The offset that centres `size` in `available`, halves rounded to the even neighbour.
-int centredOffset(int available, int size);
-
-// The main window. Owns the window layout and the commands that act on the program as a whole;
-// the album itself (settings, tables) lives in the AppSession, which must outlive the window.
-// Constructing the window opens the current album (FormCreate); destroying it writes the
-// settings (FormDestroy).
+// The main window: the frame (the control panel beside the grid and the temporary list, the
+// menus, the tool bar, the status bar) and the features' controllers, which it creates, wires and
+// hands the AppContext. The album itself (settings, tables) lives in the AppSession, which must
+// outlive the window. Constructing the window opens the current album; destroying it writes the
+// settings.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    MainWindow(AppSession& shell, Prompts& prompts, QWidget* parent = nullptr);
+    MainWindow(AppSession& session, Prompts& prompts, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Opens the current album: at creation and after every album switch.
-    void FormCreate();
-    // Places the control panel; arms the empty-album prompt when the album has no pictures.
-    void FormShow();
-    // The window came to the front: the grid takes the keyboard, unless it shows the start logo.
-    void FormActivate();
-    // Replaces the thumbnails by the start logo (when the program folder has one).
-    void SetStartLogo();
-    // Writes the window-layout settings.
-    void SaveIni();
-
-    // The windows created after the main window, in their order.
-    void createOtherWindows();
-    FullScreenWindow* fullScreenWindow();
-
+    void openAlbum();
     // Saves the settings and opens the named album (created when missing).
     void switchAlbum(const QString& name);
+    // Replaces the thumbnails by the start logo (when the program folder has one).
+    void showStartLogo();
+    // Writes the window's settings.
+    void saveSettings();
+    // The windows created after the main window, in their order.
+    void createOtherWindows();
 
     // The password check failed: the program is ending and no command may run.
     [[nodiscard]] bool terminating() const { return mTerminating; }
@@ -90,52 +61,45 @@ public:
     // Closes the window, or, while a pass runs, stops it and closes when it has ended (a logout
     // must not wait for a question).
     void closeWhenIdle();
+
+    // "Full screen": the content over the whole screen, or back.
+    void toggleFullScreen();
     [[nodiscard]] bool fullScreenShowing() const;
-
-    // The shared state and services the features' controllers are given.
-    [[nodiscard]] AppContext& context() { return *mContext; }
-    [[nodiscard]] ImportController* imports() const { return mImport; }
-    [[nodiscard]] ControlPanel* controlPanel() const { return mControl; }
-    [[nodiscard]] AlbumController* albums() const { return mAlbums; }
-
-    // Commands.
+    FullScreenWindow* fullScreenWindow();
     // "Help": the program folder's "_Help/pelorin.chm" when there is one, else the manual that
     // ships with the program; nothing when neither is found.
-    void aHelpExecute();
-    void aFullScreenExecute();
-
+    void showHelp();
     // Opens a file or link in the desktop's viewer (QDesktopServices::openUrl); tests record the
     // request instead.
     std::function<bool(const QUrl&)> urlOpener;
     // Where the files shipped with the program are looked for (shippedFolders of the executable).
     QStringList shippedFileFolders;
 
-    // The section tree with its tabs, and the editing of the trees.
+    // The shared state and services, and the features' controllers.
+    [[nodiscard]] AppContext& context() { return *mContext; }
+    [[nodiscard]] CommandRegistry* commands() const { return mCommands; }
+    [[nodiscard]] ImportController* imports() const { return mImport; }
+    [[nodiscard]] AlbumController* albums() const { return mAlbums; }
+    [[nodiscard]] ControlPanel* controlPanel() const { return mControl; }
+    [[nodiscard]] NavigationPane* navigation() const;
     [[nodiscard]] SectionTreePanel* trees() const { return mTrees; }
     [[nodiscard]] TreeEditController* treeEdits() const { return mTreeEdits; }
-
-    // ---- The grid and the properties page, which the window places
-    [[nodiscard]] GridController* grid() const { return mGridController; }
+    [[nodiscard]] GridController* grid() const { return mGrid; }
     [[nodiscard]] PropertiesController* properties() const { return mProperties; }
-
     [[nodiscard]] TempListController* tempList() const { return mTempList; }
 
-    QAction* aExit;
-    QAction* aHelp;
-    QAction* aFullScreen;
-
-    QMenu* FileMenu;
-    QToolBar* ToolBar1;
-
-    QWidget* Content;      // the content area, moved whole into the full-screen window
-    QWidget* Panel8;       // the strip at the left edge that calls the floating control panel
-    QSplitter* Splitter1;  // control panel | grid and temporary list
-    NavigationPane* PageControl1;
-    QSplitter* Splitter3;   // grid above, temporary list below
-    QWidget* Panel1;        // the grid panel
-    QLabel* StartLogo;
-    QWidget* Panel66;  // the temporary-list panel
-    StatusBar* StatusBar1;
+    // The frame's parts, by the names tests and saved layouts know them.
+    [[nodiscard]] StatusBar* status() const { return mStatus; }
+    [[nodiscard]] QToolBar* toolBar() const { return mToolBar; }
+    // The content area, moved whole into the full-screen window.
+    [[nodiscard]] QWidget* content() const { return mContent; }
+    // The strip at the left edge that calls the floating control panel.
+    [[nodiscard]] QWidget* callStrip() const { return mCallStrip; }
+    // The control panel beside the grid and the temporary list.
+    [[nodiscard]] QSplitter* contentSplitter() const { return mContentSplitter; }
+    // The grid above, the temporary list below.
+    [[nodiscard]] QSplitter* gridAndList() const { return mGridAndList; }
+    [[nodiscard]] QWidget* gridPanel() const { return mGridPanel; }
 
 signals:
     // The password check failed; the program should leave its loop as soon as it runs.
@@ -151,34 +115,21 @@ protected:
     bool event(QEvent* e) override;
 
 private:
-    // Building the window.
-    void createCommands();
+    void createControllers();
     void createContent();
     void fillControlPanel();
-    void restoreBarLayout();
-    void saveBarLayout();
-
-    // The steps of FormCreate that are the window's own.
+    void createCommands();
     void requestTerminate();
-    void initBrowsingState();
-    void placeWindow();
+    // The display settings, in the order the window applies them.
     void readDisplaySettings();
-    void selectSectionTab();
+    // Only on an album switch: the window is already showing the previous album.
     void refreshView();
-
-    // The control panel.
-    void layOutGrid();
-
     void leaveFullScreen(bool showMain);
-    void FormClose();
-    void FormDestroy();
-    void showErrors(const QStringList& errors);
-
-    void createTreeEditing();
+    void closeAlbum();
 
     AppSession& mSession;
     Prompts& mPrompts;
-    QPointer<FullScreenWindow> mFullScreen;
+    StatusBar* mStatus = nullptr;
     TaskRunner* mTasks = nullptr;
     CatalogEvents* mEvents = nullptr;
     BrowseState* mBrowse = nullptr;
@@ -187,11 +138,19 @@ private:
     ImportController* mImport = nullptr;
     AlbumController* mAlbums = nullptr;
     ControlPanel* mControl = nullptr;
-    GridController* mGridController = nullptr;
+    GridController* mGrid = nullptr;
     PropertiesController* mProperties = nullptr;
     TempListController* mTempList = nullptr;
     SectionTreePanel* mTrees = nullptr;
     TreeEditController* mTreeEdits = nullptr;
+    QPointer<FullScreenWindow> mFullScreen;
+    QToolBar* mToolBar = nullptr;
+    QWidget* mContent = nullptr;
+    QWidget* mCallStrip = nullptr;
+    QSplitter* mContentSplitter = nullptr;
+    QSplitter* mGridAndList = nullptr;
+    QWidget* mGridPanel = nullptr;
+    QWidget* mTempPanel = nullptr;
     bool mTerminating = false;
     bool mWasShown = false;
 };

@@ -146,7 +146,7 @@ TEST_F(NamesWindow, NewNodesNamedInTheEditorTakeLinksAndShowThemNestedAndRenamed
     // With nesting on, Nature shows the pictures of Flowers.
     select(node("Nature"));
     ASSERT_TRUE(waitUntil([&] { return box() && box()->thumbCount() == 3; }));
-    EXPECT_EQ(w->StatusBar1->text(), "Selected: 3");
+    EXPECT_EQ(w->status()->text(), "Selected: 3");
 
     // A refused rename leaves the text; an accepted one renames the whole branch.
     editNode(node("Nature"), "  ");
@@ -220,8 +220,8 @@ TEST_F(NamesWindow, DeletingAFolderNodeAsksFirstAndEmptiesTheGrid) {
     edits()->deleteNode();
     EXPECT_EQ(childTexts(disc).size(), 0);
     EXPECT_EQ(view()->currentIndex(), root());
-    EXPECT_EQ(w->StatusBar1->text(), "Selected: 0");
-    EXPECT_EQ(w->StatusBar1->progressPanel()->total(), 0);
+    EXPECT_EQ(w->status()->text(), "Selected: 0");
+    EXPECT_EQ(w->status()->progressPanel()->total(), 0);
     Catalog disk;
     disk.openAlbum(f.album("Main"));
     EXPECT_EQ(disk.pictureTable().recordCount(), 0);

@@ -90,7 +90,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return w->isVisible() && box() && box()->thumbCount() > 0; }));
         ASSERT_NE(w->properties()->page(), nullptr);
         p = w->properties()->page();
-        w->PageControl1->setActivePage(NavigationPane::ImageProperties);
+        w->navigation()->setActivePage(NavigationPane::ImageProperties);
     }
     ThumbnailBox* box() const { return w->grid()->gridBox(); }
     ThumbnailWidget* thumbOf(int fileId) const {
@@ -213,7 +213,7 @@ TEST_F(Props, ChangedDateShowsInTheDateTreeAtOnce) {
     const QString month = childTexts(year).at(0);
     w->trees()->view()->setCurrentIndex(nodeAt(*w->trees(), "2005/" + month));  // June: every picture
     ASSERT_TRUE(box() && box()->thumbCount() == 12);
-    w->PageControl1->setActivePage(NavigationPane::ImageProperties);
+    w->navigation()->setActivePage(NavigationPane::ImageProperties);
     sendClick(thumbOf(500));
     p->dtpDate->setDate(QDate(2001, 2, 3));
     p->PostButton->click();
@@ -222,7 +222,7 @@ TEST_F(Props, ChangedDateShowsInTheDateTreeAtOnce) {
     EXPECT_EQ(childTexts(root), (QStringList{"2001", "2005"}));
     ASSERT_TRUE(w->trees()->view()->currentIndex().isValid());
     EXPECT_EQ(currentPath(*w->trees()), "2005/" + month);
-    EXPECT_EQ(w->PageControl1->activePage(), NavigationPane::ImageProperties);
+    EXPECT_EQ(w->navigation()->activePage(), NavigationPane::ImageProperties);
     EXPECT_EQ(onDisk(500).date, QDate(2001, 2, 3));
 }
 
@@ -230,7 +230,7 @@ TEST_F(Props, ChangedDateShowsInTheDateTreeAtOnce) {
 // table's cursor went since: here a new grid page moved it while the temporary list is active.
 TEST_F(Props, SaveWritesThePictureCurrentInTheActiveBox) {
     openWith(12, 5);
-    w->PageControl1->setActivePage(NavigationPane::Selection);
+    w->navigation()->setActivePage(NavigationPane::Selection);
     w->tempList()->showCommand()->trigger();
     sendClick(box()->thumbAt(4));
     w->tempList()->updateCommands();
@@ -241,7 +241,7 @@ TEST_F(Props, SaveWritesThePictureCurrentInTheActiveBox) {
     ASSERT_EQ(w->grid()->activeBox(), list);
     w->grid()->pageTabs()->setCurrentIndex(1);  // pictures 505 to 509
     ASSERT_EQ(box()->thumbAt(0)->fileId(), 505);
-    w->PageControl1->setActivePage(NavigationPane::ImageProperties);
+    w->navigation()->setActivePage(NavigationPane::ImageProperties);
     EXPECT_EQ(p->eSubject->text(), "subject 4");
     p->eSubject->setText("typed for 504");
     p->PostButton->click();
@@ -252,16 +252,16 @@ TEST_F(Props, SaveWritesThePictureCurrentInTheActiveBox) {
 // An empty selection leaves nothing to show: the page is disabled and cannot be opened.
 TEST_F(Props, PageIsDisabledWhileTheSelectionIsEmpty) {
     openWith(4);  // rates 0 to 3
-    EXPECT_TRUE(w->PageControl1->pageEnabled(NavigationPane::ImageProperties));
+    EXPECT_TRUE(w->navigation()->pageEnabled(NavigationPane::ImageProperties));
     w->grid()->rateCommand(4)->trigger();
-    ASSERT_EQ(w->StatusBar1->text(), "Selected: 0");
-    EXPECT_FALSE(w->PageControl1->pageEnabled(NavigationPane::ImageProperties));
-    w->PageControl1->setActivePage(NavigationPane::ImageProperties);
-    EXPECT_EQ(w->PageControl1->activePage(), NavigationPane::Selection);
+    ASSERT_EQ(w->status()->text(), "Selected: 0");
+    EXPECT_FALSE(w->navigation()->pageEnabled(NavigationPane::ImageProperties));
+    w->navigation()->setActivePage(NavigationPane::ImageProperties);
+    EXPECT_EQ(w->navigation()->activePage(), NavigationPane::Selection);
     w->grid()->rateCommand(0)->trigger();
-    EXPECT_TRUE(w->PageControl1->pageEnabled(NavigationPane::ImageProperties));
-    w->PageControl1->setActivePage(NavigationPane::ImageProperties);
-    EXPECT_EQ(w->PageControl1->activePage(), NavigationPane::ImageProperties);
+    EXPECT_TRUE(w->navigation()->pageEnabled(NavigationPane::ImageProperties));
+    w->navigation()->setActivePage(NavigationPane::ImageProperties);
+    EXPECT_EQ(w->navigation()->activePage(), NavigationPane::ImageProperties);
 }
 
 TEST_F(Props, RateShowsOnTheThumbnailAndIndexZeroSavesNull) {
@@ -307,7 +307,7 @@ TEST_F(Props, SavingAsPrivateUnderThePrivateFilterRemovesTheThumbnail) {
     openWith();
     w->grid()->privateFilterCommand()->trigger();
     ASSERT_TRUE(waitUntil([&] { return box() && box()->thumbCount() == 12; }));
-    w->PageControl1->setActivePage(NavigationPane::ImageProperties);
+    w->navigation()->setActivePage(NavigationPane::ImageProperties);
     sendClick(box()->thumbAt(3));
     p->cbPrivate->setChecked(true);
     EXPECT_TRUE(isBold(p->cbPrivate));
@@ -318,7 +318,7 @@ TEST_F(Props, SavingAsPrivateUnderThePrivateFilterRemovesTheThumbnail) {
     EXPECT_EQ(thumbOf(503), nullptr);
     ASSERT_NE(box()->currentThumb(), nullptr);
     EXPECT_EQ(box()->currentThumb()->fileId(), 500);
-    EXPECT_EQ(w->StatusBar1->text(), "Selected: 11");
+    EXPECT_EQ(w->status()->text(), "Selected: 11");
 }
 
 TEST_F(Props, SeveralSelectedShowClearedFieldsAndSaveOnlyTheMarkedOnes) {

@@ -227,16 +227,16 @@ TEST(Albums, SwitchClearsTheViewAndTheFilters) {
     EXPECT_FALSE(w.grid()->thumbClicked());
     EXPECT_EQ(w.grid()->pageTabs()->count(), 0);
     EXPECT_EQ(w.controlPanel()->titleLabel()->text(), "No selection");
-    EXPECT_FALSE(w.StatusBar1->text().startsWith("Selected: 2"));
-    EXPECT_FALSE(w.PageControl1->pageEnabled(NavigationPane::ImageProperties));
+    EXPECT_FALSE(w.status()->text().startsWith("Selected: 2"));
+    EXPECT_FALSE(w.navigation()->pageEnabled(NavigationPane::ImageProperties));
     EXPECT_FALSE(w.grid()->privateFilterCommand()->isChecked());
     EXPECT_TRUE(w.grid()->rateCommand(0)->isChecked());
     EXPECT_EQ(w.grid()->rateList()->currentIndex(), 0);
 
     w.switchAlbum("Main");  // every picture again: the filters did not come back
     ASSERT_TRUE(waitUntil([&] { return w.grid()->gridBox() && w.grid()->gridBox()->thumbCount() == 5; }));
-    EXPECT_EQ(w.StatusBar1->text(), "Selected: 5");
-    EXPECT_TRUE(w.PageControl1->pageEnabled(NavigationPane::ImageProperties));
+    EXPECT_EQ(w.status()->text(), "Selected: 5");
+    EXPECT_TRUE(w.navigation()->pageEnabled(NavigationPane::ImageProperties));
 }
 
 TEST(Albums, WrongPasswordOnSwitchEndsAndKeepsBothAlbums) {

@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
@@ -22,6 +23,7 @@
 #include "app/ui/controlpanel.h"
 #include "app/ui/fullscreenwindow.h"
 #include "app/ui/navigationpane.h"
+#include "app/ui/windowplacement.h"
 #include "browse/sectiontreemodel.h"
 #include "browse/ui/gridcontroller.h"
 #include "browse/ui/pagetabbar.h"
@@ -29,6 +31,7 @@
 #include "browse/ui/templistcontroller.h"
 #include "browse/ui/thumbnailbox.h"
 #include "common/platform/termsignals.h"
+#include "common/ui/commandregistry.h"
 #include "common/ui/statusbar.h"
 #include "import/ui/importcontroller.h"
 #include "support/windowfixture.h"
@@ -57,7 +60,7 @@ TEST(MainWindow, FirstStartCreatesMainAlbumAndAsksOnceShown) {
     EXPECT_EQ(QFileInfo(f.album("Main", "images.db")).size(), 0);
     EXPECT_EQ(w.windowTitle(), "Pelorin: Main");
     EXPECT_EQ(f.disk().readText("Basic", "DBVersion"), "1.1");
-    EXPECT_EQ(w.PageControl1->activePage(), NavigationPane::Selection);
+    EXPECT_EQ(w.navigation()->activePage(), NavigationPane::Selection);
     EXPECT_EQ(w.controlPanel()->titleLabel()->text(), "No selection");
     EXPECT_TRUE(f.prompts.messages.empty());
 
@@ -213,7 +216,7 @@ TEST(MainWindow, SaveDatabasesWritesEveryTableAndReportsFailures) {
     w.albums()->saveDatabases();
     for (const QString& t : kTableFiles)
         EXPECT_TRUE(QFileInfo(f.album("Main", t)).isFile()) << t.toStdString();
-    EXPECT_TRUE(w.StatusBar1->text().isEmpty());
+    EXPECT_TRUE(w.status()->text().isEmpty());
     EXPECT_TRUE(f.prompts.messages.empty());
 
     // A folder where a changed table's file should go: that table fails, the others are written.
@@ -231,7 +234,7 @@ TEST(MainWindow, SaveDatabasesWritesEveryTableAndReportsFailures) {
         if (t == "condata.db") continue;
         EXPECT_TRUE(QFileInfo(f.album("Main", t)).isFile()) << t.toStdString();
     }
-    EXPECT_TRUE(w.StatusBar1->text().isEmpty());
+    EXPECT_TRUE(w.status()->text().isEmpty());
 }
 
 // What a completed command changed is on disk before the program could crash.
@@ -286,26 +289,26 @@ TEST(MainWindow, FullScreenMovesTheContentAndBack) {
     MainWindow& w = f.open();
     w.createOtherWindows();
     w.show();
-    w.PageControl1->setActivePage(NavigationPane::Search);
-    w.aFullScreenExecute();
-    EXPECT_EQ(w.PageControl1->activePage(), NavigationPane::Selection);
+    w.navigation()->setActivePage(NavigationPane::Search);
+    w.toggleFullScreen();
+    EXPECT_EQ(w.navigation()->activePage(), NavigationPane::Selection);
     EXPECT_TRUE(w.fullScreenShowing());
-    EXPECT_EQ(w.Content->window(), w.fullScreenWindow());
+    EXPECT_EQ(w.content()->window(), w.fullScreenWindow());
     EXPECT_FALSE(w.isVisible());
     const Qt::WindowFlags flags = w.fullScreenWindow()->windowFlags();
     EXPECT_TRUE(flags & Qt::FramelessWindowHint);
     EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
 
-    w.aFullScreenExecute();
+    w.toggleFullScreen();
     EXPECT_FALSE(w.fullScreenShowing());
-    EXPECT_EQ(w.Content->window(), &w);
+    EXPECT_EQ(w.content()->window(), &w);
     EXPECT_TRUE(w.isVisible());
 
     // Closing while full screen brings the content home first.
-    w.aFullScreenExecute();
+    w.toggleFullScreen();
     w.close();
     EXPECT_FALSE(w.fullScreenShowing());
-    EXPECT_EQ(w.Content->window(), &w);
+    EXPECT_EQ(w.content()->window(), &w);
 }
 
 // Full screen moves the content into the backdrop: every shortcut of the window's commands works
@@ -320,7 +323,7 @@ TEST(MainWindow, FullScreenKeepsTheShortcutsAndRefillsTheGrid) {
     w.show();
     ASSERT_TRUE(waitUntil([&] { return w.grid()->gridBox() && w.grid()->gridBox()->thumbCount() == 5; }));
     w.grid()->pageTabs()->setCurrentIndex(1);
-    w.aFullScreenExecute();
+    w.toggleFullScreen();
     EXPECT_EQ(w.grid()->pageTabs()->currentIndex(), 0);
     FullScreenWindow* backdrop = w.fullScreenWindow();
     for (QAction* a : w.findChildren<QAction*>()) {
@@ -334,7 +337,7 @@ TEST(MainWindow, FullScreenKeepsTheShortcutsAndRefillsTheGrid) {
     EXPECT_TRUE(w.tempList()->showCommand()->isChecked());
 
     w.grid()->pageTabs()->setCurrentIndex(1);
-    w.aFullScreenExecute();
+    w.toggleFullScreen();
     EXPECT_FALSE(w.fullScreenShowing());
     EXPECT_EQ(w.grid()->pageTabs()->currentIndex(), 0);
 }
@@ -354,7 +357,7 @@ TEST(MainWindow, ActivationGivesTheGridTheKeyboard) {
     };
     activate();
     EXPECT_EQ(w.focusWidget(), w.grid()->gridBox());
-    w.SetStartLogo();
+    w.showStartLogo();
     activate();
     EXPECT_EQ(w.focusWidget(), w.trees()->view());
 }
@@ -383,7 +386,7 @@ TEST(MainWindow, SectionTabsFitAndThePaneKeepsItsWidth) {
     EXPECT_GT(w.trees()->view()->horizontalScrollBar()->maximum(), 0);
 
     const int wide = w.controlPanel()->width() + 90;
-    w.Splitter1->setSizes({wide, w.Splitter1->width() - wide});
+    w.contentSplitter()->setSizes({wide, w.contentSplitter()->width() - wide});
     ASSERT_EQ(w.controlPanel()->width(), wide);
     f.closeAndRelease();
     EXPECT_EQ(f.disk().readInt("Interface", "PanelWidth", 0), wide);
@@ -399,31 +402,31 @@ TEST(MainWindow, ClipButtonFloatsThePanelAndRemembers) {
     w.show();
     ASSERT_TRUE(w.controlPanel()->pinButton()->isChecked());
     EXPECT_EQ(w.controlPanel()->pinButton()->toolTip(), "Hide control panel");
-    EXPECT_EQ(w.controlPanel()->parentWidget(), w.Splitter1);
-    EXPECT_FALSE(w.Panel8->isVisible());
+    EXPECT_EQ(w.controlPanel()->parentWidget(), w.contentSplitter());
+    EXPECT_FALSE(w.callStrip()->isVisible());
 
     w.controlPanel()->pinButton()->click();
     EXPECT_FALSE(f.disk().readBool("Basic", "Clip", true));
-    EXPECT_TRUE(w.Panel8->isVisible());
-    EXPECT_EQ(w.controlPanel()->parentWidget(), w.Content);
+    EXPECT_TRUE(w.callStrip()->isVisible());
+    EXPECT_EQ(w.controlPanel()->parentWidget(), w.content());
     EXPECT_TRUE(w.controlPanel()->isVisible());
     EXPECT_EQ(w.controlPanel()->geometry().topLeft(), QPoint(0, 0));
-    EXPECT_EQ(w.controlPanel()->height(), w.Content->height());
+    EXPECT_EQ(w.controlPanel()->height(), w.content()->height());
 
     auto moveOver = [](QWidget* target, QPoint at) {
         QMouseEvent move(QEvent::MouseMove, at, target->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                          Qt::NoModifier);
         QCoreApplication::sendEvent(target, &move);
     };
-    moveOver(w.Panel1, QPoint(w.Panel1->width() / 2, 20));
+    moveOver(w.gridPanel(), QPoint(w.gridPanel()->width() / 2, 20));
     EXPECT_FALSE(w.controlPanel()->isVisible());
-    moveOver(w.Panel8, QPoint(2, 20));
+    moveOver(w.callStrip(), QPoint(2, 20));
     EXPECT_TRUE(w.controlPanel()->isVisible());
 
     w.controlPanel()->pinButton()->click();
     EXPECT_TRUE(f.disk().readBool("Basic", "Clip", false));
-    EXPECT_EQ(w.controlPanel()->parentWidget(), w.Splitter1);
-    moveOver(w.Panel1, QPoint(w.Panel1->width() / 2, 20));
+    EXPECT_EQ(w.controlPanel()->parentWidget(), w.contentSplitter());
+    moveOver(w.gridPanel(), QPoint(w.gridPanel()->width() / 2, 20));
     EXPECT_TRUE(w.controlPanel()->isVisible());  // docked panels stay
 
     // The stored state is applied at the next start.
@@ -431,7 +434,7 @@ TEST(MainWindow, ClipButtonFloatsThePanelAndRemembers) {
     f.closeAndRelease();
     MainWindow& again = f.open();
     EXPECT_FALSE(again.controlPanel()->pinButton()->isChecked());
-    EXPECT_EQ(again.controlPanel()->parentWidget(), again.Content);
+    EXPECT_EQ(again.controlPanel()->parentWidget(), again.content());
 }
 
 TEST(MainWindow, MousePressOnTheWindowShowsInTheStatusBar) {
@@ -439,14 +442,14 @@ TEST(MainWindow, MousePressOnTheWindowShowsInTheStatusBar) {
     MainWindow& w = f.open();
     w.show();
     const QPoint at(10, 10);
-    QMouseEvent press(QEvent::MouseButtonPress, at, w.Panel1->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(w.Panel1, &press);
-    EXPECT_EQ(w.StatusBar1->text(), "Mouse down...");
-    QMouseEvent release(QEvent::MouseButtonRelease, at, w.Panel1->mapToGlobal(at), Qt::LeftButton,
+    QMouseEvent press(QEvent::MouseButtonPress, at, w.gridPanel()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.gridPanel(), &press);
+    EXPECT_EQ(w.status()->text(), "Mouse down...");
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w.gridPanel()->mapToGlobal(at), Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w.Panel1, &release);
-    EXPECT_EQ(w.StatusBar1->text(), "Mouse up...");
+    QCoreApplication::sendEvent(w.gridPanel(), &release);
+    EXPECT_EQ(w.status()->text(), "Mouse up...");
 }
 
 // F1 opens the help file of the program folder when there is one, else the manual shipped with
@@ -475,7 +478,7 @@ TEST(MainWindow, HelpOpensTheHelpFileElseTheShippedManual) {
         w.shippedFileFolders = {f.home.file("nothing here"), f.home.file("shipped")};
         if (c.chm) f.home.write("_Help/pelorin.chm", "help");
         if (c.manual) f.home.write(QStringLiteral("shipped/") + kManualFileName, "<html></html>");
-        w.aHelp->trigger();
+        w.commands()->action("aHelp")->trigger();
         if (*c.opened == 0) {
             EXPECT_TRUE(opened.isEmpty());
         } else {
@@ -483,7 +486,7 @@ TEST(MainWindow, HelpOpensTheHelpFileElseTheShippedManual) {
             EXPECT_EQ(opened[0], QUrl::fromLocalFile(f.home.file(c.opened)));
         }
         EXPECT_EQ(QDir::currentPath(), f.home.path());  // the program folder is the working folder again
-        EXPECT_EQ(w.aHelp->shortcut(), QKeySequence(Qt::Key_F1));
+        EXPECT_EQ(w.commands()->action("aHelp")->shortcut(), QKeySequence(Qt::Key_F1));
     }
 }
 
@@ -531,36 +534,36 @@ TEST(MainWindow, MenusHoldOnlyWorkingCommands) {
     WindowFixture f;
     MainWindow& w = f.open();
     QStringList file;
-    for (QAction* a : w.FileMenu->actions()) file << (a->isSeparator() ? "-" : a->text());
+    for (QAction* a : w.commands()->menu({"&File"})->actions()) file << (a->isSeparator() ? "-" : a->text());
     EXPECT_EQ(file, QStringList({"Albums...", "-", "Add", "Save databases", "Exit"}));
     EXPECT_EQ(w.imports()->addCommand()->toolTip(), "Add new images");
     EXPECT_EQ(w.albums()->saveCommand()->toolTip(), "Save databases to hard disk");
-    EXPECT_EQ(w.aFullScreen->shortcut(), QKeySequence(Qt::Key_F11));
-    ASSERT_GE(w.ToolBar1->actions().size(), 5);
-    EXPECT_EQ(w.ToolBar1->actions()[0], w.imports()->addCommand());
-    EXPECT_TRUE(w.ToolBar1->actions()[1]->isSeparator());
-    EXPECT_EQ(w.ToolBar1->actions()[2], w.treeEdits()->deletePicturesCommand());
-    EXPECT_TRUE(w.ToolBar1->actions()[3]->isSeparator());
-    EXPECT_EQ(w.ToolBar1->actions()[4], w.albums()->saveCommand());
+    EXPECT_EQ(w.commands()->action("aFullScreen")->shortcut(), QKeySequence(Qt::Key_F11));
+    ASSERT_GE(w.toolBar()->actions().size(), 5);
+    EXPECT_EQ(w.toolBar()->actions()[0], w.imports()->addCommand());
+    EXPECT_TRUE(w.toolBar()->actions()[1]->isSeparator());
+    EXPECT_EQ(w.toolBar()->actions()[2], w.treeEdits()->deletePicturesCommand());
+    EXPECT_TRUE(w.toolBar()->actions()[3]->isSeparator());
+    EXPECT_EQ(w.toolBar()->actions()[4], w.albums()->saveCommand());
     QStringList rest;
-    for (QAction* a : w.ToolBar1->actions().mid(5)) rest << (a->isSeparator() ? "-" : a->objectName());
+    for (QAction* a : w.toolBar()->actions().mid(5)) rest << (a->isSeparator() ? "-" : a->objectName());
     EXPECT_EQ(rest, QStringList({"-", "aPrivateFilter", "RateFilterList", "-", "aShowTempList", "aThumbSimple", "aThumbInfo"}));
-    EXPECT_EQ(w.StatusBar1->progressPanel()->width(), 100);
+    EXPECT_EQ(w.status()->progressPanel()->width(), 100);
 }
 
 TEST(MainWindow, BarLayoutIsKeptInItsOwnFile) {
     WindowFixture f;
     MainWindow& w = f.open();
-    ASSERT_EQ(w.toolBarArea(w.ToolBar1), Qt::TopToolBarArea);
-    w.addToolBar(Qt::LeftToolBarArea, w.ToolBar1);
+    ASSERT_EQ(w.toolBarArea(w.toolBar()), Qt::TopToolBarArea);
+    w.addToolBar(Qt::LeftToolBarArea, w.toolBar());
     f.closeAndRelease();
     EXPECT_FALSE(f.disk().contains("Layout", "State"));  // not in the settings file
-    EXPECT_EQ(f.open().toolBarArea(f.form->ToolBar1), Qt::LeftToolBarArea);
+    EXPECT_EQ(f.open().toolBarArea(f.form->toolBar()), Qt::LeftToolBarArea);
     f.closeAndRelease();
 
     // A damaged layout file is ignored.
     f.home.write("peltb.ini", "[Layout]\nState=bm9uc2Vuc2U\n");
-    EXPECT_EQ(f.open().toolBarArea(f.form->ToolBar1), Qt::TopToolBarArea);
+    EXPECT_EQ(f.open().toolBarArea(f.form->toolBar()), Qt::TopToolBarArea);
 }
 
 TEST(MainWindow, StartLogoShowsWhenBlindModeAndFilePresent) {

@@ -80,8 +80,8 @@ protected:
     }
     // Runs the queued work (the disposal of replaced boxes) until only the shown box is left.
     int boxesInPanel() {
-        waitUntil([&] { return w->Panel1->findChildren<ThumbnailBox*>().size() == 1; }, 2000);
-        return static_cast<int>(w->Panel1->findChildren<ThumbnailBox*>().size());
+        waitUntil([&] { return w->gridPanel()->findChildren<ThumbnailBox*>().size() == 1; }, 2000);
+        return static_cast<int>(w->gridPanel()->findChildren<ThumbnailBox*>().size());
     }
 
     WindowFixture f;
@@ -92,7 +92,7 @@ TEST_F(Grid, PagesOfThirtyGiveThreeTabsAndFifteenOnTheLast) {
     openWith(false);
     EXPECT_EQ(w->controlPanel()->titleLabel()->text(), rootOf(*w->trees()).data().toString());
     EXPECT_EQ(tabTexts(), QStringList({"1-30", "31-60", "61-75"}));
-    EXPECT_EQ(w->StatusBar1->text(), "Selected: 75");
+    EXPECT_EQ(w->status()->text(), "Selected: 75");
     EXPECT_EQ(box()->objectName(), "ScrollBox1");
     ASSERT_EQ(box()->thumbCount(), 30);
     EXPECT_EQ(box()->thumbAt(0)->position(), 1);
@@ -197,8 +197,8 @@ TEST_F(Grid, PageDownShowsTheNextPageWithItsFirstSelectedButNotPastTheLast) {
 
 TEST_F(Grid, CardStyleRepagesAndKeepsTheCurrentPictureSelected) {
     openWith(true);
-    const int simpleSize = fitPage(w->Panel1->size(), 100, ThumbStyle::Simple).pageSize();
-    const int cardSize = fitPage(w->Panel1->size(), 100, ThumbStyle::Card).pageSize();
+    const int simpleSize = fitPage(w->gridPanel()->size(), 100, ThumbStyle::Simple).pageSize();
+    const int cardSize = fitPage(w->gridPanel()->size(), 100, ThumbStyle::Card).pageSize();
     ASSERT_NE(simpleSize, cardSize) << "the window gives both styles the same page size";
     // Fitting applies from the second selection on; the first keeps the last page size.
     w->trees()->showNode(rootOf(*w->trees()));
@@ -243,7 +243,8 @@ TEST_F(Grid, RateAndPrivateFiltersChangeTheCount) {
     for (const auto& s : steps) {
         s.command->trigger();
         const int n = expected(s.hidePrivate, s.rate);
-        EXPECT_EQ(w->StatusBar1->text(), QStringLiteral("Selected: %1").arg(n)) << s.command->text().toStdString();
+        EXPECT_EQ(w->status()->text(), QStringLiteral("Selected: %1").arg(n))
+            << s.command->text().toStdString();
         EXPECT_EQ(box()->total, n);
         EXPECT_EQ(tabTexts(), pageTabTexts(n, 30));
         EXPECT_EQ(w->grid()->rateList()->currentIndex(), s.rate);
@@ -251,7 +252,7 @@ TEST_F(Grid, RateAndPrivateFiltersChangeTheCount) {
     // The tool-bar list runs the command of its row.
     w->grid()->rateList()->activated(1);
     EXPECT_TRUE(w->grid()->rateCommand(1)->isChecked());
-    EXPECT_EQ(w->StatusBar1->text(), QStringLiteral("Selected: %1").arg(expected(false, 1)));
+    EXPECT_EQ(w->status()->text(), QStringLiteral("Selected: %1").arg(expected(false, 1)));
 }
 
 TEST_F(Grid, DamagedThumbnailShowsEmptyAndThePageGoesOn) {
@@ -300,14 +301,14 @@ TEST_F(Grid, DeleteUpdatesCountTabsAndBothBoxes) {
     EXPECT_EQ(tabTexts(), pageTabTexts(73, 30));
     EXPECT_EQ(w->grid()->pageTabs()->currentIndex(), 2);
     EXPECT_EQ(box()->total, 73);
-    EXPECT_EQ(w->StatusBar1->text(), "Selected: 73");
+    EXPECT_EQ(w->status()->text(), "Selected: 73");
     EXPECT_EQ(w->tempList()->box()->thumbCount(), 0);
     EXPECT_EQ(f.shell.catalog().pictureTable().recordCount(), 73);
 }
 
 TEST_F(Grid, StartLogoReleasesTheGrid) {
     openWith(false);
-    w->SetStartLogo();
+    w->showStartLogo();
     EXPECT_EQ(w->grid()->gridBox(), nullptr);
     EXPECT_EQ(w->grid()->pageTabs()->count(), 0);
     EXPECT_FALSE(w->grid()->thumbClicked());

@@ -141,7 +141,7 @@ TEST_F(TempList, HiddenAtStartWithItsCommandsInPlace) {
     EXPECT_EQ(w->tempList()->removeCommand()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
     EXPECT_EQ(w->tempList()->removeCommand()->toolTip(), "Remove selected images  from temporary list");
     EXPECT_EQ(w->menuBar()->actions().value(1)->menu()->actions().value(0), w->tempList()->showCommand());
-    const QList<QAction*> tools = w->ToolBar1->actions();
+    const QList<QAction*> tools = w->toolBar()->actions();
     EXPECT_EQ(tools.indexOf(w->tempList()->showCommand()) + 1,
               tools.indexOf(w->grid()->simpleStyleCommand()));
     const QList<QAction*> menu = w->grid()->thumbnailMenu()->actions();
@@ -160,13 +160,14 @@ TEST_F(TempList, SplitterToTheBottomUnchecksAndF3ShowsItAt160) {
     w->tempList()->showCommand()->trigger();
     EXPECT_TRUE(w->tempList()->showCommand()->isChecked());
     EXPECT_EQ(w->tempList()->panelHeight(), 160);
-    EXPECT_EQ(w->Panel66->height(), 160);
+    EXPECT_EQ(w->findChild<QWidget*>("Panel66")->height(), 160);
 
     // The user drags the handle below the splitter's bottom edge.
-    QSplitterHandle* handle = w->Splitter3->handle(1);
+    QSplitterHandle* handle = w->gridAndList()->handle(1);
     ASSERT_NE(handle, nullptr);
     const QPointF at(handle->width() / 2.0, handle->height() / 2.0);
-    const QPointF below = handle->mapFromGlobal(w->Splitter3->mapToGlobal(QPointF(at.x(), w->Splitter3->height() + 50)));
+    const QPointF below = handle->mapFromGlobal(
+        w->gridAndList()->mapToGlobal(QPointF(at.x(), w->gridAndList()->height() + 50)));
     QMouseEvent press(QEvent::MouseButtonPress, at, handle->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QApplication::sendEvent(handle, &press);
@@ -454,7 +455,7 @@ TEST_F(TempList, TreeViewNeverHandlesADropItself) {
 TEST_F(TempList, NewPageKeepsTheListActive) {
     openWithCount(40);
     w->tempList()->dropThumbs(grid()->thumbAt(0));
-    w->PageControl1->setActivePage(NavigationPane::ImageProperties);
+    w->navigation()->setActivePage(NavigationPane::ImageProperties);
     sendClick(list()->thumbAt(0));
     w->grid()->pageTabs()->setCurrentIndex(1);
     EXPECT_EQ(w->grid()->activeBox(), list());

@@ -24,6 +24,7 @@
 #include "browse/ui/sectiontreepanel.h"
 #include "browse/ui/thumbnailbox.h"
 #include "browse/ui/thumbnailwidget.h"
+#include "common/ui/commandregistry.h"
 #include "imaging/imageops.h"
 #include "import/ui/addimagesdialog.h"
 #include "import/ui/importcontroller.h"
@@ -101,7 +102,7 @@ ImportSeen importDisturbed(const QString& seed, const QString& bulk,
     if (!waitUntil([&] { return w.grid()->gridBox() && w.grid()->gridBox()->thumbCount() == 30; }))
         return out;
     sendClick(w.grid()->gridBox()->thumbAt(2));
-    w.PageControl1->setActivePage(NavigationPane::ImageProperties);
+    w.navigation()->setActivePage(NavigationPane::ImageProperties);
     w.properties()->page()->eSubject->setText("typed, not saved");
 
     bool done = false;
@@ -136,7 +137,7 @@ TEST(ImportGuard, NothingButStopActsWhileImagesAreAdded) {
         // As the user does it: clicks and keys.
         QTest::mouseClick(w.grid()->pageTabs(), Qt::LeftButton, Qt::NoModifier,
                           w.grid()->pageTabs()->tabRect(1).center());
-        QTest::mouseClick(w.ToolBar1->widgetForAction(w.grid()->privateFilterCommand()), Qt::LeftButton);
+        QTest::mouseClick(w.toolBar()->widgetForAction(w.grid()->privateFilterCommand()), Qt::LeftButton);
         QTest::mouseClick(w.properties()->page()->PostButton, Qt::LeftButton);
         QTest::keyClick(w.grid()->gridBox(), Qt::Key_Delete);
         QTest::keyClick(w.grid()->gridBox(), Qt::Key_PageDown);
@@ -155,7 +156,7 @@ TEST(ImportGuard, NothingButStopActsWhileImagesAreAdded) {
         w.imports()->addImages();
         w.treeEdits()->deletePicturesCommand()->trigger();
         w.treeEdits()->deletePictures();
-        w.aExit->trigger();
+        w.commands()->action("aExit")->trigger();
         w.close();  // asks to stop first; the scripted answer is "No"
     });
     ASSERT_TRUE(meddled.busyDuring);
