@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "app/appsession.h"
 #include "app/ui/mainwindow.h"
 #include "benchtime.h"
+#include "browse/sectiontreemodel.h"
 #include "browse/selection.h"
 #include "browse/ui/gridcontroller.h"
 #include "browse/ui/sectiontreepanel.h"
@@ -230,8 +232,19 @@ int main(int argc, char** argv) {
         SectionTreePanel& trees = *w.trees();
         trees.showSection(static_cast<int>(g.section));  // builds the section's tree, untimed
         QApplication::processEvents();
-        trees.selectNodeAgain(g.keys);
-        const QModelIndex node = trees.currentNode();
+        // The node whose range is the target's: of nested folders only the deepest one.
+        const SectionTreeModel& model = trees.model();
+        std::function<QModelIndex(const QModelIndex&)> find = [&](const QModelIndex& at) -> QModelIndex {
+            if (model.data(at, SectionTreeModel::RangeKeysRole).toStringList() == g.keys) return at;
+            for (int r = 0; r < model.rowCount(at); ++r)
+                if (QModelIndex found = find(model.index(r, 0, at)); found.isValid()) return found;
+            return {};
+        };
+        const QModelIndex node = g.keys.isEmpty() ? model.index(0, 0) : find(model.index(0, 0));
+        if (!node.isValid()) {
+            std::fprintf(stderr, "no node for the %s target\n", g.what);
+            return 1;
+        }
         // The anchor: the same page's stored thumbnails, read once, decoded in a loop.
         std::vector<QByteArray> blobs;
         {

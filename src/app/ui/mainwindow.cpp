@@ -3,9 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QSplitter>
@@ -13,16 +11,15 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "annotate/ui/propertiescontroller.h"
 #include "annotate/ui/treeeditcontroller.h"
 #include "app/appsession.h"
-#include "app/programfolder.h"
 #include "app/ui/albumcontroller.h"
 #include "app/ui/controlpanel.h"
 #include "app/ui/fullscreenwindow.h"
+#include "app/ui/helpcommand.h"
 #include "app/ui/logo.h"
 #include "app/ui/navigationpane.h"
 #include "app/ui/windowplacement.h"
@@ -48,11 +45,7 @@ constexpr int kDesignHeight = 596;
 }  // namespace
 
 MainWindow::MainWindow(AppSession& session, Prompts& prompts, QWidget* parent)
-    : QMainWindow(parent),
-      urlOpener(&QDesktopServices::openUrl),
-      shippedFileFolders(shippedFolders(QCoreApplication::applicationDirPath())),
-      mSession(session),
-      mPrompts(prompts) {
+    : QMainWindow(parent), mSession(session), mPrompts(prompts) {
     setObjectName(QStringLiteral("Form1"));
     setWindowIcon(logoIcon());
     setMinimumSize(400, 450);
@@ -103,6 +96,7 @@ void MainWindow::createControllers() {
     mImport = new ImportController(*mContext, this);
     mAlbums = new AlbumController(*mContext, mSession, *mImport, this);
     mAlbums->switchTo = [this](const QString& name) { switchAlbum(name); };
+    mHelp = new HelpCommand(*mContext, mSession, this);
     mGridPanel = new QWidget(this);  // placed with the content
     mGrid = new GridController(*mContext, mGridPanel, this);
     connect(mGrid, &GridController::filtersChanged, this, [this] { mTrees->showCurrentNode(); });
@@ -143,11 +137,6 @@ void MainWindow::createContent() {
     mGridAndList->setObjectName(QStringLiteral("Splitter3"));
     mContentSplitter->addWidget(mGridAndList);
     mContentSplitter->setStretchFactor(1, 1);
-    mGridPanel->setObjectName(QStringLiteral("Panel1"));
-    mGridPanel->setAutoFillBackground(true);
-    QPalette white = mGridPanel->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    mGridPanel->setPalette(white);
     mGridAndList->addWidget(mGridPanel);
     mTempPanel = new QWidget(mGridAndList);
     mTempPanel->setObjectName(QStringLiteral("Panel66"));
@@ -209,12 +198,6 @@ void MainWindow::createCommands() {
                     .icon = style()->standardIcon(QStyle::SP_TitleBarMaxButton),
                     .menus = {{{QStringLiteral("&View")}, 0, 40}}},
                    [this] { toggleFullScreen(); });
-    mCommands->add({.id = QStringLiteral("aHelp"),
-                    .caption = QStringLiteral("Help"),
-                    .shortcuts = {Qt::Key_F1},
-                    .icon = style()->standardIcon(QStyle::SP_DialogHelpButton),
-                    .menus = {{{QStringLiteral("&Help")}, 0, 0}}},
-                   [this] { showHelp(); });
     mCommands->buildMenus(menuBar());
     mToolBar = addToolBar(QStringLiteral("Tool bar"));
     mToolBar->setObjectName(QStringLiteral("ToolBar1"));  // the saved bar layout finds it by this name
@@ -331,22 +314,6 @@ void MainWindow::closeWhenIdle() {
         return;
     }
     mTasks->stopForClosing();
-}
-
-void MainWindow::showHelp() {
-    const QDir helpFolder(QDir(mSession.folder()).filePath(QStringLiteral("_Help")));
-    const QString help = helpFolder.filePath(QStringLiteral("pelorin.chm"));
-    if (QFileInfo(help).isFile()) {
-        // The viewer starts in the help folder, as help files expect.
-        QDir::setCurrent(helpFolder.path());
-        urlOpener(QUrl::fromLocalFile(help));
-        mSession.enterProgramFolder();
-        return;
-    }
-    // The manual belongs to this version of the program: it is opened where it ships, never
-    // copied into the program folder, where it would outlive an update.
-    const QString manual = findShippedFile(shippedFileFolders, QLatin1String(kManualFileName));
-    if (!manual.isEmpty()) urlOpener(QUrl::fromLocalFile(manual));
 }
 
 FullScreenWindow* MainWindow::fullScreenWindow() {

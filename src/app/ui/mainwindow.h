@@ -7,7 +7,6 @@
 
 class QSplitter;
 class QToolBar;
-class QUrl;
 
 namespace pelorin {
 
@@ -20,6 +19,7 @@ class CommandRegistry;
 class ControlPanel;
 class FullScreenWindow;
 class GridController;
+class HelpCommand;
 class ImportController;
 class NavigationPane;
 class Prompts;
@@ -66,20 +66,13 @@ public:
     void toggleFullScreen();
     [[nodiscard]] bool fullScreenShowing() const;
     FullScreenWindow* fullScreenWindow();
-    // "Help": the program folder's "_Help/pelorin.chm" when there is one, else the manual that
-    // ships with the program; nothing when neither is found.
-    void showHelp();
-    // Opens a file or link in the desktop's viewer (QDesktopServices::openUrl); tests record the
-    // request instead.
-    std::function<bool(const QUrl&)> urlOpener;
-    // Where the files shipped with the program are looked for (shippedFolders of the executable).
-    QStringList shippedFileFolders;
 
     // The shared state and services, and the features' controllers.
     [[nodiscard]] AppContext& context() { return *mContext; }
     [[nodiscard]] CommandRegistry* commands() const { return mCommands; }
     [[nodiscard]] ImportController* imports() const { return mImport; }
     [[nodiscard]] AlbumController* albums() const { return mAlbums; }
+    [[nodiscard]] HelpCommand* help() const { return mHelp; }
     [[nodiscard]] ControlPanel* controlPanel() const { return mControl; }
     [[nodiscard]] NavigationPane* navigation() const;
     [[nodiscard]] SectionTreePanel* trees() const { return mTrees; }
@@ -137,6 +130,7 @@ private:
     std::unique_ptr<AppContext> mContext;
     ImportController* mImport = nullptr;
     AlbumController* mAlbums = nullptr;
+    HelpCommand* mHelp = nullptr;
     ControlPanel* mControl = nullptr;
     GridController* mGrid = nullptr;
     PropertiesController* mProperties = nullptr;

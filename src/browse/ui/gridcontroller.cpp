@@ -210,6 +210,11 @@ QComboBox* GridController::makeRateList(QWidget* parent) {
 
 // The start logo and the page tabs; the grid box goes between them when the first page shows.
 void GridController::createPanel() {
+    mPanel->setObjectName(QStringLiteral("Panel1"));
+    mPanel->setAutoFillBackground(true);
+    QPalette white = mPanel->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    mPanel->setPalette(white);
     auto* layout = new QVBoxLayout(mPanel);
     layout->setContentsMargins(0, 0, 0, 0);
     mStartLogo = new QLabel(mPanel);

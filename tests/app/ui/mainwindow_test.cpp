@@ -22,6 +22,7 @@
 #include "app/ui/albumcontroller.h"
 #include "app/ui/controlpanel.h"
 #include "app/ui/fullscreenwindow.h"
+#include "app/ui/helpcommand.h"
 #include "app/ui/navigationpane.h"
 #include "app/ui/windowplacement.h"
 #include "browse/sectiontreemodel.h"
@@ -471,11 +472,11 @@ TEST(MainWindow, HelpOpensTheHelpFileElseTheShippedManual) {
         WindowFixture f;
         MainWindow& w = f.open();
         QList<QUrl> opened;
-        w.urlOpener = [&opened](const QUrl& url) {
+        w.help()->urlOpener = [&opened](const QUrl& url) {
             opened << url;
             return true;
         };
-        w.shippedFileFolders = {f.home.file("nothing here"), f.home.file("shipped")};
+        w.help()->shippedFileFolders = {f.home.file("nothing here"), f.home.file("shipped")};
         if (c.chm) f.home.write("_Help/pelorin.chm", "help");
         if (c.manual) f.home.write(QStringLiteral("shipped/") + kManualFileName, "<html></html>");
         w.commands()->action("aHelp")->trigger();
