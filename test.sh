@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and runs every test.
+# and runs every test. The benchmark programs are built too, so that they follow the code, but not run.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/setup.sh
 pelorin_install_missing
 
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELORIN_SANITIZE=ON -DPELORIN_BENCH=OFF >/dev/null
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELORIN_SANITIZE=ON -DPELORIN_BENCH=ON >/dev/null
 cmake --build build-test
 
 export QT_QPA_PLATFORM=offscreen
