@@ -41,12 +41,6 @@ constexpr qint64 kProgressRepaintMs = 100;
 const char* const kRateCaptions[] = {"Unfiltered", "Rated only", "2 and more",
                                      "3 and more", "4 and more", "5 only"};
 
-ThumbnailBox* boxOf(const QWidget* w) {
-    for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
-        if (auto* box = qobject_cast<ThumbnailBox*>(p)) return box;
-    return nullptr;
-}
-
 // Whether the table's current record is the thumbnail's picture.
 bool onPicture(Table& pictures, const ThumbnailWidget* thumb) {
     return pictures.recNo() > 0 && pictures.field(u"FileID").toInt() == thumb->fileId();
@@ -673,7 +667,7 @@ QList<int> GridController::selectedPictures() const {
 
 void GridController::activateThumbnail(ThumbnailWidget* thumb) {
     if (!mContext.mayAct()) return;
-    ThumbnailBox* box = boxOf(thumb);
+    ThumbnailBox* box = ThumbnailBox::of(thumb);
     if (!box) return;
     mThumbClicked = true;
     mActiveBox = box;

@@ -29,11 +29,6 @@ constexpr int kLabelLeft = 8;
 constexpr int kCaptionGap = 10;  // a caption label after the value before it
 constexpr int kValueGap = 5;     // a value label after its caption
 
-ThumbnailBox* boxOfThumb(const QWidget* w) {
-    for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
-        if (auto* box = qobject_cast<ThumbnailBox*>(p)) return box;
-    return nullptr;
-}
 }  // namespace
 
 TempListController::TempListController(AppContext& context, GridController& grid, QSplitter* gridAndList,
@@ -240,7 +235,7 @@ void TempListController::insertCurrent() {
 
 void TempListController::dropThumbs(ThumbnailWidget* dragged) {
     if (!mContext.mayAct() || !dragged) return;
-    ThumbnailBox* source = boxOfThumb(dragged);
+    ThumbnailBox* source = ThumbnailBox::of(dragged);
     std::vector<ThumbnailWidget*> adding;
     if (!source || source->selectedCount() < 2) {
         adding.push_back(dragged);

@@ -193,6 +193,12 @@ ThumbnailBox::ThumbnailBox(QWidget* parent) : QScrollArea(parent) {
     fitCanvas();
 }
 
+ThumbnailBox* ThumbnailBox::of(const QWidget* thumb) {
+    for (QWidget* p = thumb ? thumb->parentWidget() : nullptr; p; p = p->parentWidget())
+        if (auto* box = qobject_cast<ThumbnailBox*>(p)) return box;
+    return nullptr;
+}
+
 ThumbnailBox::~ThumbnailBox() = default;
 
 void ThumbnailBox::placeThumb(ThumbnailWidget* thumb, int index) {

@@ -26,6 +26,9 @@ public:
     explicit ThumbnailBox(QWidget* parent = nullptr);
     ~ThumbnailBox() override;
 
+    // The box a thumbnail sits in; nullptr for one in no box.
+    static ThumbnailBox* of(const QWidget* thumb);
+
     // placeThumb: places the thumbnail by its index on the page, parents it to the box,
     // connects its signals and shows it. Stores the column count of this placing.
     void placeThumb(ThumbnailWidget* thumb, int index);

@@ -9,20 +9,12 @@
 
 namespace pelorin {
 
-namespace {
-ThumbnailBox* boxOfThumb(const QWidget* w) {
-    for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
-        if (auto* box = qobject_cast<ThumbnailBox*>(p)) return box;
-    return nullptr;
-}
-}  // namespace
-
 QObject* ThumbnailDrag::sourceOf(QObject* source) const {
     return source == this ? static_cast<QObject*>(mDragged.data()) : source;
 }
 
 QPixmap ThumbnailDrag::dragImage(ThumbnailWidget* thumb) {
-    const ThumbnailBox* box = boxOfThumb(thumb);
+    const ThumbnailBox* box = ThumbnailBox::of(thumb);
     if (!thumb || !box) return {};
     return QPixmap::fromImage(drawDragImage(*thumb, box->selectedCount()));
 }
@@ -30,7 +22,7 @@ QPixmap ThumbnailDrag::dragImage(ThumbnailWidget* thumb) {
 void ThumbnailDrag::start(ThumbnailWidget* thumb, QPoint hotSpot) {
     if (!thumb) return;
     emit started();
-    const ThumbnailBox* box = boxOfThumb(thumb);
+    const ThumbnailBox* box = ThumbnailBox::of(thumb);
     // The click that ends the gesture must not undo a selection of several.
     if (box && box->selectedCount() > 1 && thumb->isSelected()) thumb->setDragging(true);
 

@@ -52,8 +52,10 @@ protected:
 
 TEST_F(GridControllerTest, PagesTheNodeAndPublishesItsFirstPicture) {
     QSignalSpy shown(grid.get(), &GridController::nodeShown);
+    QSignalSpy node(&ctx.browse, &BrowseState::nodeChanged);
     showAll();
     ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(node.size(), 1);
     EXPECT_EQ(shown[0][0].toInt(), 5);
     EXPECT_EQ(grid->pageTabs()->count(), 2);
     EXPECT_EQ(shownIds(), QList<int>({800, 801, 802}));
