@@ -103,7 +103,7 @@ ImportSeen importDisturbed(const QString& seed, const QString& bulk,
         return out;
     sendClick(w.grid()->gridBox()->thumbAt(2));
     w.navigation()->setActivePage(NavigationPane::ImageProperties);
-    w.properties()->page()->eSubject->setText("typed, not saved");
+    w.properties()->page()->subjectEdit()->setText("typed, not saved");
 
     bool done = false;
     QTimer poll;
@@ -138,7 +138,7 @@ TEST(ImportGuard, NothingButStopActsWhileImagesAreAdded) {
         QTest::mouseClick(w.grid()->pageTabs(), Qt::LeftButton, Qt::NoModifier,
                           w.grid()->pageTabs()->tabRect(1).center());
         QTest::mouseClick(w.toolBar()->widgetForAction(w.grid()->privateFilterCommand()), Qt::LeftButton);
-        QTest::mouseClick(w.properties()->page()->PostButton, Qt::LeftButton);
+        QTest::mouseClick(w.properties()->page()->saveButton(), Qt::LeftButton);
         QTest::keyClick(w.grid()->gridBox(), Qt::Key_Delete);
         QTest::keyClick(w.grid()->gridBox(), Qt::Key_PageDown);
         QTest::keyClick(&w, Qt::Key_F11);
@@ -151,7 +151,7 @@ TEST(ImportGuard, NothingButStopActsWhileImagesAreAdded) {
         w.grid()->privateFilterCommand()->trigger();
         w.grid()->rateCommand(5)->trigger();
         w.grid()->pageTabs()->setCurrentIndex(1);
-        w.properties()->page()->PostButton->click();
+        w.properties()->page()->saveButton()->click();
         w.imports()->addCommand()->trigger();
         w.imports()->addImages();
         w.treeEdits()->deletePicturesCommand()->trigger();
