@@ -51,8 +51,8 @@ void makePictures(const QString& folder, int count, int hueStep) {
 void addImages(MainWindow& w, const QString& folder) {
     AddImagesDialog* d = w.imports()->addImagesDialog();
     QTimer::singleShot(0, d, [d, folder] {
-        d->Edit1->setText(folder);
-        d->Button1->click();
+        d->folderEdit()->setText(folder);
+        d->startButton()->click();
     });
     w.imports()->addImages();
 }
@@ -109,7 +109,7 @@ ImportSeen importDisturbed(const QString& seed, const QString& bulk,
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         ImportProgressWindow* progress = w.imports()->progressWindow();
-        if (done || !progress->isVisible() || progress->ProcFilesLabel->text().toInt() < 100) return;
+        if (done || !progress->isVisible() || progress->processedCountLabel()->text().toInt() < 100) return;
         done = true;
         out.busyDuring = w.busy();
         meddle(w);
@@ -180,7 +180,7 @@ TEST(ImportGuard, ClosingStopsTheRunAndKeepsWhatWasImported) {
     bool asked = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (asked || w.imports()->progressWindow()->ProcFilesLabel->text().toInt() < 20) return;
+        if (asked || w.imports()->progressWindow()->processedCountLabel()->text().toInt() < 20) return;
         asked = true;
         f.prompts.answers.push_back(Prompts::Yes);
         w.close();
