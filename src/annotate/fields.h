@@ -39,11 +39,11 @@ inline const QDate kLastPictureDate(9999, 12, 31);
 struct FieldValues {
     QString subject;
     QString comment;
-    QDate date;  // dtpDate
-    QTime time;  // dtpTime; an invalid time counts as midnight
+    QDate date;  // the date edit
+    QTime time;  // the time edit; an invalid time counts as midnight
     bool isPrivate = false;
-    int rateIndex = 0;  // cbRate: 0 no rate, 1 to 5
-    int iconType = 0;   // cbIconType: 0 Default, 1 Fit whole image, 2 Full filled
+    int rateIndex = 0;  // the rate list: 0 no rate, 1 to 5
+    int iconType = 0;   // the thumbnail kind list: 0 Default, 1 Fit whole image, 2 Full filled
 };
 
 // The date part and the time part as one catalog date-time.

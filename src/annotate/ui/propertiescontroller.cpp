@@ -70,21 +70,22 @@ PropertiesController::PropertiesController(AppContext& context, QWidget* area,
     mPage = new PropertiesPage(area);
     layout->addWidget(mPage);
     PropertiesPage* p = mPage;
-    connect(p->dtpDate, &QDateEdit::dateChanged, this, [this] { fieldChanged(MarkDate); });
-    connect(p->dtpTime, &QTimeEdit::timeChanged, this, [this] { fieldChanged(MarkDate); });
-    connect(p->eSubject, &QLineEdit::textChanged, this, &PropertiesController::subjectEdited);
-    connect(p->mComment, &QPlainTextEdit::textChanged, this, &PropertiesController::commentEdited);
-    connect(p->cbPrivate, &QCheckBox::toggled, this, [this] { fieldChanged(MarkPrivate); });
-    connect(p->cbRate, &QComboBox::currentIndexChanged, this, &PropertiesController::rateEdited);
-    connect(p->cbIconType, &QComboBox::currentIndexChanged, this, [this] { fieldChanged(MarkIconType); });
-    connect(p->PostButton, &QPushButton::clicked, this, &PropertiesController::saveFields);
+    connect(p->dateEdit(), &QDateEdit::dateChanged, this, [this] { fieldChanged(MarkDate); });
+    connect(p->timeEdit(), &QTimeEdit::timeChanged, this, [this] { fieldChanged(MarkDate); });
+    connect(p->subjectEdit(), &QLineEdit::textChanged, this, &PropertiesController::subjectEdited);
+    connect(p->commentEdit(), &QPlainTextEdit::textChanged, this, &PropertiesController::commentEdited);
+    connect(p->privateCheck(), &QCheckBox::toggled, this, [this] { fieldChanged(MarkPrivate); });
+    connect(p->rateCombo(), &QComboBox::currentIndexChanged, this, &PropertiesController::rateEdited);
+    connect(p->iconTypeCombo(), &QComboBox::currentIndexChanged, this,
+            [this] { fieldChanged(MarkIconType); });
+    connect(p->saveButton(), &QPushButton::clicked, this, &PropertiesController::saveFields);
     connect(p, &PropertiesPage::defaultButtonPressed, this, [this] {
-        if (mPage->PostButton->isEnabled()) saveFields();
+        if (mPage->saveButton()->isEnabled()) saveFields();
     });
-    connect(p->CancelButton, &QPushButton::clicked, this, &PropertiesController::cancelEdits);
+    connect(p->cancelButton(), &QPushButton::clicked, this, &PropertiesController::cancelEdits);
     BrowseState& browse = mContext.browse;
-    connect(p->Button2, &QPushButton::clicked, &browse, [&browse] { browse.stepPicture(-1); });
-    connect(p->Button3, &QPushButton::clicked, &browse, [&browse] { browse.stepPicture(1); });
+    connect(p->previousButton(), &QPushButton::clicked, &browse, [&browse] { browse.stepPicture(-1); });
+    connect(p->nextButton(), &QPushButton::clicked, &browse, [&browse] { browse.stepPicture(1); });
     connect(&browse, &BrowseState::currentPictureChanged, this, &PropertiesController::showCurrentPicture);
     connect(&browse, &BrowseState::selectionChanged, this, [this] {
         if (showing() && mContext.browse.selectedPictures().size() > 1) loadFields(FieldsMode::Cleared);
@@ -123,49 +124,50 @@ void PropertiesController::showDriveAndExif(Table& pictures) {
     PropertiesPage* p = mPage;
     QPixmap blank(16, 16);
     blank.fill(Qt::transparent);
-    p->DriveImage->setPixmap(blank);
+    p->driveIcon()->setPixmap(blank);
     Table& drives = mContext.album.catalog().driveTable();
     const QString serial = pictures.field(u"Drive").toText();
     drives.setIndex(u"BySerial");
     QString letter;
     if (pictures.recNo() > 0 && !serial.isEmpty() && drives.findKey({Value(serial)})) {
         letter = drives.field(u"Letter").toText();
-        p->DriveLabel->setText(drives.field(u"VolumeName").toText() + QStringLiteral(" (") + letter +
-                               QStringLiteral(":)"));
+        p->driveLabel()->setText(drives.field(u"VolumeName").toText() + QStringLiteral(" (") + letter +
+                                 QStringLiteral(":)"));
         const int image = driveImage(drives.field(u"DriveType").toInt());
-        if (image >= 0) p->DriveImage->setPixmap(treeImage(image));
+        if (image >= 0) p->driveIcon()->setPixmap(treeImage(image));
     } else {
-        p->DriveLabel->setText(QStringLiteral("Undefined"));
+        p->driveLabel()->setText(QStringLiteral("Undefined"));
     }
     Volumes volumes;
     const QString path = picturePathText(volumes, serial, letter, pictures.field(u"Path").toText(),
                                          pictures.field(u"FileName").toText());
-    p->PathLabel->setText(path);
-    p->PathLabel->setToolTip(path);
-    p->SampleWidth->setText(groupedNumber(pictures.field(u"SampleWidth")));
-    p->SampleHeight->setText(groupedNumber(pictures.field(u"SampleHeight")));
-    p->RealWidth->setText(groupedNumber(pictures.field(u"RealWidth")));
-    p->RealHeight->setText(groupedNumber(pictures.field(u"RealHeight")));
-    p->Size->setText(groupedNumber(pictures.field(u"Size")));
-    p->RealSize->setText(groupedNumber(pictures.field(u"RealSize")));
+    p->pathLabel()->setText(path);
+    p->pathLabel()->setToolTip(path);
+    p->sampleWidthLabel()->setText(groupedNumber(pictures.field(u"SampleWidth")));
+    p->sampleHeightLabel()->setText(groupedNumber(pictures.field(u"SampleHeight")));
+    p->originalWidthLabel()->setText(groupedNumber(pictures.field(u"RealWidth")));
+    p->originalHeightLabel()->setText(groupedNumber(pictures.field(u"RealHeight")));
+    p->sampleSizeLabel()->setText(groupedNumber(pictures.field(u"Size")));
+    p->originalSizeLabel()->setText(groupedNumber(pictures.field(u"RealSize")));
 
     const QString none = QStringLiteral("None");
     const bool exif = pictures.field(u"EXIF_Exists").toBool();
-    p->Button1->setEnabled(exif);
+    p->fullExifButton()->setEnabled(exif);
     if (!exif) {
-        for (QLabel* l :
-             {p->lPhotoDate, p->lFlash, p->lISO, p->lAperture, p->lExposure, p->lFocalLength, p->lCamera})
+        for (QLabel* l : {p->photoDateLabel(), p->flashLabel(), p->isoLabel(), p->apertureLabel(),
+                          p->exposureLabel(), p->focalLengthLabel(), p->cameraLabel()})
             l->setText(none);
         return;
     }
     const double photoDate = pictures.field(u"EXIF_PhotoDate").toDateTime();
-    p->lPhotoDate->setText(photoDate > 0 ? dateAndTimeText(photoDate) : none);
-    p->lFlash->setText(pictures.field(u"EXIF_Flash").toBool() ? QStringLiteral("Yes") : QStringLiteral("No"));
-    p->lISO->setText(QString::number(pictures.field(u"EXIF_ISO").toInt()));
-    p->lAperture->setText(pictures.field(u"EXIF_FNumber").toText());
-    p->lExposure->setText(pictures.field(u"EXIF_Exposure").toText());
-    p->lFocalLength->setText(pictures.field(u"EXIF_FocalLength").toText());
-    p->lCamera->setText(pictures.field(u"EXIF_Model").toText());
+    p->photoDateLabel()->setText(photoDate > 0 ? dateAndTimeText(photoDate) : none);
+    p->flashLabel()->setText(pictures.field(u"EXIF_Flash").toBool() ? QStringLiteral("Yes")
+                                                                    : QStringLiteral("No"));
+    p->isoLabel()->setText(QString::number(pictures.field(u"EXIF_ISO").toInt()));
+    p->apertureLabel()->setText(pictures.field(u"EXIF_FNumber").toText());
+    p->exposureLabel()->setText(pictures.field(u"EXIF_Exposure").toText());
+    p->focalLengthLabel()->setText(pictures.field(u"EXIF_FocalLength").toText());
+    p->cameraLabel()->setText(pictures.field(u"EXIF_Model").toText());
 }
 
 void PropertiesController::showSample(Table& pictures) {
@@ -220,7 +222,7 @@ void PropertiesController::subjectEdited() {
     fieldChanged(MarkSubject);
     const int current = mContext.browse.currentPicture();
     if (current <= 0 || mContext.browse.selectedPictures().size() > 1) return;
-    const QString text = mPage->eSubject->text();
+    const QString text = mPage->subjectEdit()->text();
     mContext.browse.previewCaption(
         current, text.isEmpty() ? mContext.album.catalog().pictureTable().field(u"FileName").toText() : text);
 }
@@ -230,7 +232,7 @@ void PropertiesController::rateEdited() {
     if (!showing() || current <= 0) return;
     fieldChanged(MarkRate);
     if (mContext.browse.selectedPictures().size() != 1) return;
-    mContext.browse.previewRate(current, std::max(0, mPage->cbRate->currentIndex()));
+    mContext.browse.previewRate(current, std::max(0, mPage->rateCombo()->currentIndex()));
 }
 
 // ---- Save and Cancel

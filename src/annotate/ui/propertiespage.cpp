@@ -53,18 +53,18 @@ PropertiesPage::PropertiesPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("PropsPage"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(2, 2, 2, 2);
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setAlignment(Qt::AlignCenter);
-    Image1->setFixedHeight(kSampleHeight);
-    Image1->setMinimumWidth(1);
-    column->addWidget(Image1);
-    PropsTabs = new QTabWidget(this);
-    PropsTabs->setObjectName(QStringLiteral("PropsTabs"));
-    PropsTabs->addTab(makeFieldsTab(), QStringLiteral("Fields"));
-    PropsTabs->addTab(makePropertiesTab(), QStringLiteral("Properties"));
-    PropsTabs->addTab(makeExifTab(), QStringLiteral("EXIF"));
-    column->addWidget(PropsTabs, 1);
+    mSampleView = new QLabel(this);
+    mSampleView->setObjectName(QStringLiteral("Image1"));
+    mSampleView->setAlignment(Qt::AlignCenter);
+    mSampleView->setFixedHeight(kSampleHeight);
+    mSampleView->setMinimumWidth(1);
+    column->addWidget(mSampleView);
+    mTabs = new QTabWidget(this);
+    mTabs->setObjectName(QStringLiteral("PropsTabs"));
+    mTabs->addTab(makeFieldsTab(), QStringLiteral("Fields"));
+    mTabs->addTab(makePropertiesTab(), QStringLiteral("Properties"));
+    mTabs->addTab(makeExifTab(), QStringLiteral("EXIF"));
+    column->addWidget(mTabs, 1);
     clearMarks();
     setButtonsEnabled(false);
 }
@@ -75,79 +75,79 @@ QWidget* PropertiesPage::makeFieldsTab() {
     auto* column = new QVBoxLayout(tab);
     column->setContentsMargins(4, 4, 4, 4);
     column->setSpacing(2);
-    lDate = label(QStringLiteral("Date:"), tab, "lDate");
-    dtpDate = new QDateEdit(tab);
-    dtpDate->setObjectName(QStringLiteral("dtpDate"));
-    dtpDate->setCalendarPopup(true);
+    mDateCaption = label(QStringLiteral("Date:"), tab, "lDate");
+    mDateEdit = new QDateEdit(tab);
+    mDateEdit->setObjectName(QStringLiteral("dtpDate"));
+    mDateEdit->setCalendarPopup(true);
     // The locale's short date, with the year in full: a two-digit year would move dates of
     // other centuries into this one.
     QString format = QLocale().dateFormat(QLocale::ShortFormat);
     if (!format.contains(QLatin1String("yyyy"))) format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    dtpDate->setDisplayFormat(format);
-    dtpDate->setDateRange(kFirstPictureDate, kLastPictureDate);
-    dtpTime = new QTimeEdit(tab);
-    dtpTime->setObjectName(QStringLiteral("dtpTime"));
-    dtpTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    mDateEdit->setDisplayFormat(format);
+    mDateEdit->setDateRange(kFirstPictureDate, kLastPictureDate);
+    mTimeEdit = new QTimeEdit(tab);
+    mTimeEdit->setObjectName(QStringLiteral("dtpTime"));
+    mTimeEdit->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     auto* dateRow = new QHBoxLayout;
-    dateRow->addWidget(dtpDate, 3);
-    dateRow->addWidget(dtpTime, 2);
-    column->addWidget(lDate);
+    dateRow->addWidget(mDateEdit, 3);
+    dateRow->addWidget(mTimeEdit, 2);
+    column->addWidget(mDateCaption);
     column->addLayout(dateRow);
 
-    lSubject = label(QStringLiteral("Subject:"), tab, "lSubject");
-    eSubject = new QLineEdit(tab);
-    eSubject->setObjectName(QStringLiteral("eSubject"));
-    eSubject->setMaxLength(kSubjectMaxChars);
-    connect(eSubject, &QLineEdit::returnPressed, this, &PropertiesPage::defaultButtonPressed);
-    column->addWidget(lSubject);
-    column->addWidget(eSubject);
+    mSubjectCaption = label(QStringLiteral("Subject:"), tab, "lSubject");
+    mSubjectEdit = new QLineEdit(tab);
+    mSubjectEdit->setObjectName(QStringLiteral("eSubject"));
+    mSubjectEdit->setMaxLength(kSubjectMaxChars);
+    connect(mSubjectEdit, &QLineEdit::returnPressed, this, &PropertiesPage::defaultButtonPressed);
+    column->addWidget(mSubjectCaption);
+    column->addWidget(mSubjectEdit);
 
-    lComment = label(QStringLiteral("Comment:"), tab, "lComment");
-    mComment = new QPlainTextEdit(tab);
-    mComment->setObjectName(QStringLiteral("mComment"));
-    mComment->setTabChangesFocus(true);
+    mCommentCaption = label(QStringLiteral("Comment:"), tab, "lComment");
+    mCommentEdit = new QPlainTextEdit(tab);
+    mCommentEdit->setObjectName(QStringLiteral("mComment"));
+    mCommentEdit->setTabChangesFocus(true);
     // The field holds 256 characters; what goes beyond is taken back as it is typed.
-    connect(mComment, &QPlainTextEdit::textChanged, this, [this] {
-        const QString t = mComment->toPlainText();
-        if (t.size() > kCommentMaxChars) mComment->setPlainText(t.left(kCommentMaxChars));
+    connect(mCommentEdit, &QPlainTextEdit::textChanged, this, [this] {
+        const QString t = mCommentEdit->toPlainText();
+        if (t.size() > kCommentMaxChars) mCommentEdit->setPlainText(t.left(kCommentMaxChars));
     });
-    column->addWidget(lComment);
-    column->addWidget(mComment, 1);
+    column->addWidget(mCommentCaption);
+    column->addWidget(mCommentEdit, 1);
 
-    cbPrivate = new QCheckBox(QStringLiteral("Private"), tab);
-    cbPrivate->setObjectName(QStringLiteral("cbPrivate"));
-    column->addWidget(cbPrivate);
+    mPrivateCheck = new QCheckBox(QStringLiteral("Private"), tab);
+    mPrivateCheck->setObjectName(QStringLiteral("cbPrivate"));
+    column->addWidget(mPrivateCheck);
 
-    lRate = label(QStringLiteral("Rate:"), tab, "lRate");
-    cbRate = new QComboBox(tab);
-    cbRate->setObjectName(QStringLiteral("cbRate"));
-    cbRate->addItems({QString(), "1", "2", "3", "4", "5"});
-    column->addWidget(lRate);
-    column->addWidget(cbRate);
+    mRateCaption = label(QStringLiteral("Rate:"), tab, "lRate");
+    mRateCombo = new QComboBox(tab);
+    mRateCombo->setObjectName(QStringLiteral("cbRate"));
+    mRateCombo->addItems({QString(), "1", "2", "3", "4", "5"});
+    column->addWidget(mRateCaption);
+    column->addWidget(mRateCombo);
 
-    lIconType = label(QStringLiteral("Thumbnail kind:"), tab, "lIconType");
-    cbIconType = new QComboBox(tab);
-    cbIconType->setObjectName(QStringLiteral("cbIconType"));
-    cbIconType->addItems({"Default", "Fit whole image", "Full filled"});
-    column->addWidget(lIconType);
-    column->addWidget(cbIconType);
+    mIconTypeCaption = label(QStringLiteral("Thumbnail kind:"), tab, "lIconType");
+    mIconTypeCombo = new QComboBox(tab);
+    mIconTypeCombo->setObjectName(QStringLiteral("cbIconType"));
+    mIconTypeCombo->addItems({"Default", "Fit whole image", "Full filled"});
+    column->addWidget(mIconTypeCaption);
+    column->addWidget(mIconTypeCombo);
 
-    PostButton = new QPushButton(QStringLiteral("Save"), tab);
-    PostButton->setObjectName(QStringLiteral("PostButton"));
-    PostButton->setDefault(true);
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), tab);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    Button2 = new QPushButton(QStringLiteral("<"), tab);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->hide();
-    Button3 = new QPushButton(QStringLiteral(">"), tab);
-    Button3->setObjectName(QStringLiteral("Button3"));
-    Button3->hide();
+    mSaveButton = new QPushButton(QStringLiteral("Save"), tab);
+    mSaveButton->setObjectName(QStringLiteral("PostButton"));
+    mSaveButton->setDefault(true);
+    mCancelButton = new QPushButton(QStringLiteral("Cancel"), tab);
+    mCancelButton->setObjectName(QStringLiteral("CancelButton"));
+    mPreviousButton = new QPushButton(QStringLiteral("<"), tab);
+    mPreviousButton->setObjectName(QStringLiteral("Button2"));
+    mPreviousButton->hide();
+    mNextButton = new QPushButton(QStringLiteral(">"), tab);
+    mNextButton->setObjectName(QStringLiteral("Button3"));
+    mNextButton->hide();
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Button2);
-    buttons->addWidget(PostButton);
-    buttons->addWidget(CancelButton);
-    buttons->addWidget(Button3);
+    buttons->addWidget(mPreviousButton);
+    buttons->addWidget(mSaveButton);
+    buttons->addWidget(mCancelButton);
+    buttons->addWidget(mNextButton);
     column->addSpacing(4);
     column->addLayout(buttons);
     return tab;
@@ -163,19 +163,19 @@ QWidget* PropertiesPage::makePropertiesTab() {
     auto* lg = new QGridLayout(location);
     lg->setContentsMargins(4, 4, 4, 4);
     lg->setHorizontalSpacing(4);
-    DriveImage = new QLabel(location);
-    DriveImage->setObjectName(QStringLiteral("DriveImage"));
-    DriveImage->setFixedSize(16, 16);
-    DriveLabel = boldValue(location, "DriveLabel");
-    PathLabel = boldValue(location, "PathLabel");
-    PathLabel->setMinimumWidth(1);  // clipped, never widening the pane
+    mDriveIcon = new QLabel(location);
+    mDriveIcon->setObjectName(QStringLiteral("DriveImage"));
+    mDriveIcon->setFixedSize(16, 16);
+    mDriveLabel = boldValue(location, "DriveLabel");
+    mPathLabel = boldValue(location, "PathLabel");
+    mPathLabel->setMinimumWidth(1);  // clipped, never widening the pane
     lg->addWidget(label(QStringLiteral("Drive:"), location), 0, 0);
     auto* driveRow = new QHBoxLayout;
-    driveRow->addWidget(DriveImage);
-    driveRow->addWidget(DriveLabel, 1);
+    driveRow->addWidget(mDriveIcon);
+    driveRow->addWidget(mDriveLabel, 1);
     lg->addLayout(driveRow, 0, 1);
     lg->addWidget(label(QStringLiteral("Path:"), location), 1, 0);
-    lg->addWidget(PathLabel, 1, 1);
+    lg->addWidget(mPathLabel, 1, 1);
     lg->setColumnStretch(1, 1);
     column->addWidget(location);
 
@@ -185,28 +185,28 @@ QWidget* PropertiesPage::makePropertiesTab() {
     dg->setHorizontalSpacing(4);
     dg->addWidget(label(QStringLiteral("Width (px):"), dims), 0, 1, right);
     dg->addWidget(label(QStringLiteral("Height (px):"), dims), 0, 2, right);
-    SampleWidth = boldValue(dims, "SampleWidth", right);
-    SampleHeight = boldValue(dims, "SampleHeight", right);
-    RealWidth = boldValue(dims, "RealWidth", right);
-    RealHeight = boldValue(dims, "RealHeight", right);
+    mSampleWidthLabel = boldValue(dims, "SampleWidth", right);
+    mSampleHeightLabel = boldValue(dims, "SampleHeight", right);
+    mOriginalWidthLabel = boldValue(dims, "RealWidth", right);
+    mOriginalHeightLabel = boldValue(dims, "RealHeight", right);
     dg->addWidget(label(QStringLiteral("Sample:"), dims), 1, 0);
-    dg->addWidget(SampleWidth, 1, 1);
-    dg->addWidget(SampleHeight, 1, 2);
+    dg->addWidget(mSampleWidthLabel, 1, 1);
+    dg->addWidget(mSampleHeightLabel, 1, 2);
     dg->addWidget(label(QStringLiteral("Original:"), dims), 2, 0);
-    dg->addWidget(RealWidth, 2, 1);
-    dg->addWidget(RealHeight, 2, 2);
+    dg->addWidget(mOriginalWidthLabel, 2, 1);
+    dg->addWidget(mOriginalHeightLabel, 2, 2);
     column->addWidget(dims);
 
     auto* sizes = new QGroupBox(QStringLiteral(" Size (B) "), tab);
     auto* sg = new QGridLayout(sizes);
     sg->setContentsMargins(4, 4, 4, 4);
     sg->setHorizontalSpacing(4);
-    Size = boldValue(sizes, "Size", right);
-    RealSize = boldValue(sizes, "RealSize", right);
+    mSampleSizeLabel = boldValue(sizes, "Size", right);
+    mOriginalSizeLabel = boldValue(sizes, "RealSize", right);
     sg->addWidget(label(QStringLiteral("Sample:"), sizes), 0, 0);
-    sg->addWidget(Size, 0, 1);
+    sg->addWidget(mSampleSizeLabel, 0, 1);
     sg->addWidget(label(QStringLiteral("Original:"), sizes), 1, 0);
-    sg->addWidget(RealSize, 1, 1);
+    sg->addWidget(mOriginalSizeLabel, 1, 1);
     column->addWidget(sizes);
     column->addStretch(1);
     return tab;
@@ -216,9 +216,13 @@ QWidget* PropertiesPage::makeExifTab() {
     auto* tab = new QWidget(this);
     auto* grid = new QGridLayout(tab);
     const std::pair<const char*, QLabel**> rows[] = {
-        {"Photo date:", &lPhotoDate}, {"Flash:", &lFlash},       {"ISO:", &lISO},
-        {"Aperture:", &lAperture},    {"Exposure:", &lExposure}, {"Focal lenth:", &lFocalLength},
-        {"Camera:", &lCamera},
+        {"Photo date:", &mPhotoDateLabel},
+        {"Flash:", &mFlashLabel},
+        {"ISO:", &mIsoLabel},
+        {"Aperture:", &mApertureLabel},
+        {"Exposure:", &mExposureLabel},
+        {"Focal lenth:", &mFocalLengthLabel},
+        {"Camera:", &mCameraLabel},
     };
     static const char* const names[] = {"lPhotoDate", "lFlash",       "lISO",   "lAperture",
                                         "lExposure",  "lFocalLength", "lCamera"};
@@ -230,51 +234,51 @@ QWidget* PropertiesPage::makeExifTab() {
         grid->addWidget(*place, r, 1);
         ++r;
     }
-    Button1 = new QPushButton(QStringLiteral("Full EXIF info..."), tab);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setEnabled(false);
-    grid->addWidget(Button1, r, 0, 1, 2);
+    mFullExifButton = new QPushButton(QStringLiteral("Full EXIF info..."), tab);
+    mFullExifButton->setObjectName(QStringLiteral("Button1"));
+    mFullExifButton->setEnabled(false);
+    grid->addWidget(mFullExifButton, r, 0, 1, 2);
     grid->setRowStretch(r + 1, 1);
     grid->setColumnStretch(1, 1);
     return tab;
 }
 
 void PropertiesPage::setFieldValues(const FieldValues& v) {
-    eSubject->setText(v.subject);
-    mComment->setPlainText(v.comment);
-    dtpDate->setDate(v.date.isValid() ? v.date : QDate(1899, 12, 30));
-    dtpTime->setTime(v.time.isValid() ? v.time : QTime(0, 0));
-    cbPrivate->setChecked(v.isPrivate);
-    cbRate->setCurrentIndex(std::clamp(v.rateIndex, 0, 5));
-    cbIconType->setCurrentIndex(std::clamp(v.iconType, 0, 2));
+    mSubjectEdit->setText(v.subject);
+    mCommentEdit->setPlainText(v.comment);
+    mDateEdit->setDate(v.date.isValid() ? v.date : QDate(1899, 12, 30));
+    mTimeEdit->setTime(v.time.isValid() ? v.time : QTime(0, 0));
+    mPrivateCheck->setChecked(v.isPrivate);
+    mRateCombo->setCurrentIndex(std::clamp(v.rateIndex, 0, 5));
+    mIconTypeCombo->setCurrentIndex(std::clamp(v.iconType, 0, 2));
 }
 
 FieldValues PropertiesPage::fieldValues() const {
     FieldValues v;
-    v.subject = eSubject->text();
-    v.comment = mComment->toPlainText();
-    v.date = dtpDate->date();
-    v.time = dtpTime->time();
-    v.isPrivate = cbPrivate->isChecked();
-    v.rateIndex = std::max(0, cbRate->currentIndex());
-    v.iconType = std::max(0, cbIconType->currentIndex());
+    v.subject = mSubjectEdit->text();
+    v.comment = mCommentEdit->toPlainText();
+    v.date = mDateEdit->date();
+    v.time = mTimeEdit->time();
+    v.isPrivate = mPrivateCheck->isChecked();
+    v.rateIndex = std::max(0, mRateCombo->currentIndex());
+    v.iconType = std::max(0, mIconTypeCombo->currentIndex());
     return v;
 }
 
 QWidget* PropertiesPage::markedControl(FieldMark m) const {
     switch (m) {
         case MarkDate:
-            return dtpDate;
+            return mDateEdit;
         case MarkSubject:
-            return eSubject;
+            return mSubjectEdit;
         case MarkComment:
-            return mComment;
+            return mCommentEdit;
         case MarkPrivate:
-            return cbPrivate;
+            return mPrivateCheck;
         case MarkRate:
-            return cbRate;
+            return mRateCombo;
         case MarkIconType:
-            return cbIconType;
+            return mIconTypeCombo;
         default:
             return nullptr;
     }
@@ -287,22 +291,22 @@ void PropertiesPage::setMark(FieldMark m, bool on) {
     QWidget* caption = nullptr;
     switch (m) {
         case MarkDate:
-            caption = lDate;
+            caption = mDateCaption;
             break;
         case MarkSubject:
-            caption = lSubject;
+            caption = mSubjectCaption;
             break;
         case MarkComment:
-            caption = lComment;
+            caption = mCommentCaption;
             break;
         case MarkPrivate:
-            caption = cbPrivate;
+            caption = mPrivateCheck;
             break;  // its own caption
         case MarkRate:
-            caption = lRate;
+            caption = mRateCaption;
             break;
         case MarkIconType:
-            caption = lIconType;
+            caption = mIconTypeCaption;
             break;
         default:
             break;
@@ -328,8 +332,8 @@ void PropertiesPage::clearMarks() {
 }
 
 void PropertiesPage::setButtonsEnabled(bool on) {
-    PostButton->setEnabled(on);
-    CancelButton->setEnabled(on);
+    mSaveButton->setEnabled(on);
+    mCancelButton->setEnabled(on);
 }
 
 void PropertiesPage::setSample(const QImage& image) {
@@ -339,12 +343,12 @@ void PropertiesPage::setSample(const QImage& image) {
 
 void PropertiesPage::showSample() {
     if (mSample.isNull()) {
-        Image1->clear();
+        mSampleView->clear();
         return;
     }
-    const QSize room = Image1->contentsRect().size().boundedTo(mSample.size());
-    Image1->setPixmap(QPixmap::fromImage(mSample.scaled(room.isEmpty() ? mSample.size() : room,
-                                                        Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    const QSize room = mSampleView->contentsRect().size().boundedTo(mSample.size());
+    mSampleView->setPixmap(QPixmap::fromImage(mSample.scaled(room.isEmpty() ? mSample.size() : room,
+                                                             Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void PropertiesPage::resizeEvent(QResizeEvent* e) {

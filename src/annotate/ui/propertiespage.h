@@ -29,7 +29,7 @@ public:
     void setFieldValues(const FieldValues& v);
     [[nodiscard]] FieldValues fieldValues() const;
 
-    // The six editing controls, in the order of FieldMark's bits; the date pair is dtpDate.
+    // The six editing controls, in the order of FieldMark's bits; the date pair is dateEdit().
     [[nodiscard]] QWidget* markedControl(FieldMark m) const;
     void setMark(FieldMark m, bool on);
     [[nodiscard]] bool mark(FieldMark m) const;
@@ -42,44 +42,44 @@ public:
     void setSample(const QImage& image);
     [[nodiscard]] const QImage& sample() const { return mSample; }
 
-    QLabel* Image1;
-    QTabWidget* PropsTabs;
+    // The controls, for the controller to connect and fill and for tests to drive. Their object
+    // names are the ones the layouts and tests have always found them by.
     // "Fields"
-    QLabel* lDate;
-    QDateEdit* dtpDate;
-    QTimeEdit* dtpTime;
-    QLabel* lSubject;
-    QLineEdit* eSubject;
-    QLabel* lComment;
-    QPlainTextEdit* mComment;
-    QCheckBox* cbPrivate;
-    QLabel* lRate;
-    QComboBox* cbRate;
-    QLabel* lIconType;
-    QComboBox* cbIconType;
-    QPushButton* PostButton;
-    QPushButton* CancelButton;
-    QPushButton* Button2;  // "<", hidden
-    QPushButton* Button3;  // ">", hidden
+    [[nodiscard]] QLabel* dateCaption() const { return mDateCaption; }
+    [[nodiscard]] QDateEdit* dateEdit() const { return mDateEdit; }
+    [[nodiscard]] QTimeEdit* timeEdit() const { return mTimeEdit; }
+    [[nodiscard]] QLabel* subjectCaption() const { return mSubjectCaption; }
+    [[nodiscard]] QLineEdit* subjectEdit() const { return mSubjectEdit; }
+    [[nodiscard]] QLabel* commentCaption() const { return mCommentCaption; }
+    [[nodiscard]] QPlainTextEdit* commentEdit() const { return mCommentEdit; }
+    [[nodiscard]] QCheckBox* privateCheck() const { return mPrivateCheck; }
+    [[nodiscard]] QLabel* rateCaption() const { return mRateCaption; }
+    [[nodiscard]] QComboBox* rateCombo() const { return mRateCombo; }
+    [[nodiscard]] QLabel* iconTypeCaption() const { return mIconTypeCaption; }
+    [[nodiscard]] QComboBox* iconTypeCombo() const { return mIconTypeCombo; }
+    [[nodiscard]] QPushButton* saveButton() const { return mSaveButton; }
+    [[nodiscard]] QPushButton* cancelButton() const { return mCancelButton; }
+    [[nodiscard]] QPushButton* previousButton() const { return mPreviousButton; }
+    [[nodiscard]] QPushButton* nextButton() const { return mNextButton; }
     // "Properties"
-    QLabel* DriveImage;
-    QLabel* DriveLabel;
-    QLabel* PathLabel;
-    QLabel* SampleWidth;
-    QLabel* SampleHeight;
-    QLabel* RealWidth;
-    QLabel* RealHeight;
-    QLabel* Size;
-    QLabel* RealSize;
+    [[nodiscard]] QLabel* driveIcon() const { return mDriveIcon; }
+    [[nodiscard]] QLabel* driveLabel() const { return mDriveLabel; }
+    [[nodiscard]] QLabel* pathLabel() const { return mPathLabel; }
+    [[nodiscard]] QLabel* sampleWidthLabel() const { return mSampleWidthLabel; }
+    [[nodiscard]] QLabel* sampleHeightLabel() const { return mSampleHeightLabel; }
+    [[nodiscard]] QLabel* originalWidthLabel() const { return mOriginalWidthLabel; }
+    [[nodiscard]] QLabel* originalHeightLabel() const { return mOriginalHeightLabel; }
+    [[nodiscard]] QLabel* sampleSizeLabel() const { return mSampleSizeLabel; }
+    [[nodiscard]] QLabel* originalSizeLabel() const { return mOriginalSizeLabel; }
     // "EXIF"
-    QLabel* lPhotoDate;
-    QLabel* lFlash;
-    QLabel* lISO;
-    QLabel* lAperture;
-    QLabel* lExposure;
-    QLabel* lFocalLength;
-    QLabel* lCamera;
-    QPushButton* Button1;  // "Full EXIF info..."
+    [[nodiscard]] QLabel* photoDateLabel() const { return mPhotoDateLabel; }
+    [[nodiscard]] QLabel* flashLabel() const { return mFlashLabel; }
+    [[nodiscard]] QLabel* isoLabel() const { return mIsoLabel; }
+    [[nodiscard]] QLabel* apertureLabel() const { return mApertureLabel; }
+    [[nodiscard]] QLabel* exposureLabel() const { return mExposureLabel; }
+    [[nodiscard]] QLabel* focalLengthLabel() const { return mFocalLengthLabel; }
+    [[nodiscard]] QLabel* cameraLabel() const { return mCameraLabel; }
+    [[nodiscard]] QPushButton* fullExifButton() const { return mFullExifButton; }
 
 signals:
     // Enter in the subject saves, as the page's default button.
@@ -95,6 +95,44 @@ private:
     void showSample();
 
     QImage mSample;
+    QLabel* mSampleView;
+    QTabWidget* mTabs;
+    // "Fields"
+    QLabel* mDateCaption;
+    QDateEdit* mDateEdit;
+    QTimeEdit* mTimeEdit;
+    QLabel* mSubjectCaption;
+    QLineEdit* mSubjectEdit;
+    QLabel* mCommentCaption;
+    QPlainTextEdit* mCommentEdit;
+    QCheckBox* mPrivateCheck;  // its own caption
+    QLabel* mRateCaption;
+    QComboBox* mRateCombo;
+    QLabel* mIconTypeCaption;
+    QComboBox* mIconTypeCombo;
+    QPushButton* mSaveButton;
+    QPushButton* mCancelButton;
+    QPushButton* mPreviousButton;  // "<", hidden
+    QPushButton* mNextButton;      // ">", hidden
+    // "Properties"
+    QLabel* mDriveIcon;
+    QLabel* mDriveLabel;
+    QLabel* mPathLabel;
+    QLabel* mSampleWidthLabel;
+    QLabel* mSampleHeightLabel;
+    QLabel* mOriginalWidthLabel;
+    QLabel* mOriginalHeightLabel;
+    QLabel* mSampleSizeLabel;  // bytes
+    QLabel* mOriginalSizeLabel;
+    // "EXIF"
+    QLabel* mPhotoDateLabel;
+    QLabel* mFlashLabel;
+    QLabel* mIsoLabel;
+    QLabel* mApertureLabel;
+    QLabel* mExposureLabel;
+    QLabel* mFocalLengthLabel;
+    QLabel* mCameraLabel;
+    QPushButton* mFullExifButton;  // "Full EXIF info..."
 };
 
 // A number of the "Properties" tab in the display format "###,###": thousands grouped, nothing

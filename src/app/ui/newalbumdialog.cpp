@@ -32,10 +32,10 @@ public:
 NewAlbumDialog::NewAlbumDialog(Prompts& prompts, QWidget* parent) : QDialog(parent), mPrompts(prompts) {
     setObjectName(QStringLiteral("FNewAlbum"));
     setWindowTitle(QStringLiteral("New album"));
-    lName = new QLabel(QStringLiteral("Name for new album:"), this);
-    eName = new QLineEdit(this);
-    eName->setValidator(new AlbumNameValidator(eName));
-    lName->setBuddy(eName);
+    mNameCaption = new QLabel(QStringLiteral("Name for new album:"), this);
+    mNameEdit = new QLineEdit(this);
+    mNameEdit->setValidator(new AlbumNameValidator(mNameEdit));
+    mNameCaption->setBuddy(mNameEdit);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
@@ -43,19 +43,19 @@ NewAlbumDialog::NewAlbumDialog(Prompts& prompts, QWidget* parent) : QDialog(pare
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(lName);
-    layout->addWidget(eName);
+    layout->addWidget(mNameCaption);
+    layout->addWidget(mNameEdit);
     layout->addWidget(buttons);
     setMinimumWidth(300);
 }
 
 QString NewAlbumDialog::albumName() const {
-    return eName->text();
+    return mNameEdit->text();
 }
 
 void NewAlbumDialog::accept() {
-    if (!isAcceptableAlbumName(eName->text())) {
-        eName->setFocus();
+    if (!isAcceptableAlbumName(mNameEdit->text())) {
+        mNameEdit->setFocus();
         mPrompts.message(kTypeAlbumName, Prompts::Icon::Information, Prompts::Ok);
         return;
     }

@@ -24,11 +24,13 @@ public:
     // OK: refuses an empty name with a message and stays open.
     void accept() override;
 
-    QLabel* lName;
-    QLineEdit* eName;
+    [[nodiscard]] QLabel* nameCaption() const { return mNameCaption; }
+    [[nodiscard]] QLineEdit* nameEdit() const { return mNameEdit; }
 
 private:
     Prompts& mPrompts;
+    QLabel* mNameCaption;
+    QLineEdit* mNameEdit;
 };
 
 }  // namespace pelorin

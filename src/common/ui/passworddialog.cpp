@@ -34,10 +34,10 @@ void maskWithX(QLineEdit* edit) {
 PasswordDialog::PasswordDialog(const QString& caption, const QString& label, QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(caption);
-    lPassword = new QLabel(label, this);
-    ePassword = new QLineEdit(this);
-    maskWithX(ePassword);
-    lPassword->setBuddy(ePassword);
+    mPasswordCaption = new QLabel(label, this);
+    mPasswordEdit = new QLineEdit(this);
+    maskWithX(mPasswordEdit);
+    mPasswordCaption->setBuddy(mPasswordEdit);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
@@ -45,15 +45,15 @@ PasswordDialog::PasswordDialog(const QString& caption, const QString& label, QWi
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(lPassword);
-    layout->addWidget(ePassword);
+    layout->addWidget(mPasswordCaption);
+    layout->addWidget(mPasswordEdit);
     layout->addWidget(buttons);
     setMinimumWidth(300);
-    ePassword->setFocus();
+    mPasswordEdit->setFocus();
 }
 
 QString PasswordDialog::password() const {
-    return ePassword->text();
+    return mPasswordEdit->text();
 }
 
 }  // namespace pelorin

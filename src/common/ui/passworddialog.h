@@ -18,8 +18,12 @@ public:
 
     [[nodiscard]] QString password() const;
 
-    QLabel* lPassword;
-    QLineEdit* ePassword;
+    [[nodiscard]] QLabel* passwordCaption() const { return mPasswordCaption; }
+    [[nodiscard]] QLineEdit* passwordEdit() const { return mPasswordEdit; }
+
+private:
+    QLabel* mPasswordCaption;
+    QLineEdit* mPasswordEdit;
 };
 
 }  // namespace pelorin

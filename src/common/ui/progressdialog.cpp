@@ -18,57 +18,57 @@ ProgressDialog::ProgressDialog(StopRequest& stop, QWidget* parent) : QDialog(par
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
     auto* root = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
-    lCurrent = new QLabel(QStringLiteral("0"));
-    lMax = new QLabel(QStringLiteral("0"));
+    mPositionLabel = new QLabel(QStringLiteral("0"));
+    mMaximumLabel = new QLabel(QStringLiteral("0"));
     row->addWidget(new QLabel(QStringLiteral("Process image:")));
-    row->addWidget(lCurrent);
+    row->addWidget(mPositionLabel);
     row->addWidget(new QLabel(QStringLiteral("from ")));
-    row->addWidget(lMax);
+    row->addWidget(mMaximumLabel);
     row->addStretch();
     root->addLayout(row);
     auto* timeRow = new QHBoxLayout;
-    lTime = new QLabel(QStringLiteral("0:00:00"));
+    mRemainingLabel = new QLabel(QStringLiteral("0:00:00"));
     timeRow->addWidget(new QLabel(QStringLiteral("Remaining time:")));
-    timeRow->addWidget(lTime);
+    timeRow->addWidget(mRemainingLabel);
     timeRow->addStretch();
     root->addLayout(timeRow);
-    ProgressBar1 = new QProgressBar;
-    ProgressBar1->setTextVisible(false);
-    root->addWidget(ProgressBar1);
-    btStop = new QPushButton(QStringLiteral("Stop"));
+    mProgressBar = new QProgressBar;
+    mProgressBar->setTextVisible(false);
+    root->addWidget(mProgressBar);
+    mStopButton = new QPushButton(QStringLiteral("Stop"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(btStop);
+    buttons->addWidget(mStopButton);
     root->addLayout(buttons);
-    connect(btStop, &QPushButton::clicked, this, [this] { mStop.request(); });
+    connect(mStopButton, &QPushButton::clicked, this, [this] { mStop.request(); });
     setMinimumWidth(320);
 }
 
-void ProgressDialog::Start(const QString& caption, int maximum, bool canStop) {
-    SetMax(maximum);
-    SetPosition(0);
-    btStop->setEnabled(canStop);
+void ProgressDialog::start(const QString& caption, int maximum, bool canStop) {
+    setMaximum(maximum);
+    setPosition(0);
+    mStopButton->setEnabled(canStop);
     setWindowTitle(caption);
     mStart = QDateTime::currentDateTime();
-    lTime->setText(QStringLiteral("0:00:00"));
+    mRemainingLabel->setText(QStringLiteral("0:00:00"));
     show();
 }
 
-void ProgressDialog::SetMax(int n) {
+void ProgressDialog::setMaximum(int n) {
     mMax = n;
-    ProgressBar1->setRange(0, std::max(n, 1));
-    lMax->setNum(n);
+    mProgressBar->setRange(0, std::max(n, 1));
+    mMaximumLabel->setNum(n);
 }
 
-void ProgressDialog::SetPosition(int n) {
+void ProgressDialog::setPosition(int n) {
     mPosition = n;
-    ProgressBar1->setValue(std::clamp(n, 0, ProgressBar1->maximum()));
-    lCurrent->setNum(n);
+    mProgressBar->setValue(std::clamp(n, 0, mProgressBar->maximum()));
+    mPositionLabel->setNum(n);
     if (n > 0) {
         const qint64 elapsedMs = mStart.msecsTo(QDateTime::currentDateTime());
         const qint64 remainingMs = elapsedMs / n * std::max(0, mMax - n);
         const QTime t = QTime(0, 0).addMSecs(static_cast<int>(std::min<qint64>(remainingMs, 86399999)));
-        lTime->setText(QLocale().toString(t, QLocale::LongFormat));
+        mRemainingLabel->setText(QLocale().toString(t, QLocale::LongFormat));
     }
     QApplication::processEvents();
 }

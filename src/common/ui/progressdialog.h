@@ -18,18 +18,17 @@ class ProgressDialog : public QDialog {
 public:
     explicit ProgressDialog(StopRequest& stop, QWidget* parent = nullptr);
 
-    void Start(const QString& caption, int maximum, bool canStop);
-    void SetMax(int n);
-    void SetPosition(int n);
-
-    QLabel* lCurrent;
-    QLabel* lMax;
-    QLabel* lTime;
-    QProgressBar* ProgressBar1;
-    QPushButton* btStop;
+    void start(const QString& caption, int maximum, bool canStop);
+    void setMaximum(int n);
+    void setPosition(int n);
 
 private:
     StopRequest& mStop;
+    QLabel* mPositionLabel;
+    QLabel* mMaximumLabel;
+    QLabel* mRemainingLabel;
+    QProgressBar* mProgressBar;
+    QPushButton* mStopButton;
     QDateTime mStart;
     int mMax = 0;
     int mPosition = 0;

@@ -44,44 +44,32 @@ public:
     std::function<void(const AddImagesOptions&)> saveOptions;
 
     // Fills the controls from loadOptions, as each showing does.
-    void FormShow();
+    void resetToSavedOptions();
     [[nodiscard]] ImportRequest request() const;
     // The options the controls show.
     [[nodiscard]] AddImagesOptions options() const;
 
-    void Button1Click();  // "Start"
-    void Button3Click();  // "..."
-    void btSaveOptionsClick();
-    void btAddClick();
-    void btEditClick();
-    void btDeleteClick();
+    // Checks the folder and accepts.
+    void start();
+    void chooseFolder();
+    void saveShownOptions();
+    void addMask();
+    void editMask();
+    void deleteMask();
 
-    QTabWidget* PageControl1;
-    QLineEdit* Edit1;
-    QPushButton* Button3;
-    QRadioButton* rbSampleSizeLongSide;
-    QRadioButton* rbSampleSizeFixed;
-    QRadioButton* rbSampleSizeFlex;
-    QLineEdit* SizeEdit;
-    QLineEdit* eFixedWidth;
-    QLineEdit* eFixedHeight;
-    QLineEdit* eFlexWidth;
-    QLineEdit* eFlexHeight;
-    QComboBox* cbResample;
-    QSlider* TrackBar1;
-    QLabel* Label5;
-    QCheckBox* ReplacePathCheck;
-    QCheckBox* RescanImagesCheck;
-    QListWidget* clbProcessed;
-    QButtonGroup* rgAdditType;
-    QLineEdit* eAddExt;
-    QPushButton* btAdd;
-    QTreeWidget* lvExt;
-    QPushButton* btEdit;
-    QPushButton* btDelete;
-    QPushButton* Button1;
-    QPushButton* btSaveOptions;
-    QPushButton* Button2;
+    // The controls the tests drive.
+    [[nodiscard]] QLineEdit* folderEdit() const { return mFolderEdit; }
+    [[nodiscard]] QRadioButton* longSideRadio() const { return mLongSideRadio; }
+    [[nodiscard]] QRadioButton* flexSizeRadio() const { return mFlexSizeRadio; }
+    [[nodiscard]] QLineEdit* longSideEdit() const { return mLongSideEdit; }
+    [[nodiscard]] QComboBox* resampleCombo() const { return mResampleCombo; }
+    [[nodiscard]] QSlider* qualitySlider() const { return mQualitySlider; }
+    [[nodiscard]] QLabel* qualityLabel() const { return mQualityLabel; }
+    [[nodiscard]] QCheckBox* replacePathCheck() const { return mReplacePathCheck; }
+    [[nodiscard]] QListWidget* processedList() const { return mProcessedList; }
+    [[nodiscard]] QLineEdit* maskEdit() const { return mMaskEdit; }
+    [[nodiscard]] QTreeWidget* maskList() const { return mMaskList; }
+    [[nodiscard]] QPushButton* startButton() const { return mStartButton; }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -93,6 +81,35 @@ private:
     [[nodiscard]] QStringList maskRows() const;
 
     Prompts& mPrompts;
+    QTabWidget* mTabs;
+    // "Basic"
+    QLineEdit* mFolderEdit;
+    QPushButton* mChooseFolderButton;  // "..."
+    QRadioButton* mLongSideRadio;
+    QRadioButton* mFixedSizeRadio;
+    QRadioButton* mFlexSizeRadio;  // "Keep square as for"
+    QLineEdit* mLongSideEdit;
+    QLineEdit* mFixedWidthEdit;
+    QLineEdit* mFixedHeightEdit;
+    QLineEdit* mFlexWidthEdit;
+    QLineEdit* mFlexHeightEdit;
+    QComboBox* mResampleCombo;
+    QSlider* mQualitySlider;
+    QLabel* mQualityLabel;  // the slider's value, read back as the quality
+    QCheckBox* mReplacePathCheck;
+    QCheckBox* mRescanImagesCheck;
+    // "Processed images"
+    QListWidget* mProcessedList;
+    // "Additional files"
+    QButtonGroup* mAdditTypeGroup;  // ids are AdditType values
+    QLineEdit* mMaskEdit;
+    QPushButton* mAddMaskButton;
+    QTreeWidget* mMaskList;
+    QPushButton* mEditMaskButton;
+    QPushButton* mDeleteMaskButton;
+    QPushButton* mStartButton;
+    QPushButton* mSaveOptionsButton;
+    QPushButton* mCancelButton;
 };
 
 // The desktop's name for the type of files a mask names, or "Undefined".

@@ -31,68 +31,68 @@ ImportProgressWindow::ImportProgressWindow(StopRequest& stop, QWidget* parent)
                    Qt::MSWindowsFixedSizeDialogHint);
     auto* root = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
-    NumFilesLabel = new QLabel(QStringLiteral("0"));
-    ProcFilesLabel = new QLabel(QStringLiteral("0"));
-    lTime = new QLabel(QStringLiteral("00:00:00"));
+    mFileCountLabel = new QLabel(QStringLiteral("0"));
+    mProcessedCountLabel = new QLabel(QStringLiteral("0"));
+    mRemainingLabel = new QLabel(QStringLiteral("00:00:00"));
     grid->addWidget(new QLabel(QStringLiteral("Number of files:")), 0, 0);
-    grid->addWidget(NumFilesLabel, 0, 1);
+    grid->addWidget(mFileCountLabel, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Processed files:")), 1, 0);
-    grid->addWidget(ProcFilesLabel, 1, 1);
+    grid->addWidget(mProcessedCountLabel, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("Remaining time:")), 2, 0);
-    grid->addWidget(lTime, 2, 1);
+    grid->addWidget(mRemainingLabel, 2, 1);
     grid->setColumnStretch(1, 1);
     root->addLayout(grid);
-    ProgressBar1 = new QProgressBar;
-    ProgressBar1->setTextVisible(false);
-    root->addWidget(ProgressBar1);
-    Memo1 = new QPlainTextEdit;
-    Memo1->setReadOnly(true);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo1->setMinimumHeight(160);
-    root->addWidget(Memo1);
-    pShots = new SampleStrip;
-    pShots->setMinimumWidth(5 * 80 + 5);
-    root->addWidget(pShots);
-    Button1 = new QPushButton(QStringLiteral("Stop"));
+    mProgressBar = new QProgressBar;
+    mProgressBar->setTextVisible(false);
+    root->addWidget(mProgressBar);
+    mLogView = new QPlainTextEdit;
+    mLogView->setReadOnly(true);
+    mLogView->setLineWrapMode(QPlainTextEdit::NoWrap);
+    mLogView->setMinimumHeight(160);
+    root->addWidget(mLogView);
+    mSampleStrip = new SampleStrip;
+    mSampleStrip->setMinimumWidth(5 * 80 + 5);
+    root->addWidget(mSampleStrip);
+    mStopButton = new QPushButton(QStringLiteral("Stop"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(Button1);
+    buttons->addWidget(mStopButton);
     root->addLayout(buttons);
-    connect(Button1, &QPushButton::clicked, this, [this] { mStop.request(); });
+    connect(mStopButton, &QPushButton::clicked, this, [this] { mStop.request(); });
     resize(560, 480);
 }
 
 void ImportProgressWindow::clear() {
-    Memo1->clear();
-    ProgressBar1->setValue(0);
-    NumFilesLabel->setText(QStringLiteral("0"));
-    ProcFilesLabel->setText(QStringLiteral("0"));
-    lTime->setText(QStringLiteral("00:00:00"));
-    pShots->clear();
+    mLogView->clear();
+    mProgressBar->setValue(0);
+    mFileCountLabel->setText(QStringLiteral("0"));
+    mProcessedCountLabel->setText(QStringLiteral("0"));
+    mRemainingLabel->setText(QStringLiteral("00:00:00"));
+    mSampleStrip->clear();
 }
 
 void ImportProgressWindow::setTotal(int files) {
-    NumFilesLabel->setNum(files);
-    ProgressBar1->setRange(0, std::max(files, 1));
-    ProgressBar1->setValue(0);
+    mFileCountLabel->setNum(files);
+    mProgressBar->setRange(0, std::max(files, 1));
+    mProgressBar->setValue(0);
 }
 
 void ImportProgressWindow::setProgress(int position, const QString& remaining) {
-    ProgressBar1->setValue(std::min(position, ProgressBar1->maximum()));
-    ProcFilesLabel->setNum(position);
-    lTime->setText(remaining);
+    mProgressBar->setValue(std::min(position, mProgressBar->maximum()));
+    mProcessedCountLabel->setNum(position);
+    mRemainingLabel->setText(remaining);
 }
 
 void ImportProgressWindow::addLog(const QString& line) {
-    Memo1->appendPlainText(line);
+    mLogView->appendPlainText(line);
 }
 
 void ImportProgressWindow::addShot(const QImage& image, const QString& caption) {
-    pShots->addSample(image, caption);
+    mSampleStrip->addSample(image, caption);
 }
 
 int ImportProgressWindow::shotCount() const {
-    return pShots->shownCount();
+    return mSampleStrip->shownCount();
 }
 
 void ImportProgressWindow::closeEvent(QCloseEvent* e) {

@@ -30,13 +30,10 @@ public:
     void addShot(const QImage& image, const QString& caption);
     [[nodiscard]] int shotCount() const;
 
-    QLabel* NumFilesLabel;
-    QLabel* ProcFilesLabel;
-    QLabel* lTime;
-    QProgressBar* ProgressBar1;
-    QPlainTextEdit* Memo1;
-    SampleStrip* pShots;
-    QPushButton* Button1;
+    // What the tests read.
+    [[nodiscard]] QLabel* fileCountLabel() const { return mFileCountLabel; }
+    [[nodiscard]] QLabel* processedCountLabel() const { return mProcessedCountLabel; }
+    [[nodiscard]] QPlainTextEdit* logView() const { return mLogView; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -44,6 +41,13 @@ protected:
 
 private:
     StopRequest& mStop;
+    QLabel* mFileCountLabel;
+    QLabel* mProcessedCountLabel;
+    QLabel* mRemainingLabel;
+    QProgressBar* mProgressBar;
+    QPlainTextEdit* mLogView;
+    SampleStrip* mSampleStrip;
+    QPushButton* mStopButton;
 };
 
 // "hh:mm:ss" for a number of seconds.

@@ -57,34 +57,34 @@ protected:
 TEST_F(PropertiesControllerTest, ShowsTheCurrentPictureOnlyWhileThePageShows) {
     showing = false;
     choose({701});
-    EXPECT_TRUE(page->eSubject->text().isEmpty());  // a hidden page reads nothing
+    EXPECT_TRUE(page->subjectEdit()->text().isEmpty());  // a hidden page reads nothing
 
     showing = true;
     controller->pageShown();
-    EXPECT_EQ(page->eSubject->text(), "subject 1");
-    EXPECT_EQ(page->mComment->toPlainText(), "comment 1");
+    EXPECT_EQ(page->subjectEdit()->text(), "subject 1");
+    EXPECT_EQ(page->commentEdit()->toPlainText(), "comment 1");
     choose({702});
-    EXPECT_EQ(page->eSubject->text(), "subject 2");
-    EXPECT_FALSE(page->PostButton->isEnabled());
+    EXPECT_EQ(page->subjectEdit()->text(), "subject 2");
+    EXPECT_FALSE(page->saveButton()->isEnabled());
 }
 
 TEST_F(PropertiesControllerTest, TypingPreviewsAndSaveReportsTheSavedPicture) {
     choose({700});
     QSignalSpy captions(&ctx.browse, &BrowseState::captionPreviewed);
     QSignalSpy changed(&ctx.events, &CatalogEvents::picturesChanged);
-    page->eSubject->setText(QStringLiteral("harbour"));
+    page->subjectEdit()->setText(QStringLiteral("harbour"));
     ASSERT_EQ(captions.size(), 1);
     EXPECT_EQ(captions[0][0].toInt(), 700);
     EXPECT_EQ(captions[0][1].toString(), "harbour");
-    EXPECT_TRUE(page->PostButton->isEnabled());
+    EXPECT_TRUE(page->saveButton()->isEnabled());
 
-    page->PostButton->click();
+    page->saveButton()->click();
     EXPECT_EQ(onDisk(700).subject, "harbour");
     EXPECT_EQ(onDisk(701).subject, "subject 1");
     ASSERT_EQ(changed.size(), 1);
     EXPECT_EQ(changed[0][0].value<QList<int>>(), QList<int>({700}));
     EXPECT_FALSE(changed[0][1].toBool());  // no new kind: the thumbnails keep their pictures
-    EXPECT_FALSE(page->PostButton->isEnabled());
+    EXPECT_FALSE(page->saveButton()->isEnabled());
 }
 
 // Several selected: the page is cleared, and only the marked field reaches each picture.
@@ -92,10 +92,10 @@ TEST_F(PropertiesControllerTest, SaveOfSeveralWritesOnlyTheMarkedField) {
     choose({700});
     selected = {700, 702};
     ctx.browse.reportSelectionChanged();
-    EXPECT_TRUE(page->eSubject->text().isEmpty());
+    EXPECT_TRUE(page->subjectEdit()->text().isEmpty());
     QSignalSpy changed(&ctx.events, &CatalogEvents::picturesChanged);
-    page->cbPrivate->setChecked(true);
-    page->PostButton->click();
+    page->privateCheck()->setChecked(true);
+    page->saveButton()->click();
 
     for (int id : {700, 702}) {
         const FieldValues v = onDisk(id);
@@ -109,14 +109,14 @@ TEST_F(PropertiesControllerTest, SaveOfSeveralWritesOnlyTheMarkedField) {
 
 TEST_F(PropertiesControllerTest, CancelShowsTheStoredValuesAndTheArrowsAskToStep) {
     choose({701});
-    page->eSubject->setText(QStringLiteral("typed"));
-    page->CancelButton->click();
-    EXPECT_EQ(page->eSubject->text(), "subject 1");
-    EXPECT_FALSE(page->PostButton->isEnabled());
+    page->subjectEdit()->setText(QStringLiteral("typed"));
+    page->cancelButton()->click();
+    EXPECT_EQ(page->subjectEdit()->text(), "subject 1");
+    EXPECT_FALSE(page->saveButton()->isEnabled());
 
     QSignalSpy steps(&ctx.browse, &BrowseState::stepRequested);
-    page->Button2->click();
-    page->Button3->click();
+    page->previousButton()->click();
+    page->nextButton()->click();
     ASSERT_EQ(steps.size(), 2);
     EXPECT_EQ(steps[0][0].toInt(), -1);
     EXPECT_EQ(steps[1][0].toInt(), 1);

@@ -117,61 +117,61 @@ protected:
 TEST_F(Props, ClickLoadsTheRecordAndThePropertiesAndExifTabs) {
     openWith();
     sendClick(box()->thumbAt(1));
-    EXPECT_EQ(p->eSubject->text(), "subject 1");
-    EXPECT_EQ(p->mComment->toPlainText(), "comment 1");
-    EXPECT_EQ(p->dtpDate->date(), QDate(2005, 6, 13));
-    EXPECT_EQ(p->dtpTime->time(), QTime(10, 30));
-    EXPECT_EQ(p->cbRate->currentIndex(), 1);
-    EXPECT_EQ(p->cbIconType->currentIndex(), 0);
-    EXPECT_FALSE(p->PostButton->isEnabled());
-    EXPECT_FALSE(p->CancelButton->isEnabled());
+    EXPECT_EQ(p->subjectEdit()->text(), "subject 1");
+    EXPECT_EQ(p->commentEdit()->toPlainText(), "comment 1");
+    EXPECT_EQ(p->dateEdit()->date(), QDate(2005, 6, 13));
+    EXPECT_EQ(p->timeEdit()->time(), QTime(10, 30));
+    EXPECT_EQ(p->rateCombo()->currentIndex(), 1);
+    EXPECT_EQ(p->iconTypeCombo()->currentIndex(), 0);
+    EXPECT_FALSE(p->saveButton()->isEnabled());
+    EXPECT_FALSE(p->cancelButton()->isEnabled());
     EXPECT_EQ(p->marks(), 0u);
-    EXPECT_FALSE(isBold(p->lSubject));
+    EXPECT_FALSE(isBold(p->subjectCaption()));
     EXPECT_FALSE(p->sample().isNull());
 
-    EXPECT_EQ(p->DriveLabel->text(), "Holiday disc (D:)");
-    EXPECT_FALSE(p->DriveImage->pixmap().isNull());
+    EXPECT_EQ(p->driveLabel()->text(), "Holiday disc (D:)");
+    EXPECT_FALSE(p->driveIcon()->pixmap().isNull());
     // The disc is not in a drive: the catalog's letter form.
-    EXPECT_EQ(p->PathLabel->text(), "D:\\Photos\\pic001.jpg");
-    EXPECT_EQ(p->PathLabel->toolTip(), "D:\\Photos\\pic001.jpg");
-    EXPECT_EQ(p->RealWidth->text(), QLocale().toString(4000));
-    EXPECT_EQ(p->RealSize->text(), QLocale().toString(2500000));
+    EXPECT_EQ(p->pathLabel()->text(), "D:\\Photos\\pic001.jpg");
+    EXPECT_EQ(p->pathLabel()->toolTip(), "D:\\Photos\\pic001.jpg");
+    EXPECT_EQ(p->originalWidthLabel()->text(), QLocale().toString(4000));
+    EXPECT_EQ(p->originalSizeLabel()->text(), QLocale().toString(2500000));
     // EXIF present, photo date 0.
-    EXPECT_EQ(p->lPhotoDate->text(), "None");
-    EXPECT_EQ(p->lISO->text(), "200");
-    EXPECT_EQ(p->lFlash->text(), "Yes");
-    EXPECT_EQ(p->lCamera->text(), "Canon EOS");
-    EXPECT_TRUE(p->Button1->isEnabled());
+    EXPECT_EQ(p->photoDateLabel()->text(), "None");
+    EXPECT_EQ(p->isoLabel()->text(), "200");
+    EXPECT_EQ(p->flashLabel()->text(), "Yes");
+    EXPECT_EQ(p->cameraLabel()->text(), "Canon EOS");
+    EXPECT_TRUE(p->fullExifButton()->isEnabled());
 
     sendClick(box()->thumbAt(2));  // no EXIF
-    EXPECT_EQ(p->lISO->text(), "None");
-    EXPECT_EQ(p->lCamera->text(), "None");
-    EXPECT_FALSE(p->Button1->isEnabled());
-    EXPECT_EQ(p->cbRate->currentIndex(), 2);
+    EXPECT_EQ(p->isoLabel()->text(), "None");
+    EXPECT_EQ(p->cameraLabel()->text(), "None");
+    EXPECT_FALSE(p->fullExifButton()->isEnabled());
+    EXPECT_EQ(p->rateCombo()->currentIndex(), 2);
     sendClick(box()->thumbAt(0));  // no rate
-    EXPECT_EQ(p->cbRate->currentIndex(), 0);
+    EXPECT_EQ(p->rateCombo()->currentIndex(), 0);
 }
 
 TEST_F(Props, TypedSubjectShowsAtOnceAndSaveWritesTheFiles) {
     openWith();
     ThumbnailWidget* t = box()->thumbAt(4);
     sendClick(t);
-    p->eSubject->setText("O'Neil's \"harbour\"");
+    p->subjectEdit()->setText("O'Neil's \"harbour\"");
     EXPECT_EQ(t->info().caption, "O'Neil's \"harbour\"");
-    EXPECT_TRUE(isBold(p->lSubject));
-    EXPECT_FALSE(isBold(p->lComment));
-    EXPECT_TRUE(p->PostButton->isEnabled());
-    p->PostButton->click();
-    EXPECT_FALSE(p->PostButton->isEnabled());
-    EXPECT_TRUE(isBold(p->lSubject)) << "marks stay until the fields are loaded again";
+    EXPECT_TRUE(isBold(p->subjectCaption()));
+    EXPECT_FALSE(isBold(p->commentCaption()));
+    EXPECT_TRUE(p->saveButton()->isEnabled());
+    p->saveButton()->click();
+    EXPECT_FALSE(p->saveButton()->isEnabled());
+    EXPECT_TRUE(isBold(p->subjectCaption())) << "marks stay until the fields are loaded again";
     EXPECT_EQ(t->info().caption, "O'Neil's \"harbour\"");
     EXPECT_EQ(onDisk(504).subject, "O'Neil's \"harbour\"");
     EXPECT_EQ(onDisk(504).comment, "comment 4") << "the other fields keep their values";
 
     // An empty subject shows the file name, while typing and after saving.
-    p->eSubject->clear();
+    p->subjectEdit()->clear();
     EXPECT_EQ(t->info().caption, "pic004.jpg");
-    p->PostButton->click();
+    p->saveButton()->click();
     EXPECT_EQ(t->info().caption, "pic004.jpg");
     EXPECT_EQ(onDisk(504).subject, "");
 }
@@ -183,10 +183,10 @@ TEST_F(Props, ChangedDateRedatesTheLinksAndDropsTheDateTreeCache) {
         ASSERT_TRUE(cache.open(QIODevice::WriteOnly));
     }
     sendClick(box()->thumbAt(0));
-    p->dtpDate->setDate(QDate(2001, 2, 3));
-    p->dtpTime->setTime(QTime(4, 5, 6));
-    EXPECT_TRUE(isBold(p->lDate));
-    p->PostButton->click();
+    p->dateEdit()->setDate(QDate(2001, 2, 3));
+    p->timeEdit()->setTime(QTime(4, 5, 6));
+    EXPECT_TRUE(isBold(p->dateCaption()));
+    p->saveButton()->click();
     const FieldValues v = onDisk(500);
     EXPECT_EQ(v.date, QDate(2001, 2, 3));
     EXPECT_EQ(v.time, QTime(4, 5, 6));
@@ -215,8 +215,8 @@ TEST_F(Props, ChangedDateShowsInTheDateTreeAtOnce) {
     ASSERT_TRUE(box() && box()->thumbCount() == 12);
     w->navigation()->setActivePage(NavigationPane::ImageProperties);
     sendClick(thumbOf(500));
-    p->dtpDate->setDate(QDate(2001, 2, 3));
-    p->PostButton->click();
+    p->dateEdit()->setDate(QDate(2001, 2, 3));
+    p->saveButton()->click();
     root = rootOf(*w->trees());
     ASSERT_TRUE(root.isValid());
     EXPECT_EQ(childTexts(root), (QStringList{"2001", "2005"}));
@@ -242,9 +242,9 @@ TEST_F(Props, SaveWritesThePictureCurrentInTheActiveBox) {
     w->grid()->pageTabs()->setCurrentIndex(1);  // pictures 505 to 509
     ASSERT_EQ(box()->thumbAt(0)->fileId(), 505);
     w->navigation()->setActivePage(NavigationPane::ImageProperties);
-    EXPECT_EQ(p->eSubject->text(), "subject 4");
-    p->eSubject->setText("typed for 504");
-    p->PostButton->click();
+    EXPECT_EQ(p->subjectEdit()->text(), "subject 4");
+    p->subjectEdit()->setText("typed for 504");
+    p->saveButton()->click();
     EXPECT_EQ(onDisk(504).subject, "typed for 504");
     EXPECT_EQ(onDisk(505).subject, "subject 5");
 }
@@ -268,13 +268,13 @@ TEST_F(Props, RateShowsOnTheThumbnailAndIndexZeroSavesNull) {
     openWith();
     ThumbnailWidget* t = box()->thumbAt(2);
     sendClick(t);
-    p->cbRate->setCurrentIndex(5);
+    p->rateCombo()->setCurrentIndex(5);
     EXPECT_EQ(t->info().rate, 5);
-    EXPECT_TRUE(isBold(p->lRate));
-    p->PostButton->click();
+    EXPECT_TRUE(isBold(p->rateCaption()));
+    p->saveButton()->click();
     EXPECT_EQ(onDisk(502).rateIndex, 5);
-    p->cbRate->setCurrentIndex(0);
-    p->PostButton->click();
+    p->rateCombo()->setCurrentIndex(0);
+    p->saveButton()->click();
     onDisk(502);
     EXPECT_TRUE(diskRate.isNull());
     EXPECT_EQ(t->info().rate, 0);
@@ -285,9 +285,9 @@ TEST_F(Props, KindChangeRemakesTheStoredThumbnail) {
     ThumbnailWidget* t = box()->thumbAt(5);
     ASSERT_EQ(t->image().size(), QSize(100, 75));
     sendClick(t);
-    p->cbIconType->setCurrentIndex(2);  // Full filled
-    EXPECT_TRUE(isBold(p->lIconType));
-    p->PostButton->click();
+    p->iconTypeCombo()->setCurrentIndex(2);  // Full filled
+    EXPECT_TRUE(isBold(p->iconTypeCaption()));
+    p->saveButton()->click();
     EXPECT_EQ(t->image().size(), QSize(100, 100));
     Catalog c;
     ASSERT_TRUE(c.openAlbum(f.album("Main")).isEmpty());
@@ -309,9 +309,9 @@ TEST_F(Props, SavingAsPrivateUnderThePrivateFilterRemovesTheThumbnail) {
     ASSERT_TRUE(waitUntil([&] { return box() && box()->thumbCount() == 12; }));
     w->navigation()->setActivePage(NavigationPane::ImageProperties);
     sendClick(box()->thumbAt(3));
-    p->cbPrivate->setChecked(true);
-    EXPECT_TRUE(isBold(p->cbPrivate));
-    p->PostButton->click();
+    p->privateCheck()->setChecked(true);
+    EXPECT_TRUE(isBold(p->privateCheck()));
+    p->saveButton()->click();
     EXPECT_TRUE(onDisk(503).isPrivate);
     waitUntil([&] { return box() && box()->thumbCount() == 11; }, 2000);
     ASSERT_EQ(box()->thumbCount(), 11);
@@ -327,18 +327,18 @@ TEST_F(Props, SeveralSelectedShowClearedFieldsAndSaveOnlyTheMarkedOnes) {
     sendClick(box()->thumbAt(2), Qt::ControlModifier);
     sendClick(box()->thumbAt(4), Qt::ControlModifier);
     ASSERT_EQ(box()->selectedCount(), 3);
-    EXPECT_EQ(p->eSubject->text(), "");
-    EXPECT_EQ(p->mComment->toPlainText(), "");
-    EXPECT_EQ(p->dtpDate->date(), QDate(2005, 6, 16));  // the current picture's date
-    EXPECT_EQ(p->dtpTime->time(), QTime(0, 0));
-    EXPECT_FALSE(p->cbPrivate->isChecked());
-    EXPECT_EQ(p->cbRate->currentIndex(), 0);
-    EXPECT_EQ(p->cbIconType->currentIndex(), 0);
+    EXPECT_EQ(p->subjectEdit()->text(), "");
+    EXPECT_EQ(p->commentEdit()->toPlainText(), "");
+    EXPECT_EQ(p->dateEdit()->date(), QDate(2005, 6, 16));  // the current picture's date
+    EXPECT_EQ(p->timeEdit()->time(), QTime(0, 0));
+    EXPECT_FALSE(p->privateCheck()->isChecked());
+    EXPECT_EQ(p->rateCombo()->currentIndex(), 0);
+    EXPECT_EQ(p->iconTypeCombo()->currentIndex(), 0);
     EXPECT_EQ(p->marks(), 0u);
 
-    p->mComment->setPlainText("shared");
+    p->commentEdit()->setPlainText("shared");
     EXPECT_EQ(p->marks(), unsigned(MarkComment));
-    p->PostButton->click();
+    p->saveButton()->click();
     for (int id : {501, 502, 504}) {
         const FieldValues v = onDisk(id);
         EXPECT_EQ(v.comment, "shared") << id;
@@ -353,34 +353,34 @@ TEST_F(Props, SeveralSelectedShowClearedFieldsAndSaveOnlyTheMarkedOnes) {
 
     // Ctrl+A after a single click clears the fields again.
     sendClick(box()->thumbAt(6));
-    EXPECT_EQ(p->eSubject->text(), "subject 6");
+    EXPECT_EQ(p->subjectEdit()->text(), "subject 6");
     QKeyEvent ctrlA(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
     QApplication::sendEvent(box(), &ctrlA);
     ASSERT_EQ(box()->selectedCount(), 12);
-    EXPECT_EQ(p->eSubject->text(), "");
-    EXPECT_EQ(p->dtpTime->time(), QTime(0, 0));
+    EXPECT_EQ(p->subjectEdit()->text(), "");
+    EXPECT_EQ(p->timeEdit()->time(), QTime(0, 0));
     EXPECT_EQ(p->marks(), 0u);
-    EXPECT_FALSE(p->PostButton->isEnabled());
+    EXPECT_FALSE(p->saveButton()->isEnabled());
 }
 
 TEST_F(Props, CancelPutsTheStoredValuesBack) {
     openWith();
     ThumbnailWidget* t = box()->thumbAt(2);
     sendClick(t);
-    p->eSubject->setText("typed");
-    p->cbRate->setCurrentIndex(5);
-    p->cbIconType->setCurrentIndex(2);
+    p->subjectEdit()->setText("typed");
+    p->rateCombo()->setCurrentIndex(5);
+    p->iconTypeCombo()->setCurrentIndex(2);
     EXPECT_EQ(t->info().caption, "typed");
     EXPECT_EQ(t->info().rate, 5);
-    p->CancelButton->click();
-    EXPECT_EQ(p->eSubject->text(), "subject 2");
-    EXPECT_EQ(p->cbRate->currentIndex(), 2);
-    EXPECT_EQ(p->cbIconType->currentIndex(), 0);
+    p->cancelButton()->click();
+    EXPECT_EQ(p->subjectEdit()->text(), "subject 2");
+    EXPECT_EQ(p->rateCombo()->currentIndex(), 2);
+    EXPECT_EQ(p->iconTypeCombo()->currentIndex(), 0);
     EXPECT_EQ(t->info().caption, "subject 2");
     EXPECT_EQ(t->info().rate, 2);
     EXPECT_EQ(p->marks(), 0u);
-    EXPECT_FALSE(isBold(p->lRate));
-    EXPECT_FALSE(p->PostButton->isEnabled());
+    EXPECT_FALSE(isBold(p->rateCaption()));
+    EXPECT_FALSE(p->saveButton()->isEnabled());
     EXPECT_EQ(onDisk(502).subject, "subject 2");
 }
 
@@ -388,24 +388,24 @@ TEST_F(Props, NextAndPreviousTurnPagesAndStopAtTheEnds) {
     openWith(12, 5);  // pages 1-5, 6-10, 11-12
     ASSERT_EQ(w->grid()->pageTabs()->count(), 3);
     sendClick(box()->thumbAt(4));
-    p->Button3->click();  // past the last of page 1
+    p->nextButton()->click();  // past the last of page 1
     EXPECT_EQ(w->grid()->pageTabs()->currentIndex(), 1);
     ASSERT_NE(box()->currentThumb(), nullptr);
     EXPECT_EQ(box()->currentThumb()->fileId(), 505);
-    p->Button2->click();  // back before the first of page 2
+    p->previousButton()->click();  // back before the first of page 2
     EXPECT_EQ(w->grid()->pageTabs()->currentIndex(), 0);
     ASSERT_NE(box()->currentThumb(), nullptr);
     EXPECT_EQ(box()->currentThumb()->fileId(), 504);
-    EXPECT_EQ(p->eSubject->text(), "subject 4");
+    EXPECT_EQ(p->subjectEdit()->text(), "subject 4");
 
     sendClick(box()->thumbAt(0));
-    p->Button2->click();  // the first of the first page
+    p->previousButton()->click();  // the first of the first page
     EXPECT_EQ(w->grid()->pageTabs()->currentIndex(), 0);
     EXPECT_EQ(box()->currentThumb()->fileId(), 500);
 
     w->grid()->pageTabs()->setCurrentIndex(2);
     sendClick(box()->thumbAt(1));
-    p->Button3->click();  // the last of the last page
+    p->nextButton()->click();  // the last of the last page
     EXPECT_EQ(w->grid()->pageTabs()->currentIndex(), 2);
     EXPECT_EQ(box()->currentThumb()->fileId(), 511);
 }

@@ -87,22 +87,22 @@ TEST(Albums, NewAlbumNameDropsForbiddenCharacters) {
     ScriptedPrompts prompts;
     NewAlbumDialog dlg(prompts);
     EXPECT_EQ(dlg.windowTitle(), "New album");
-    EXPECT_EQ(dlg.lName->text(), "Name for new album:");
+    EXPECT_EQ(dlg.nameCaption()->text(), "Name for new album:");
     const std::pair<const char*, const char*> typed[] = {{"a:b?c", "abc"},
                                                          {"\"*/:<>?\\|", ""},
                                                          {"Tom & Jerry's  2024", "Tom & Jerry's  2024"},
                                                          {"x/y\\z", "xyz"}};
     for (auto [in, out] : typed) {
-        dlg.eName->clear();
-        dlg.eName->insert(QString::fromUtf8(in));  // as typed: through the edit's input path
-        EXPECT_EQ(dlg.eName->text(), QString::fromUtf8(out)) << in;
+        dlg.nameEdit()->clear();
+        dlg.nameEdit()->insert(QString::fromUtf8(in));  // as typed: through the edit's input path
+        EXPECT_EQ(dlg.nameEdit()->text(), QString::fromUtf8(out)) << in;
     }
-    dlg.eName->setText("ab");
-    dlg.eName->setCursorPosition(1);
+    dlg.nameEdit()->setText("ab");
+    dlg.nameEdit()->setCursorPosition(1);
     QApplication::clipboard()->setText("<x|y>");
-    dlg.eName->paste();
-    EXPECT_EQ(dlg.eName->text(), "axyb");
-    EXPECT_EQ(dlg.eName->cursorPosition(), 3);
+    dlg.nameEdit()->paste();
+    EXPECT_EQ(dlg.nameEdit()->text(), "axyb");
+    EXPECT_EQ(dlg.nameEdit()->cursorPosition(), 3);
 }
 
 TEST(Albums, NewAlbumRefusesAnEmptyName) {
@@ -111,7 +111,7 @@ TEST(Albums, NewAlbumRefusesAnEmptyName) {
         ScriptedPrompts prompts;
         NewAlbumDialog dlg(prompts);
         dlg.show();
-        dlg.eName->setText(name);
+        dlg.nameEdit()->setText(name);
         dlg.accept();
         EXPECT_TRUE(dlg.isVisible());
         EXPECT_NE(dlg.result(), QDialog::Accepted);
@@ -125,7 +125,7 @@ TEST(Albums, NewAlbumRefusesAnEmptyName) {
 // Accepts the New album dialog with `name` as soon as it runs.
 void answerNewAlbum(MainWindow& w, const QString& name) {
     QTimer::singleShot(0, &w, [&w, name] {
-        w.albums()->newAlbumDialog()->eName->setText(name);
+        w.albums()->newAlbumDialog()->nameEdit()->setText(name);
         w.albums()->newAlbumDialog()->accept();
     });
     w.albums()->createNewAlbum();
@@ -160,7 +160,7 @@ TEST(Albums, SwitchWritesThePreviousAlbumFirst) {
     EXPECT_EQ(cats.recordCount(), 1);
     EXPECT_EQ(QDir(f.home.file("Albums")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
               QStringList({"Family", "Main"}));
-    EXPECT_EQ(w.albums()->newAlbumDialog()->eName->text(), "Main");
+    EXPECT_EQ(w.albums()->newAlbumDialog()->nameEdit()->text(), "Main");
 
     // Cancel changes nothing.
     QTimer::singleShot(0, &w, [&w] { w.albums()->newAlbumDialog()->reject(); });

@@ -159,11 +159,11 @@ TEST(Startup, QtPromptsDefaultNoMakesEnterAnswerNo) {
 TEST(Startup, PasswordPromptMasksWithXAndReturnsTheText) {
     PasswordDialog dlg("Pelorin password protection", "Enter password:");
     EXPECT_EQ(dlg.windowTitle(), "Pelorin password protection");
-    EXPECT_EQ(dlg.lPassword->text(), "Enter password:");
-    EXPECT_EQ(dlg.ePassword->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(
-        dlg.ePassword->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, dlg.ePassword),
-        'X');
+    EXPECT_EQ(dlg.passwordCaption()->text(), "Enter password:");
+    EXPECT_EQ(dlg.passwordEdit()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(dlg.passwordEdit()->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr,
+                                                     dlg.passwordEdit()),
+              'X');
 
     QtPrompts prompts;
     const std::pair<bool, std::optional<QString>> cases[] = {{true, QString(" my secret ")},
@@ -174,7 +174,7 @@ TEST(Startup, PasswordPromptMasksWithXAndReturnsTheText) {
             auto* d = qobject_cast<PasswordDialog*>(w);
             ASSERT_NE(d, nullptr);
             caption = d->windowTitle();
-            d->ePassword->setText(" my secret ");
+            d->passwordEdit()->setText(" my secret ");
             QStringList defaults;
             for (QPushButton* b : d->findChildren<QPushButton*>())
                 if (b->isDefault()) defaults << b->text();

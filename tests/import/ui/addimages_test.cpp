@@ -38,12 +38,12 @@ TEST(AddImages, StartChecksThePathFirst) {
     WindowFixture f;
     MainWindow& w = f.open();
     AddImagesDialog* d = w.imports()->addImagesDialog();
-    d->FormShow();
-    EXPECT_FALSE(d->Button1->isEnabled());
-    d->Button1Click();
-    d->Edit1->setText(f.home.file("nowhere"));
-    EXPECT_TRUE(d->Button1->isEnabled());
-    d->Button1Click();
+    d->resetToSavedOptions();
+    EXPECT_FALSE(d->startButton()->isEnabled());
+    d->start();
+    d->folderEdit()->setText(f.home.file("nowhere"));
+    EXPECT_TRUE(d->startButton()->isEnabled());
+    d->start();
     EXPECT_EQ(f.prompts.texts(), QStringList({"Please, fill the path field", "This path does not exists"}));
     EXPECT_EQ(d->result(), QDialog::Rejected);
 }
@@ -61,22 +61,23 @@ TEST(AddImages, DialogShowsAndSavesTheOptions) {
                                                    {5, "Simple (fastest)"}};
     for (const auto& [code, shown] : filters) {
         f.shell.settings().write(keys::SampleResample, code);
-        d->FormShow();
-        EXPECT_EQ(d->cbResample->currentText(), shown) << code;
+        d->resetToSavedOptions();
+        EXPECT_EQ(d->resampleCombo()->currentText(), shown) << code;
     }
-    EXPECT_TRUE(d->rbSampleSizeFlex->isChecked());
-    EXPECT_EQ(d->Label5->text(), "70");
-    EXPECT_TRUE(d->ReplacePathCheck->isChecked());
-    for (int i = 0; i < d->clbProcessed->count(); ++i) EXPECT_EQ(d->clbProcessed->item(i)->checkState(), Qt::Checked);
+    EXPECT_TRUE(d->flexSizeRadio()->isChecked());
+    EXPECT_EQ(d->qualityLabel()->text(), "70");
+    EXPECT_TRUE(d->replacePathCheck()->isChecked());
+    for (int i = 0; i < d->processedList()->count(); ++i)
+        EXPECT_EQ(d->processedList()->item(i)->checkState(), Qt::Checked);
 
-    d->rbSampleSizeLongSide->setChecked(true);
-    d->SizeEdit->setText("800");
-    d->cbResample->setCurrentIndex(6);
-    d->TrackBar1->setValue(90);
-    d->clbProcessed->item(1)->setCheckState(Qt::Unchecked);
-    d->eAddExt->setText("*.txt");
-    d->btAddClick();
-    d->btSaveOptionsClick();
+    d->longSideRadio()->setChecked(true);
+    d->longSideEdit()->setText("800");
+    d->resampleCombo()->setCurrentIndex(6);
+    d->qualitySlider()->setValue(90);
+    d->processedList()->item(1)->setCheckState(Qt::Unchecked);
+    d->maskEdit()->setText("*.txt");
+    d->addMask();
+    d->saveShownOptions();
     EXPECT_EQ(f.disk().readText("Sample", "Size"), "800");
     EXPECT_EQ(f.disk().readInt("Sample", "Resample", -1), 11);
     EXPECT_EQ(f.disk().readText("Sample", "CompressQuality"), "90");
@@ -86,12 +87,12 @@ TEST(AddImages, DialogShowsAndSavesTheOptions) {
     EXPECT_FALSE(process.contains("Windows bitmap"));
     EXPECT_TRUE(readAll(f.home.file("addit.lst")).startsWith("*.txt\n"));
 
-    d->FormShow();  // read back as the next showing does
-    EXPECT_EQ(d->SizeEdit->text(), "800");
-    EXPECT_EQ(d->cbResample->currentText(), "Bicubic");
-    EXPECT_EQ(d->clbProcessed->item(1)->checkState(), Qt::Unchecked);
-    ASSERT_EQ(d->lvExt->topLevelItemCount(), 1);
-    EXPECT_TRUE(d->Edit1->text().isEmpty());
+    d->resetToSavedOptions();  // read back as the next showing does
+    EXPECT_EQ(d->longSideEdit()->text(), "800");
+    EXPECT_EQ(d->resampleCombo()->currentText(), "Bicubic");
+    EXPECT_EQ(d->processedList()->item(1)->checkState(), Qt::Unchecked);
+    ASSERT_EQ(d->maskList()->topLevelItemCount(), 1);
+    EXPECT_TRUE(d->folderEdit()->text().isEmpty());
 }
 
 // "Add", a folder, "Start": the pictures become records, the progress window logs them and the
@@ -103,8 +104,8 @@ TEST(AddImages, AddRunsTheImportAndReports) {
     makePictures(photos, 3);
     AddImagesDialog* d = w.imports()->addImagesDialog();
     QTimer::singleShot(0, d, [d, photos] {
-        d->Edit1->setText(photos);
-        d->Button1->click();
+        d->folderEdit()->setText(photos);
+        d->startButton()->click();
     });
     w.imports()->addImages();
     EXPECT_EQ(f.shell.catalog().pictureTable().recordCount(), 3);
@@ -112,9 +113,9 @@ TEST(AddImages, AddRunsTheImportAndReports) {
     EXPECT_EQ(f.prompts.messages.back().text, "3 files from 3 has been processed");
     ImportProgressWindow* progress = w.imports()->progressWindow();
     EXPECT_EQ(progress->windowTitle(), "Add files from " + photos);
-    EXPECT_TRUE(progress->Memo1->toPlainText().contains("Added " + photos + "/p2.jpg"));
-    EXPECT_EQ(progress->NumFilesLabel->text(), "3");
-    EXPECT_EQ(progress->ProcFilesLabel->text(), "3");
+    EXPECT_TRUE(progress->logView()->toPlainText().contains("Added " + photos + "/p2.jpg"));
+    EXPECT_EQ(progress->fileCountLabel()->text(), "3");
+    EXPECT_EQ(progress->processedCountLabel()->text(), "3");
     EXPECT_EQ(progress->shotCount(), 3);
     EXPECT_FALSE(progress->isVisible());
     // the tables are on disk

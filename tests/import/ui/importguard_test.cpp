@@ -51,8 +51,8 @@ void makePictures(const QString& folder, int count, int hueStep) {
 void addImages(MainWindow& w, const QString& folder) {
     AddImagesDialog* d = w.imports()->addImagesDialog();
     QTimer::singleShot(0, d, [d, folder] {
-        d->Edit1->setText(folder);
-        d->Button1->click();
+        d->folderEdit()->setText(folder);
+        d->startButton()->click();
     });
     w.imports()->addImages();
 }
@@ -103,13 +103,13 @@ ImportSeen importDisturbed(const QString& seed, const QString& bulk,
         return out;
     sendClick(w.grid()->gridBox()->thumbAt(2));
     w.navigation()->setActivePage(NavigationPane::ImageProperties);
-    w.properties()->page()->eSubject->setText("typed, not saved");
+    w.properties()->page()->subjectEdit()->setText("typed, not saved");
 
     bool done = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         ImportProgressWindow* progress = w.imports()->progressWindow();
-        if (done || !progress->isVisible() || progress->ProcFilesLabel->text().toInt() < 100) return;
+        if (done || !progress->isVisible() || progress->processedCountLabel()->text().toInt() < 100) return;
         done = true;
         out.busyDuring = w.busy();
         meddle(w);
@@ -138,7 +138,7 @@ TEST(ImportGuard, NothingButStopActsWhileImagesAreAdded) {
         QTest::mouseClick(w.grid()->pageTabs(), Qt::LeftButton, Qt::NoModifier,
                           w.grid()->pageTabs()->tabRect(1).center());
         QTest::mouseClick(w.toolBar()->widgetForAction(w.grid()->privateFilterCommand()), Qt::LeftButton);
-        QTest::mouseClick(w.properties()->page()->PostButton, Qt::LeftButton);
+        QTest::mouseClick(w.properties()->page()->saveButton(), Qt::LeftButton);
         QTest::keyClick(w.grid()->gridBox(), Qt::Key_Delete);
         QTest::keyClick(w.grid()->gridBox(), Qt::Key_PageDown);
         QTest::keyClick(&w, Qt::Key_F11);
@@ -151,7 +151,7 @@ TEST(ImportGuard, NothingButStopActsWhileImagesAreAdded) {
         w.grid()->privateFilterCommand()->trigger();
         w.grid()->rateCommand(5)->trigger();
         w.grid()->pageTabs()->setCurrentIndex(1);
-        w.properties()->page()->PostButton->click();
+        w.properties()->page()->saveButton()->click();
         w.imports()->addCommand()->trigger();
         w.imports()->addImages();
         w.treeEdits()->deletePicturesCommand()->trigger();
@@ -180,7 +180,7 @@ TEST(ImportGuard, ClosingStopsTheRunAndKeepsWhatWasImported) {
     bool asked = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (asked || w.imports()->progressWindow()->ProcFilesLabel->text().toInt() < 20) return;
+        if (asked || w.imports()->progressWindow()->processedCountLabel()->text().toInt() < 20) return;
         asked = true;
         f.prompts.answers.push_back(Prompts::Yes);
         w.close();
