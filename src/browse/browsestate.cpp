@@ -7,6 +7,11 @@ void BrowseState::setCurrentPicture(int fileId) {
     emit currentPictureChanged(fileId);
 }
 
+void BrowseState::setCurrentPlace(int position, int length) {
+    mPosition = position;
+    mLength = length;
+}
+
 void BrowseState::setActiveBox(Box box) {
     if (box == mActive) return;
     mActive = box;

@@ -28,6 +28,12 @@ public:
     // thumbnail shows its record afresh.
     void setCurrentPicture(int fileId);
 
+    // Where the current picture stands in the active box's list (from 1) and the list's length;
+    // 0 and 0 without a current thumbnail.
+    [[nodiscard]] int currentPosition() const { return mPosition; }
+    [[nodiscard]] int listLength() const { return mLength; }
+    void setCurrentPlace(int position, int length);
+
     [[nodiscard]] Box activeBox() const { return mActive; }
     void setActiveBox(Box box);
 
@@ -49,6 +55,8 @@ public:
     // Values typed but not saved yet, shown on the picture's thumbnails meanwhile.
     void previewCaption(int fileId, const QString& caption) { emit captionPreviewed(fileId, caption); }
     void previewRate(int fileId, int rate) { emit ratePreviewed(fileId, rate); }
+    // The current picture is to be shown large (a double click on its thumbnail).
+    void requestPreview() { emit previewRequested(); }
 
 signals:
     void currentPictureChanged(int fileId);
@@ -58,9 +66,12 @@ signals:
     void stepRequested(int delta);
     void captionPreviewed(int fileId, const QString& caption);
     void ratePreviewed(int fileId, int rate);
+    void previewRequested();
 
 private:
     int mCurrent = 0;
+    int mPosition = 0;
+    int mLength = 0;
     Box mActive = Box::None;
     std::function<QList<int>()> mGridSelection;
     std::function<QList<int>()> mTempSelection;

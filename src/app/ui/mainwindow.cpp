@@ -36,6 +36,7 @@
 #include "common/ui/statusbar.h"
 #include "common/ui/taskrunner.h"
 #include "import/ui/importcontroller.h"
+#include "view/ui/previewcontroller.h"
 
 namespace pelorin {
 
@@ -97,6 +98,7 @@ void MainWindow::createControllers() {
     mAlbums = new AlbumController(*mContext, mSession, *mImport, this);
     mAlbums->switchTo = [this](const QString& name) { switchAlbum(name); };
     mHelp = new HelpCommand(*mContext, mSession, this);
+    mPreview = new PreviewController(*mContext, this);
     mGridPanel = new QWidget(this);  // placed with the content
     mGrid = new GridController(*mContext, mGridPanel, this);
     connect(mGrid, &GridController::filtersChanged, this, [this] { mTrees->showCurrentNode(); });

@@ -22,6 +22,7 @@ class GridController;
 class HelpCommand;
 class ImportController;
 class NavigationPane;
+class PreviewController;
 class Prompts;
 class PropertiesController;
 class SectionTreePanel;
@@ -73,6 +74,7 @@ public:
     [[nodiscard]] ImportController* imports() const { return mImport; }
     [[nodiscard]] AlbumController* albums() const { return mAlbums; }
     [[nodiscard]] HelpCommand* help() const { return mHelp; }
+    [[nodiscard]] PreviewController* preview() const { return mPreview; }
     [[nodiscard]] ControlPanel* controlPanel() const { return mControl; }
     [[nodiscard]] NavigationPane* navigation() const;
     [[nodiscard]] SectionTreePanel* trees() const { return mTrees; }
@@ -131,6 +133,7 @@ private:
     ImportController* mImport = nullptr;
     AlbumController* mAlbums = nullptr;
     HelpCommand* mHelp = nullptr;
+    PreviewController* mPreview = nullptr;
     ControlPanel* mControl = nullptr;
     GridController* mGrid = nullptr;
     PropertiesController* mProperties = nullptr;

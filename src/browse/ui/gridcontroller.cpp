@@ -182,13 +182,9 @@ void GridController::createCommands() {
 }
 
 void GridController::createMenus() {
-    // Only the commands that exist so far; the others take their places as they are built.
+    // The features put their commands in it, "Preview" first.
     mThumbnailMenu = mContext.commands.popupMenu(QStringLiteral("IconMenu"));
     mThumbnailMenu->setObjectName(QStringLiteral("IconMenu"));
-    QAction* preview = mThumbnailMenu->addAction(QStringLiteral("Preview"));
-    preview->setObjectName(QStringLiteral("IconMenuPreview"));
-    preview->setEnabled(false);
-    mThumbnailMenu->setDefaultAction(preview);
 }
 
 QComboBox* GridController::makeRateList(QWidget* parent) {
@@ -465,6 +461,7 @@ void GridController::replacePage() {
         if (onDragStart) onDragStart(t, hotSpot);
     };
     box->onMultiSelect = [this] { mContext.browse.reportSelectionChanged(); };
+    box->onPreview = [this](ThumbnailWidget*) { mContext.browse.requestPreview(); };
     auto* layout = static_cast<QVBoxLayout*>(mPanel->layout());
     layout->insertWidget(0, box, 1);
     mStartLogo->hide();
@@ -651,9 +648,18 @@ bool GridController::gotoCurrentPicture() {
 // The current picture is the active box's current thumbnail's; without one, the record the
 // table stands on (a new page's first picture).
 void GridController::publishCurrent() {
+    publishPlace(shownCurrentThumb());
     gotoCurrentPicture();
     Table& pictures = mContext.album.catalog().pictureTable();
     mContext.browse.setCurrentPicture(pictures.recNo() > 0 ? pictures.field(u"FileID").toInt() : 0);
+}
+
+// The grid counts in the node's whole list, the temporary list in its own.
+void GridController::publishPlace(const ThumbnailWidget* thumb) {
+    ThumbnailBox* box = ThumbnailBox::of(thumb);
+    if (!thumb || !box) return mContext.browse.setCurrentPlace(0, 0);
+    if (box == mTempBox) return mContext.browse.setCurrentPlace(thumb->index() + 1, box->thumbCount());
+    mContext.browse.setCurrentPlace(thumb->position(), mGridBox ? mGridBox->total : mTotal);
 }
 
 QList<int> GridController::selectedPictures() const {
@@ -675,6 +681,7 @@ void GridController::activateThumbnail(ThumbnailWidget* thumb) {
     if (!box->applyClick(thumb)) return;
     selection().setPicIndex(QStringLiteral("ByID"));
     mContext.album.catalog().pictureTable().findKey({Value(thumb->fileId())});
+    publishPlace(thumb);
     mContext.browse.setCurrentPicture(thumb->fileId());
     if (box->selectedCount() > 1) mContext.browse.reportSelectionChanged();
     if (!box->hasFocus()) box->setFocus();

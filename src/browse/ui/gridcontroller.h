@@ -160,6 +160,7 @@ private:
     void refilter();
     // The active box's current picture and selection, told to BrowseState.
     void publishCurrent();
+    void publishPlace(const ThumbnailWidget* thumb);
 
     AppContext& mContext;
     QWidget* mPanel;

@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "browse/browsestate.h"
 #include "browse/selection.h"
 #include "browse/sizetext.h"
 #include "browse/ui/gridcontroller.h"
@@ -120,6 +121,7 @@ void TempListController::createPanel(QWidget* panel) {
     mBox = new TempListBox(frame);
     mBox->popupMenu = mGrid.thumbnailMenu();
     mBox->onThumbClick = [this](ThumbnailWidget* t) { mGrid.activateThumbnail(t); };
+    mBox->onPreview = [this](ThumbnailWidget*) { mContext.browse.requestPreview(); };
     mBox->onDragStart = [this](ThumbnailWidget* t, QPoint hotSpot) { mDrag->start(t, hotSpot); };
     mBox->acceptsDrop = [this](QObject* source) {
         return qobject_cast<const ThumbnailWidget*>(mDrag->sourceOf(source)) != nullptr;

@@ -27,6 +27,8 @@
 #include "support/treesupport.h"
 #include "support/uievents.h"
 #include "support/windowfixture.h"
+#include "view/ui/previewcontroller.h"
+#include "view/ui/previewwindow.h"
 
 namespace pelorin::test {
 namespace {
@@ -471,6 +473,30 @@ TEST(ThumbnailBox, WiderBoxLaysOutInMoreColumns) {
     EXPECT_EQ(b.box.columns(), placingColumns(900, 106));
     const int cols = std::max(1, b.box.columns());
     EXPECT_EQ(b.box.thumbAt(cols)->pos(), thumbPlace(cols, cols, b.box.thumbAt(0)->size()));
+}
+
+}  // namespace
+}  // namespace pelorin::test
+
+namespace pelorin::test {
+namespace {
+
+// A double click on the page's last thumbnail opens the preview; Right there turns the grid's
+// page and the preview shows the next page's first picture with its place in the node.
+TEST_F(Grid, DoubleClickOpensThePreviewWhichStepsAcrossPages) {
+    openWith(false);
+    ThumbnailWidget* last = box()->thumbAt(29);
+    sendClick(last);
+    emit last->doubleClicked();
+    PreviewController* preview = w->preview();
+    ASSERT_TRUE(waitUntil([&] { return preview->window()->isVisible(); }));
+    EXPECT_TRUE(preview->window()->label(QStringLiteral("lInd"))->text().startsWith("[ 30/75 ]"));
+
+    sendKey(preview->window(), Qt::Key_Right);
+    EXPECT_EQ(w->grid()->pageTabs()->currentIndex(), 1);
+    EXPECT_TRUE(preview->window()->label(QStringLiteral("lInd"))->text().startsWith("[ 31/75 ]"));
+    EXPECT_EQ(preview->window()->windowTitle(), f.shell.catalog().pictureTable().field(u"FileName").toText());
+    preview->window()->close();
 }
 
 }  // namespace

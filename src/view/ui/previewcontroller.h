@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QAction;
+
+namespace pelorin {
+
+struct AppContext;
+class PreviewWindow;
+
+// "Preview": the current picture large in its own window, following the current picture as the
+// user steps with the arrow keys, the wheel or the menu, with the information panels the
+// settings ask for.
+class PreviewController : public QObject {
+    Q_OBJECT
+public:
+    explicit PreviewController(AppContext& context, QObject* parent = nullptr);
+
+    PreviewWindow* window();
+    [[nodiscard]] QAction* previewCommand() const { return mPreview; }
+
+    // Shows the window with the current picture; nothing without one.
+    void open();
+    // The current picture and its texts into the window (IconPreview and ShowExif).
+    void showCurrentPicture();
+    // Sizes the window to a picture height plus the panels that show, centred on the screen.
+    void fitTo(int pictureWidth, int pictureHeight);
+
+private:
+    void createMenu();
+    void switchPanel(int panel, bool shown);
+    void setStretched(bool on);
+    [[nodiscard]] bool currentRecord();
+
+    AppContext& mContext;
+    QAction* mPreview;
+    QPointer<PreviewWindow> mWindow;
+    QAction* mPanelSwitches[4] = {};
+    QAction* mStretch = nullptr;
+};
+
+}  // namespace pelorin

@@ -1,0 +1,125 @@
+// The preview window with no main window around it: opened on the current picture of
+// BrowseState, sized to the sample and the panels, following the steps, with its switches kept.
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
+
+#include "catalog/store/imagestore.h"
+#include "support/albumbuilder.h"
+#include "support/fakecontext.h"
+#include "view/ui/previewcontroller.h"
+#include "view/ui/previewwindow.h"
+
+namespace pelorin::test {
+namespace {
+
+class Preview : public ::testing::Test {
+protected:
+    // Pictures 1 and 2 share a 500 x 375 sample; picture 2 has EXIF data, picture 3 a damaged sample.
+    void SetUp() override {
+        AlbumBuilder album(ctx.albumFolder());
+        album.sharedPieces(QSize(100, 75), QSize(500, 375), QColor(30, 160, 60));
+        album.picture(1, QStringLiteral("one.jpg"), {{"Subject", "first"}});
+        album.picture(2, QStringLiteral("two.jpg"), {{"EXIF_Exists", true}, {"EXIF_ISO", 100}});
+        const long long junk = album.storeBytes(QByteArray("not a jpeg at all"));
+        album.picture(3, QStringLiteral("three.jpg"), {{"StartPos", junk}, {"Size", 17}});
+        ASSERT_TRUE(album.write().isEmpty());
+        ASSERT_TRUE(ctx.openTables().isEmpty());
+        preview = std::make_unique<PreviewController>(ctx.context);
+    }
+    void choose(int fileId, int position, int count) {
+        ctx.browse.setCurrentPlace(position, count);
+        ctx.browse.setCurrentPicture(fileId);
+    }
+    QString text(const char* label) { return preview->window()->label(QLatin1String(label))->text(); }
+    QAction* menuItem(const QString& caption) {
+        for (QAction* a : preview->window()->menu()->actions())
+            if (a->text() == caption) return a;
+        return nullptr;
+    }
+
+    FakeContext ctx;
+    std::unique_ptr<PreviewController> preview;
+};
+
+TEST_F(Preview, OpensSizedToTheSampleAndThePanelsThatShow) {
+    preview->open();
+    EXPECT_FALSE(preview->window()->isVisible());  // no current picture: nothing
+
+    choose(1, 1, 3);
+    preview->open();
+    PreviewWindow* w = preview->window();
+    ASSERT_TRUE(w->isVisible());
+    // Subject and date panels by default: 375 + 24 + 24.
+    EXPECT_EQ(w->size(), QSize(500, 375 + 2 * PreviewWindow::kPanelHeight));
+    EXPECT_EQ(w->picture().size(), QSize(500, 375));
+    EXPECT_EQ(w->windowTitle(), "one.jpg");
+    EXPECT_EQ(text("lInd"), "[ 1/3 ] ");
+    EXPECT_EQ(text("lSubject"), "first ()");
+    EXPECT_FALSE(w->panelShown(PreviewWindow::Panel::Exif));
+}
+
+TEST_F(Preview, FollowsTheCurrentPictureAndAsksForSteps) {
+    choose(1, 1, 3);
+    preview->open();
+    QSignalSpy steps(&ctx.browse, &BrowseState::stepRequested);
+    for (int key : {Qt::Key_Right, Qt::Key_Left}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(preview->window(), &press);
+    }
+    ASSERT_EQ(steps.size(), 2);
+    EXPECT_EQ(steps[0][0].toInt(), 1);
+    EXPECT_EQ(steps[1][0].toInt(), -1);
+
+    choose(2, 2, 3);  // what the grid does for a step
+    EXPECT_EQ(preview->window()->windowTitle(), "two.jpg");
+    EXPECT_EQ(text("lInd"), "[ 2/3 ] ");
+    EXPECT_EQ(text("lISO"), "ISO 100");
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(preview->window(), &escape);
+    EXPECT_FALSE(preview->window()->isVisible());
+}
+
+// The EXIF switch acts only on a record with EXIF data; a switch is kept and the picture keeps
+// its size while the window grows by the panel.
+TEST_F(Preview, PanelSwitchesFollowTheRecordAndAreKept) {
+    choose(1, 1, 3);
+    preview->open();
+    QAction* exif = menuItem(QStringLiteral("Show EXIF"));
+    ASSERT_NE(exif, nullptr);
+    EXPECT_FALSE(exif->isEnabled());
+
+    choose(2, 2, 3);
+    ASSERT_TRUE(exif->isEnabled());
+    const QSize before = preview->window()->size();
+    exif->trigger();
+    EXPECT_TRUE(preview->window()->panelShown(PreviewWindow::Panel::Exif));
+    EXPECT_EQ(preview->window()->height(), before.height() + PreviewWindow::kPanelHeight);
+    EXPECT_TRUE(ctx.settings().read(keys::ShowEXIF));
+
+    choose(1, 1, 3);  // no EXIF data: hidden whatever the switch says
+    EXPECT_FALSE(preview->window()->panelShown(PreviewWindow::Panel::Exif));
+
+    menuItem(QStringLiteral("Show date"))->trigger();
+    EXPECT_FALSE(preview->window()->panelShown(PreviewWindow::Panel::Date));
+    EXPECT_FALSE(ctx.settings().read(keys::ShowDayEvent));
+}
+
+// A damaged sample: the previous picture stays, and a message names the picture.
+TEST_F(Preview, ADamagedSampleKeepsThePreviousPicture) {
+    choose(1, 1, 3);
+    preview->open();
+    const QImage shown = preview->window()->picture();
+    choose(3, 3, 3);
+    EXPECT_EQ(preview->window()->picture(), shown);
+    ASSERT_FALSE(ctx.prompts.messages.empty());
+    EXPECT_TRUE(ctx.prompts.messages.back().text.contains("three.jpg"));
+    EXPECT_EQ(preview->window()->windowTitle(), "three.jpg");
+}
+
+}  // namespace
+}  // namespace pelorin::test
