@@ -1,6 +1,7 @@
 #include "view/ui/previewcontroller.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QMenu>
@@ -8,9 +9,11 @@
 
 #include "browse/browsestate.h"
 #include "catalog/album.h"
+#include "catalog/pictures/picturepath.h"
 #include "catalog/pictures/pieces.h"
 #include "catalog/store/imagestore.h"
 #include "catalog/tables.h"
+#include "common/platform/volumes.h"
 #include "common/prompts.h"
 #include "common/settings.h"
 #include "common/ui/appcontext.h"
@@ -74,12 +77,72 @@ void PreviewController::createMenu() {
     mStretch = menu->addAction(QStringLiteral("Stretch"));
     mStretch->setCheckable(true);
     connect(mStretch, &QAction::toggled, this, &PreviewController::setStretched);
+    mFullScreen = menu->addAction(QStringLiteral("Full screen"));
+    mFullScreen->setCheckable(true);
+    connect(mFullScreen, &QAction::triggered, this, &PreviewController::setFullScreen);
+    connect(mWindow, &PreviewWindow::fullScreenRequested, this,
+            [this] { setFullScreen(!mWindow->fullScreen()); });
+    connect(mWindow, &PreviewWindow::closed, this, [this] { setFullScreen(false); });
     menu->addSeparator();
     for (int i = 0; i < 4; ++i) {
         mPanelSwitches[i] = menu->addAction(QLatin1String(kPanelCaptions[i]));
         mPanelSwitches[i]->setCheckable(true);
         connect(mPanelSwitches[i], &QAction::triggered, this, [this, i](bool on) { switchPanel(i, on); });
     }
+    menu->addSeparator();
+    QAction* copySample =
+        menu->addAction(QStringLiteral("Copy sample"), this, &PreviewController::copySample);
+    copySample->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    menu->addAction(QStringLiteral("Copy file path"), this, &PreviewController::copyFilePath);
+    mAddToList = menu->addAction(QStringLiteral("Add to temp list"), this, &PreviewController::addToTempList);
+    mAddToList->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert));
+    connect(menu, &QMenu::aboutToShow, this, [this] {
+        mAddToList->setEnabled(mContext.browse.activeBox() == BrowseState::Box::Grid &&
+                               mContext.browse.currentPicture() > 0);
+    });
+    // Their keys work while the preview has the focus.
+    for (QAction* a : {copySample, mAddToList}) {
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        mWindow->addAction(a);
+    }
+}
+
+// Full screen and Stretch go together; the picture is loaded again for the new size.
+void PreviewController::setFullScreen(bool on) {
+    if (!mWindow) return;
+    mFullScreen->setChecked(on);
+    if (on == mWindow->fullScreen()) return;
+    mWindow->setFullScreen(on);
+    mStretch->setChecked(on);
+    if (mWindow->isVisible()) showCurrentPicture();
+}
+
+void PreviewController::copySample() {
+    if (!mWindow || mWindow->picture().isNull()) return;
+    QGuiApplication::clipboard()->setImage(mWindow->picture());
+    mWindow->showMessage(QStringLiteral("Sample copied to clipboard"));
+}
+
+// The native path where the picture's volume is mounted, else the catalogue's letter form.
+void PreviewController::copyFilePath() {
+    if (!currentRecord()) return;
+    Catalog& catalog = mContext.album.catalog();
+    Table& pictures = catalog.pictureTable();
+    Table& drives = catalog.driveTable();
+    const QString serial = pictures.field(u"Drive").toText();
+    drives.setIndex(u"BySerial");
+    const QString letter =
+        !serial.isEmpty() && drives.findKey({Value(serial)}) ? drives.field(u"Letter").toText() : QString();
+    Volumes volumes;
+    QGuiApplication::clipboard()->setText(picturePathText(
+        volumes, serial, letter, pictures.field(u"Path").toText(), pictures.field(u"FileName").toText()));
+}
+
+void PreviewController::addToTempList() {
+    QAction* insert = mContext.commands.action(QStringLiteral("aInsertToTemp"));
+    if (!insert || mContext.browse.activeBox() != BrowseState::Box::Grid) return;
+    insert->trigger();
+    if (mWindow) mWindow->showMessage(QStringLiteral("Added to temporary list"));
 }
 
 bool PreviewController::currentRecord() {

@@ -32,6 +32,11 @@ private:
     void createMenu();
     void switchPanel(int panel, bool shown);
     void setStretched(bool on);
+    void setFullScreen(bool on);
+    // "Copy sample", "Copy file path", "Add to temp list" of the window's menu.
+    void copySample();
+    void copyFilePath();
+    void addToTempList();
     [[nodiscard]] bool currentRecord();
 
     AppContext& mContext;
@@ -39,6 +44,8 @@ private:
     QPointer<PreviewWindow> mWindow;
     QAction* mPanelSwitches[4] = {};
     QAction* mStretch = nullptr;
+    QAction* mFullScreen = nullptr;
+    QAction* mAddToList = nullptr;
 };
 
 }  // namespace pelorin

@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -39,6 +41,20 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     mPictureView->setAlignment(Qt::AlignCenter);
     mPictureView->setMinimumSize(1, 1);
     column->addWidget(mPictureView, 1);
+    mPictureView->installEventFilter(this);
+    mMessage = new QLabel(mPictureView);
+    mMessage->setObjectName(QStringLiteral("lInfo"));
+    mMessage->setAlignment(Qt::AlignCenter);
+    mMessage->setAutoFillBackground(true);
+    QPalette green = mMessage->palette();
+    green.setColor(QPalette::Window, QColor(0, 128, 0));
+    green.setColor(QPalette::WindowText, Qt::white);
+    mMessage->setPalette(green);
+    mMessage->hide();
+    mMessageTimer = new QTimer(this);
+    mMessageTimer->setSingleShot(true);
+    mMessageTimer->setInterval(500);
+    connect(mMessageTimer, &QTimer::timeout, mMessage, &QWidget::hide);
 
     const char* names[] = {"pSubject", "pDayEvent", "pProperties", "pEXIF"};
     for (int i = 0; i < 4; ++i) {
@@ -148,6 +164,88 @@ int PreviewWindow::panelsHeight() const {
 
 QSize PreviewWindow::pictureAreaSize() const {
     return {width(), std::max(1, height() - panelsHeight())};
+}
+
+void PreviewWindow::showMessage(const QString& text) {
+    mMessage->setText(text);
+    const int h = mMessage->sizeHint().height() + 4;
+    mMessage->setGeometry(0, mPictureView->height() - h, mPictureView->width(), h);
+    mMessage->show();
+    mMessage->raise();
+    mMessageTimer->start();
+}
+
+bool PreviewWindow::messageShowing() const {
+    return mMessageTimer && mMessageTimer->isActive();
+}
+
+void PreviewWindow::setFullScreen(bool on) {
+    if (on == mFullScreen) return;
+    mFullScreen = on;
+    const bool wasVisible = isVisible();
+    setWindowFlag(Qt::FramelessWindowHint, on);
+    if (on)
+        showMaximized();
+    else if (wasVisible)
+        showNormal();
+    raise();
+}
+
+// While a message shows, the window takes no input.
+bool PreviewWindow::event(QEvent* e) {
+    if (messageShowing()) {
+        switch (e->type()) {
+            case QEvent::KeyPress:
+            case QEvent::Wheel:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::ContextMenu:
+                return true;
+            default:
+                break;
+        }
+    }
+    return QWidget::event(e);
+}
+
+// The picture: a double click switches full screen; a drag moves the window unless full screen.
+bool PreviewWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (!mPictureView || watched != mPictureView) return QWidget::eventFilter(watched, e);
+    if (messageShowing() &&
+        (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick))
+        return true;
+    switch (e->type()) {
+        case QEvent::MouseButtonDblClick:
+            mNoDragOnNextPress = true;
+            mDragging = false;
+            emit fullScreenRequested();
+            return true;
+        case QEvent::MouseButtonPress: {
+            auto* m = static_cast<QMouseEvent*>(e);
+            if (m->button() != Qt::LeftButton) break;
+            if (mNoDragOnNextPress) {
+                mNoDragOnNextPress = false;
+                break;
+            }
+            mDragging = true;
+            mDragStart = m->globalPosition().toPoint();
+            return true;
+        }
+        case QEvent::MouseMove: {
+            auto* m = static_cast<QMouseEvent*>(e);
+            if (!mDragging || mFullScreen || !(m->buttons() & Qt::LeftButton)) break;
+            const QPoint at = m->globalPosition().toPoint();
+            move(pos() + (at - mDragStart));
+            mDragStart = at;
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            mDragging = false;
+            break;
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 void PreviewWindow::keyPressEvent(QKeyEvent* e) {

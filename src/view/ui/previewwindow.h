@@ -5,6 +5,7 @@
 
 class QLabel;
 class QMenu;
+class QTimer;
 
 namespace pelorin {
 
@@ -35,9 +36,19 @@ public:
     [[nodiscard]] QLabel* label(const QString& objectName) const;
     [[nodiscard]] QMenu* menu() const { return mMenu; }
 
+    // A short message across the bottom of the picture for 500 ms, during which the window takes
+    // no input.
+    void showMessage(const QString& text);
+    [[nodiscard]] bool messageShowing() const;
+    // Borderless and maximised, or back to a normal sizeable window.
+    void setFullScreen(bool on);
+    [[nodiscard]] bool fullScreen() const { return mFullScreen; }
+
 signals:
     void nextRequested();
     void previousRequested();
+    // A double click on the picture.
+    void fullScreenRequested();
     void closed();
 
 protected:
@@ -46,13 +57,22 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     QWidget* addPanel(const char* name);
     QLabel* addLabel(QWidget* panel, const char* name);
     void showPicture();
 
-    QLabel* mPictureView;
+    QLabel* mPictureView = nullptr;
+    QLabel* mMessage = nullptr;
+    QTimer* mMessageTimer = nullptr;
+    bool mFullScreen = false;
+    // Dragging the picture moves the window; not the press that follows a double click.
+    bool mDragging = false;
+    bool mNoDragOnNextPress = false;
+    QPoint mDragStart;
     QWidget* mPanels[4];
     QImage mPicture;
     bool mStretched = false;

@@ -2,9 +2,12 @@
 // BrowseState, sized to the sample and the panels, following the steps, with its switches kept.
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSignalSpy>
 
 #include "catalog/store/imagestore.h"
@@ -22,7 +25,9 @@ protected:
     void SetUp() override {
         AlbumBuilder album(ctx.albumFolder());
         album.sharedPieces(QSize(100, 75), QSize(500, 375), QColor(30, 160, 60));
-        album.picture(1, QStringLiteral("one.jpg"), {{"Subject", "first"}});
+        album.picture(1, QStringLiteral("one.jpg"),
+                      {{"Subject", "first"}, {"Drive", "8"}, {"Path", "Photos"}});
+        album.drive("8", {{"VolumeName", "Offline disc"}, {"Letter", "D"}});
         album.picture(2, QStringLiteral("two.jpg"), {{"EXIF_Exists", true}, {"EXIF_ISO", 100}});
         const long long junk = album.storeBytes(QByteArray("not a jpeg at all"));
         album.picture(3, QStringLiteral("three.jpg"), {{"StartPos", junk}, {"Size", 17}});
@@ -119,6 +124,70 @@ TEST_F(Preview, ADamagedSampleKeepsThePreviousPicture) {
     ASSERT_FALSE(ctx.prompts.messages.empty());
     EXPECT_TRUE(ctx.prompts.messages.back().text.contains("three.jpg"));
     EXPECT_EQ(preview->window()->windowTitle(), "three.jpg");
+}
+
+// Full screen and Stretch go together: by the menu, by a double click on the picture; Esc leaves it.
+TEST_F(Preview, FullScreenStretchesAndEscLeavesIt) {
+    choose(1, 1, 3);
+    preview->open();
+    PreviewWindow* w = preview->window();
+    menuItem(QStringLiteral("Full screen"))->trigger();
+    EXPECT_TRUE(w->fullScreen());
+    EXPECT_TRUE(w->stretched());
+    EXPECT_TRUE(menuItem(QStringLiteral("Stretch"))->isChecked());
+
+    QLabel* picture = w->findChild<QLabel*>(QStringLiteral("PreviewImage"));
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(10, 10), picture->mapToGlobal(QPointF(10, 10)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(picture, &twice);
+    EXPECT_FALSE(w->fullScreen());
+    EXPECT_FALSE(w->stretched());
+
+    menuItem(QStringLiteral("Full screen"))->trigger();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &escape);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(w->fullScreen());
+    EXPECT_FALSE(menuItem(QStringLiteral("Full screen"))->isChecked());
+}
+
+// Copies for other programs; the message stands for 500 ms, and meanwhile the keys do nothing.
+TEST_F(Preview, CopiesTheSampleAndThePathWithItsMessage) {
+    choose(1, 1, 3);
+    preview->open();
+    QSignalSpy steps(&ctx.browse, &BrowseState::stepRequested);
+    menuItem(QStringLiteral("Copy sample"))->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(500, 375));
+    QLabel* message = preview->window()->label(QStringLiteral("lInfo"));
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->text(), "Sample copied to clipboard");
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QCoreApplication::sendEvent(preview->window(), &right);
+    EXPECT_TRUE(steps.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !message->isVisible(); }, 2000));
+    QCoreApplication::sendEvent(preview->window(), &right);
+    EXPECT_EQ(steps.size(), 1);
+
+    // The disc is not mounted here: the catalogue's letter form.
+    menuItem(QStringLiteral("Copy file path"))->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "D:\\Photos\\one.jpg");
+}
+
+// Dragging the picture moves the window, by the distance the mouse moved.
+TEST_F(Preview, DraggingThePictureMovesTheWindow) {
+    choose(1, 1, 3);
+    preview->open();
+    PreviewWindow* w = preview->window();
+    const QPoint before = w->pos();
+    QLabel* picture = w->findChild<QLabel*>(QStringLiteral("PreviewImage"));
+    const QPointF at(50, 50);
+    QMouseEvent press(QEvent::MouseButtonPress, at, picture->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(picture, &press);
+    QMouseEvent move(QEvent::MouseMove, at + QPointF(30, 20), picture->mapToGlobal(at) + QPointF(30, 20),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(picture, &move);
+    EXPECT_EQ(w->pos(), before + QPoint(30, 20));
 }
 
 }  // namespace
