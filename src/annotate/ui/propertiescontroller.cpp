@@ -117,7 +117,13 @@ void PropertiesController::showCurrentPicture() {
     // The page never leaves the record in edit mode, so there is no pending edit to cancel.
     loadFields(FieldsMode::Record);
     showDriveAndExif(pictures);
-    showSample(pictures);
+    // The preview shows the picture large: the page does not read the sample as well.
+    if (!mPreviewOpen) showSample(pictures);
+}
+
+void PropertiesController::setPreviewOpen(bool open) {
+    mPreviewOpen = open;
+    mPage->setSampleShown(!open);
 }
 
 void PropertiesController::showDriveAndExif(Table& pictures) {

@@ -29,6 +29,8 @@ public:
     void loadFields(FieldsMode mode);
     void saveFields();
     void cancelEdits();
+    // The preview opened or closed: while it is open the page shows no sample of its own.
+    void setPreviewOpen(bool open);
 
 private:
     [[nodiscard]] bool showing() const;
@@ -46,6 +48,7 @@ private:
     AppContext& mContext;
     PropertiesPage* mPage;
     std::function<bool()> mShowing;
+    bool mPreviewOpen = false;
 };
 
 }  // namespace pelorin

@@ -336,6 +336,14 @@ void PropertiesPage::setButtonsEnabled(bool on) {
     mCancelButton->setEnabled(on);
 }
 
+void PropertiesPage::setSampleShown(bool shown) {
+    mSampleView->setVisible(shown);
+}
+
+bool PropertiesPage::sampleShown() const {
+    return !mSampleView->isHidden();
+}
+
 void PropertiesPage::setSample(const QImage& image) {
     mSample = image;
     showSample();

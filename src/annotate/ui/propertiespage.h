@@ -40,6 +40,9 @@ public:
 
     // The sample at the top, centred and scaled proportionally to fit; a null image clears it.
     void setSample(const QImage& image);
+    // While the preview shows the picture large, the page gives its sample's room to the fields.
+    void setSampleShown(bool shown);
+    [[nodiscard]] bool sampleShown() const;
     [[nodiscard]] const QImage& sample() const { return mSample; }
 
     // The controls, for the controller to connect and fill and for tests to drive. Their object

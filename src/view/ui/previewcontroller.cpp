@@ -82,7 +82,10 @@ void PreviewController::createMenu() {
     connect(mFullScreen, &QAction::triggered, this, &PreviewController::setFullScreen);
     connect(mWindow, &PreviewWindow::fullScreenRequested, this,
             [this] { setFullScreen(!mWindow->fullScreen()); });
-    connect(mWindow, &PreviewWindow::closed, this, [this] { setFullScreen(false); });
+    connect(mWindow, &PreviewWindow::closed, this, [this] {
+        setFullScreen(false);
+        emit closed();
+    });
     menu->addSeparator();
     for (int i = 0; i < 4; ++i) {
         mPanelSwitches[i] = menu->addAction(QLatin1String(kPanelCaptions[i]));
@@ -162,6 +165,8 @@ void PreviewController::open() {
         fitTo(static_cast<int>(pictures.field(u"SampleWidth").toInt()),
               static_cast<int>(pictures.field(u"SampleHeight").toInt()));
     }
+    const bool wasVisible = w->isVisible();
+    if (!wasVisible) emit opened();
     showCurrentPicture();
     w->show();
     w->raise();

@@ -10,6 +10,8 @@
 #include <QTreeView>
 #include <QWheelEvent>
 
+#include "annotate/ui/propertiescontroller.h"
+#include "annotate/ui/propertiespage.h"
 #include "annotate/ui/treeeditcontroller.h"
 #include "app/ui/controlpanel.h"
 #include "browse/paging.h"
@@ -496,7 +498,10 @@ TEST_F(Grid, DoubleClickOpensThePreviewWhichStepsAcrossPages) {
     EXPECT_EQ(w->grid()->pageTabs()->currentIndex(), 1);
     EXPECT_TRUE(preview->window()->label(QStringLiteral("lInd"))->text().startsWith("[ 31/75 ]"));
     EXPECT_EQ(preview->window()->windowTitle(), f.shell.catalog().pictureTable().field(u"FileName").toText());
+    // The properties page leaves the picture to the preview while it is open.
+    EXPECT_FALSE(w->properties()->page()->sampleShown());
     preview->window()->close();
+    EXPECT_TRUE(w->properties()->page()->sampleShown());
 }
 
 }  // namespace
