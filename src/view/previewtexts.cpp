@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <cmath>
 
 #include "catalog/tables.h"
 #include "common/datetime.h"
@@ -87,6 +88,14 @@ QRect previewGeometry(int pictureWidth, int pictureHeight, int panelsHeight, con
     const int h = std::min(std::max(pictureHeight + panelsHeight, 1), workArea.height());
     return {workArea.left() + centred(workArea.width(), w), workArea.top() + centred(workArea.height(), h), w,
             h};
+}
+
+QSize stretchedSize(QSize picture, QSize area) {
+    if (picture.isEmpty() || area.isEmpty()) return {};
+    const auto proportion = [](double a) { return static_cast<int>(std::nearbyint(a)); };  // half to even
+    if (picture.width() > picture.height())
+        return {area.width(), proportion(double(picture.height()) / picture.width() * area.width())};
+    return {proportion(double(picture.width()) / picture.height() * area.height()), area.height()};
 }
 
 }  // namespace pelorin

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 namespace pelorin {
@@ -33,5 +34,9 @@ PreviewTexts previewTexts(Catalog& catalog, int position, int count, const QLoca
 // visible panels' height below it: no larger than the work area, and centred on it (halves to the
 // even neighbour).
 QRect previewGeometry(int pictureWidth, int pictureHeight, int panelsHeight, const QRect& workArea);
+
+// The size of a stretched picture in the picture area: the longer side fills the area's, the other
+// in proportion, rounded half to even.
+QSize stretchedSize(QSize picture, QSize area);
 
 }  // namespace pelorin

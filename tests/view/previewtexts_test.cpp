@@ -104,5 +104,23 @@ TEST(PreviewGeometry, FitsTheWorkAreaAndCentres) {
         EXPECT_EQ(previewGeometry(c.w, c.h, c.panels, c.work), c.want) << c.w << "x" << c.h;
 }
 
+// Stretching goes by the longer side: a wide picture fills the width even when it then overflows
+// the height; the window's proportions, sized to the picture, keep that rare.
+TEST(StretchedSize, TheLongerSideFillsTheArea) {
+    struct Case {
+        QSize picture, area, want;
+    };
+    const Case cases[] = {
+        {{640, 480}, {1280, 800}, {1280, 960}},
+        {{480, 640}, {1280, 800}, {600, 800}},
+        {{500, 500}, {300, 200}, {200, 200}},  // square: the height rules
+        {{3, 2}, {5, 5}, {5, 3}},              // 3.33 rounds down
+        {{8, 3}, {4, 4}, {4, 2}},              // 1.5 rounds to the even 2
+        {{8, 5}, {4, 4}, {4, 2}},              // 2.5 rounds to the even 2
+        {{0, 5}, {4, 4}, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(stretchedSize(c.picture, c.area), c.want) << c.picture.width();
+}
+
 }  // namespace
 }  // namespace pelorin::test

@@ -56,6 +56,7 @@ PreviewWindow* PreviewController::window() {
             mPanelSwitches[i]->setChecked(s.read(kPanelKeys[i]));
             mWindow->setPanelShown(static_cast<PreviewWindow::Panel>(i), s.read(kPanelKeys[i]));
         }
+        mWindow->setResampleFilter(s.read(keys::PreviewResample));
         mStretch->setChecked(s.read(keys::Stretch));
         mWindow->setStretched(s.read(keys::Stretch));
     }

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "imaging/imageops.h"
 #include "view/previewtexts.h"
 
 namespace pelorin {
@@ -117,7 +118,10 @@ void PreviewWindow::showPicture() {
         return;
     }
     QImage shown = mPicture;
-    if (mStretched) shown = mPicture.scaled(pictureAreaSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (mStretched) {
+        const QSize size = stretchedSize(mPicture.size(), pictureAreaSize());
+        if (!size.isEmpty()) shown = resampleTo(mPicture, size.width(), size.height(), mFilter);
+    }
     mPictureView->setPixmap(QPixmap::fromImage(shown));
 }
 

@@ -26,6 +26,8 @@ public:
     void setPicture(const QImage& picture);
     [[nodiscard]] const QImage& picture() const { return mPicture; }
     void setStretched(bool on);
+    // The resampling filter of a stretched picture (the preview's setting).
+    void setResampleFilter(int filter) { mFilter = filter; }
     [[nodiscard]] bool stretched() const { return mStretched; }
     void setTexts(const PreviewTexts& texts);
     void setPanelShown(Panel panel, bool shown);
@@ -76,6 +78,7 @@ private:
     QWidget* mPanels[4];
     QImage mPicture;
     bool mStretched = false;
+    int mFilter = 8;
     QMenu* mMenu;
 };
 
