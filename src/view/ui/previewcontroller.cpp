@@ -83,6 +83,8 @@ void PreviewController::createMenu() {
     connect(mFullScreen, &QAction::triggered, this, &PreviewController::setFullScreen);
     connect(mWindow, &PreviewWindow::fullScreenRequested, this,
             [this] { setFullScreen(!mWindow->fullScreen()); });
+    // Maximising stretches, restoring does not.
+    connect(mWindow, &PreviewWindow::maximisedChanged, mStretch, &QAction::setChecked);
     connect(mWindow, &PreviewWindow::closed, this, [this] {
         setFullScreen(false);
         emit closed();

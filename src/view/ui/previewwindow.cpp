@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QWindowStateChangeEvent>
 
 #include "imaging/imageops.h"
 #include "view/previewtexts.h"
@@ -250,6 +251,14 @@ bool PreviewWindow::eventFilter(QObject* watched, QEvent* e) {
             break;
     }
     return QWidget::eventFilter(watched, e);
+}
+
+void PreviewWindow::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange || mFullScreen) return;
+    const bool was = static_cast<QWindowStateChangeEvent*>(e)->oldState() & Qt::WindowMaximized;
+    const bool now = windowState() & Qt::WindowMaximized;
+    if (was != now) emit maximisedChanged(now);
 }
 
 void PreviewWindow::keyPressEvent(QKeyEvent* e) {

@@ -51,6 +51,8 @@ signals:
     void previousRequested();
     // A double click on the picture.
     void fullScreenRequested();
+    // The window was maximised (true) or restored (false) by the window manager's buttons.
+    void maximisedChanged(bool maximised);
     void closed();
 
 protected:
@@ -61,6 +63,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     bool event(QEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     QWidget* addPanel(const char* name);

@@ -504,5 +504,22 @@ TEST_F(Grid, DoubleClickOpensThePreviewWhichStepsAcrossPages) {
     EXPECT_TRUE(w->properties()->page()->sampleShown());
 }
 
+// Next at the last picture of the last page: the same picture stays.
+TEST_F(Grid, PreviewNextAtTheVeryEndStays) {
+    openWith(false);
+    w->grid()->pageTabs()->setCurrentIndex(2);
+    ThumbnailWidget* last = box()->thumbAt(box()->thumbCount() - 1);
+    sendClick(last);
+    emit last->doubleClicked();
+    PreviewController* preview = w->preview();
+    ASSERT_TRUE(waitUntil([&] { return preview->window()->isVisible(); }));
+    const QString title = preview->window()->windowTitle();
+    sendKey(preview->window(), Qt::Key_Right);
+    EXPECT_EQ(preview->window()->windowTitle(), title);
+    EXPECT_TRUE(preview->window()->label(QStringLiteral("lInd"))->text().startsWith("[ 75/75 ]"));
+    EXPECT_EQ(w->grid()->pageTabs()->currentIndex(), 2);
+    preview->window()->close();
+}
+
 }  // namespace
 }  // namespace pelorin::test

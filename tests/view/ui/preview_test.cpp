@@ -151,6 +151,19 @@ TEST_F(Preview, FullScreenStretchesAndEscLeavesIt) {
     EXPECT_FALSE(menuItem(QStringLiteral("Full screen"))->isChecked());
 }
 
+// Maximising by the window manager stretches the picture, restoring ends it.
+TEST_F(Preview, MaximisingStretches) {
+    choose(1, 1, 3);
+    preview->open();
+    PreviewWindow* w = preview->window();
+    w->showMaximized();
+    ASSERT_TRUE(waitUntil([&] { return w->isMaximized(); }));
+    EXPECT_TRUE(w->stretched());
+    w->showNormal();
+    ASSERT_TRUE(waitUntil([&] { return !w->isMaximized(); }));
+    EXPECT_FALSE(w->stretched());
+}
+
 // Copies for other programs; the message stands for 500 ms, and meanwhile the keys do nothing.
 TEST_F(Preview, CopiesTheSampleAndThePathWithItsMessage) {
     choose(1, 1, 3);
