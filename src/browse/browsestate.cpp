@@ -12,6 +12,12 @@ void BrowseState::setCurrentPlace(int position, int length) {
     mLength = length;
 }
 
+void BrowseState::setPreviewOpen(bool open) {
+    if (open == mPreviewOpen) return;
+    mPreviewOpen = open;
+    emit previewOpenChanged(open);
+}
+
 void BrowseState::setActiveBox(Box box) {
     if (box == mActive) return;
     mActive = box;

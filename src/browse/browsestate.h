@@ -57,6 +57,9 @@ public:
     void previewRate(int fileId, int rate) { emit ratePreviewed(fileId, rate); }
     // The current picture is to be shown large (a double click on its thumbnail).
     void requestPreview() { emit previewRequested(); }
+    // The preview window opened or closed: while it is open it shows the current picture large.
+    void setPreviewOpen(bool open);
+    [[nodiscard]] bool previewOpen() const { return mPreviewOpen; }
 
 signals:
     void currentPictureChanged(int fileId);
@@ -67,10 +70,12 @@ signals:
     void captionPreviewed(int fileId, const QString& caption);
     void ratePreviewed(int fileId, int rate);
     void previewRequested();
+    void previewOpenChanged(bool open);
 
 private:
     int mCurrent = 0;
     int mPosition = 0;
+    bool mPreviewOpen = false;
     int mLength = 0;
     Box mActive = Box::None;
     std::function<QList<int>()> mGridSelection;

@@ -87,6 +87,7 @@ PropertiesController::PropertiesController(AppContext& context, QWidget* area,
     connect(p->previousButton(), &QPushButton::clicked, &browse, [&browse] { browse.stepPicture(-1); });
     connect(p->nextButton(), &QPushButton::clicked, &browse, [&browse] { browse.stepPicture(1); });
     connect(&browse, &BrowseState::currentPictureChanged, this, &PropertiesController::showCurrentPicture);
+    connect(&browse, &BrowseState::previewOpenChanged, this, &PropertiesController::setPreviewOpen);
     connect(&browse, &BrowseState::selectionChanged, this, [this] {
         if (showing() && mContext.browse.selectedPictures().size() > 1) loadFields(FieldsMode::Cleared);
     });
@@ -124,6 +125,8 @@ void PropertiesController::showCurrentPicture() {
 void PropertiesController::setPreviewOpen(bool open) {
     mPreviewOpen = open;
     mPage->setSampleShown(!open);
+    // Back from the preview: the page's own sample again, whoever tells the current picture first.
+    if (!open) showCurrentPicture();
 }
 
 void PropertiesController::showDriveAndExif(Table& pictures) {

@@ -28,7 +28,6 @@
 #include "browse/ui/sectiontreepanel.h"
 #include "browse/ui/templistcontroller.h"
 #include "browse/ui/thumbnaildrag.h"
-#include "browse/ui/thumbnailwidget.h"
 #include "catalog/catalogevents.h"
 #include "catalog/sections/ui/treeimages.h"
 #include "common/prompts.h"
@@ -183,13 +182,6 @@ void MainWindow::fillControlPanel() {
     });
     connect(pages, &NavigationPane::activePageChanged, mProperties, [this](NavigationPane::Page page) {
         if (page == NavigationPane::ImageProperties) mProperties->pageShown();
-    });
-    // While the preview is open the properties page leaves the picture to it; closing it shows the
-    // current picture again.
-    connect(mPreview, &PreviewController::opened, mProperties, [this] { mProperties->setPreviewOpen(true); });
-    connect(mPreview, &PreviewController::closed, mProperties, [this] {
-        mProperties->setPreviewOpen(false);
-        if (ThumbnailWidget* current = mGrid->shownCurrentThumb()) mGrid->activateThumbnail(current);
     });
     // Never narrower than the section tabs side by side.
     mControl->setNeededWidth(mTrees->tabs()->sizeHint().width());

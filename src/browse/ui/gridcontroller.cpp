@@ -73,6 +73,11 @@ GridController::GridController(AppContext& context, QWidget* gridPanel, QObject*
     connect(&browse, &BrowseState::stepRequested, this,
             [this](int delta) { delta < 0 ? stepBack() : stepForward(); });
     connect(&mContext.events, &CatalogEvents::picturesRemoved, this, &GridController::removePictures);
+    // The preview closed: the current thumbnail is clicked again, so that its picture shows where
+    // it showed before.
+    connect(&browse, &BrowseState::previewOpenChanged, this, [this](bool open) {
+        if (ThumbnailWidget* current = shownCurrentThumb(); !open && current) activateThumbnail(current);
+    });
     connect(&mContext.events, &CatalogEvents::allPicturesRemoved, this, &GridController::dropAll);
     connect(&mContext.events, &CatalogEvents::linksCounted, this, [this](const QList<LinkCounts>& counts) {
         if (mGridBox) mGridBox->showLinkCounts(counts);

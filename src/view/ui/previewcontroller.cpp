@@ -87,7 +87,7 @@ void PreviewController::createMenu() {
     connect(mWindow, &PreviewWindow::maximisedChanged, mStretch, &QAction::setChecked);
     connect(mWindow, &PreviewWindow::closed, this, [this] {
         setFullScreen(false);
-        emit closed();
+        mContext.browse.setPreviewOpen(false);
     });
     menu->addSeparator();
     for (int i = 0; i < 4; ++i) {
@@ -168,8 +168,7 @@ void PreviewController::open() {
         fitTo(static_cast<int>(pictures.field(u"SampleWidth").toInt()),
               static_cast<int>(pictures.field(u"SampleHeight").toInt()));
     }
-    const bool wasVisible = w->isVisible();
-    if (!wasVisible) emit opened();
+    mContext.browse.setPreviewOpen(true);
     showCurrentPicture();
     w->show();
     w->raise();

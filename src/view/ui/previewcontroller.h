@@ -18,12 +18,6 @@ class PreviewController : public QObject {
 public:
     explicit PreviewController(AppContext& context, QObject* parent = nullptr);
 
-signals:
-    void opened();
-    // The window closed: the current picture is to be shown again where it was shown before.
-    void closed();
-
-public:
     PreviewWindow* window();
     [[nodiscard]] QAction* previewCommand() const { return mPreview; }
 
