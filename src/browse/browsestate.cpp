@@ -26,14 +26,11 @@ void BrowseState::setActiveBox(Box box) {
 }
 
 QList<int> BrowseState::selectedPictures() const {
-    if (mActive == Box::Grid && mGridSelection) return mGridSelection();
-    if (mActive == Box::TempList && mTempSelection) return mTempSelection();
-    return {};
+    return mActive != Box::None && mSelection ? mSelection() : QList<int>();
 }
 
-void BrowseState::setSelectionSource(Box box, std::function<QList<int>()> source) {
-    if (box == Box::Grid) mGridSelection = std::move(source);
-    if (box == Box::TempList) mTempSelection = std::move(source);
+void BrowseState::setSelectionSource(std::function<QList<int>()> source) {
+    mSelection = std::move(source);
 }
 
 void BrowseState::reportSelectionChanged() {

@@ -37,10 +37,10 @@ public:
     [[nodiscard]] Box activeBox() const { return mActive; }
     void setActiveBox(Box box);
 
-    // The selected pictures of the active box, in its order; asked from the box itself, which
-    // changes its selection by keys and clicks of its own.
+    // The selected pictures of the active box, in its order; asked from whoever shows the boxes,
+    // since a box changes its selection by keys and clicks of its own. None without an active box.
     [[nodiscard]] QList<int> selectedPictures() const;
-    void setSelectionSource(Box box, std::function<QList<int>()> source);
+    void setSelectionSource(std::function<QList<int>()> source);
     // The active box changed its selection.
     void reportSelectionChanged();
 
@@ -78,8 +78,7 @@ private:
     bool mPreviewOpen = false;
     int mLength = 0;
     Box mActive = Box::None;
-    std::function<QList<int>()> mGridSelection;
-    std::function<QList<int>()> mTempSelection;
+    std::function<QList<int>()> mSelection;
     RecordSelection* mNode = nullptr;
 };
 

@@ -2,22 +2,13 @@
 
 #include <QDateTime>
 #include <algorithm>
-#include <cmath>
 
+#include "catalog/pictures/picturepath.h"
+#include "catalog/pictures/thumbgeometry.h"
 #include "catalog/tables.h"
 #include "common/datetime.h"
 
 namespace pelorin {
-
-namespace {
-// Halves to the even neighbour, as the window's placing everywhere.
-int centred(int available, int size) {
-    const int d = available - size;
-    int q = d / 2;
-    if (d % 2 != 0 && q % 2 != 0) q += d > 0 ? 1 : -1;
-    return q;
-}
-}  // namespace
 
 PreviewTexts previewTexts(Catalog& catalog, int position, int count, const QLocale& locale) {
     PreviewTexts t;
@@ -48,11 +39,8 @@ PreviewTexts previewTexts(Catalog& catalog, int position, int count, const QLoca
                  .arg(pictures.field(u"SampleHeight").toInt());
     const QString path =
         pictures.field(u"Path").toText() + QLatin1Char('\\') + pictures.field(u"FileName").toText();
-    Table& drives = catalog.driveTable();
-    drives.setIndex(u"BySerial");
-    const QString serial = pictures.field(u"Drive").toText();
-    t.location = !serial.isEmpty() && drives.findKey({Value(serial)})
-                     ? drives.field(u"VolumeName").toText() + QStringLiteral(":\\") + path
+    t.location = gotoPictureDrive(catalog)
+                     ? catalog.driveTable().field(u"VolumeName").toText() + QStringLiteral(":\\") + path
                      : path;
 
     const int year = static_cast<int>(pictures.field(u"Year").toInt());
@@ -86,16 +74,15 @@ PreviewTexts previewTexts(Catalog& catalog, int position, int count, const QLoca
 QRect previewGeometry(int pictureWidth, int pictureHeight, int panelsHeight, const QRect& workArea) {
     const int w = std::min(std::max(pictureWidth, 1), workArea.width());
     const int h = std::min(std::max(pictureHeight + panelsHeight, 1), workArea.height());
-    return {workArea.left() + centred(workArea.width(), w), workArea.top() + centred(workArea.height(), h), w,
-            h};
+    return {workArea.left() + centredOffset(workArea.width(), w),
+            workArea.top() + centredOffset(workArea.height(), h), w, h};
 }
 
 QSize stretchedSize(QSize picture, QSize area) {
     if (picture.isEmpty() || area.isEmpty()) return {};
-    const auto proportion = [](double a) { return static_cast<int>(std::nearbyint(a)); };  // half to even
     if (picture.width() > picture.height())
-        return {area.width(), proportion(double(picture.height()) / picture.width() * area.width())};
-    return {proportion(double(picture.width()) / picture.height() * area.height()), area.height()};
+        return {area.width(), roundHalfEven(double(picture.height()) / picture.width() * area.width())};
+    return {roundHalfEven(double(picture.width()) / picture.height() * area.height()), area.height()};
 }
 
 }  // namespace pelorin

@@ -53,13 +53,6 @@ QString dateAndTimeText(double days) {
     return QLocale().toString(fromCatalogDate(days), QLocale::ShortFormat);
 }
 
-bool findPicture(Catalog& catalog, int fileId) {
-    Table& pictures = catalog.pictureTable();
-    if (fileId <= 0) return false;
-    if (pictures.recNo() > 0 && pictures.field(u"FileID").toInt() == fileId) return true;
-    pictures.setIndex(u"ByID");
-    return pictures.findKey({Value(fileId)});
-}
 }  // namespace
 
 PropertiesController::PropertiesController(AppContext& context, QWidget* area,
@@ -104,7 +97,7 @@ void PropertiesController::pageShown() {
 // ---- Showing the current picture
 
 bool PropertiesController::gotoCurrentPicture() {
-    return findPicture(mContext.album.catalog(), mContext.browse.currentPicture());
+    return gotoPicture(mContext.album.catalog().pictureTable(), mContext.browse.currentPicture());
 }
 
 void PropertiesController::showCurrentPicture() {
@@ -134,22 +127,18 @@ void PropertiesController::showDriveAndExif(Table& pictures) {
     QPixmap blank(16, 16);
     blank.fill(Qt::transparent);
     p->driveIcon()->setPixmap(blank);
-    Table& drives = mContext.album.catalog().driveTable();
-    const QString serial = pictures.field(u"Drive").toText();
-    drives.setIndex(u"BySerial");
-    QString letter;
-    if (pictures.recNo() > 0 && !serial.isEmpty() && drives.findKey({Value(serial)})) {
-        letter = drives.field(u"Letter").toText();
-        p->driveLabel()->setText(drives.field(u"VolumeName").toText() + QStringLiteral(" (") + letter +
-                                 QStringLiteral(":)"));
+    Catalog& catalog = mContext.album.catalog();
+    Table& drives = catalog.driveTable();
+    if (gotoPictureDrive(catalog)) {
+        p->driveLabel()->setText(drives.field(u"VolumeName").toText() + QStringLiteral(" (") +
+                                 drives.field(u"Letter").toText() + QStringLiteral(":)"));
         const int image = driveImage(drives.field(u"DriveType").toInt());
         if (image >= 0) p->driveIcon()->setPixmap(treeImage(image));
     } else {
         p->driveLabel()->setText(QStringLiteral("Undefined"));
     }
     Volumes volumes;
-    const QString path = picturePathText(volumes, serial, letter, pictures.field(u"Path").toText(),
-                                         pictures.field(u"FileName").toText());
+    const QString path = picturePathText(catalog, volumes);
     p->pathLabel()->setText(path);
     p->pathLabel()->setToolTip(path);
     p->sampleWidthLabel()->setText(groupedNumber(pictures.field(u"SampleWidth")));
@@ -288,7 +277,7 @@ void PropertiesController::saveFields() {
         }
     } else {
         for (int fileId : selected) {
-            if (!findPicture(catalog, fileId)) continue;
+            if (!gotoPicture(catalog.pictureTable(), fileId)) continue;
             const FieldsSaved s = saveCurrentFields(catalog, values, marks);
             if (!s.saved) {
                 errors << s.error;

@@ -15,13 +15,6 @@ namespace {
 constexpr int kMaxWindowSide = 16384;
 }  // namespace
 
-int centredOffset(int available, int size) {
-    const int d = available - size;
-    int q = d / 2;  // towards zero
-    if (d % 2 != 0 && q % 2 != 0) q += d > 0 ? 1 : -1;
-    return q;
-}
-
 void placeWindow(QMainWindow& window, const Settings& s) {
     const int stored = s.read(keys::WindowState);
     // A maximised window that stays maximised keeps its place; moving it would only flicker.

@@ -2,14 +2,13 @@
 
 #include <QString>
 
+#include "catalog/pictures/thumbgeometry.h"  // centredOffset, which the placing uses
+
 class QMainWindow;
 
 namespace pelorin {
 
 class Settings;
-
-// The offset that centres `size` in `available`, halves rounded to the even neighbour.
-int centredOffset(int available, int size);
 
 // The window's size from the settings, centred on the work area, then its stored state
 // (normal, minimised, maximised).

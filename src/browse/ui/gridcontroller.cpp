@@ -68,8 +68,7 @@ GridController::GridController(AppContext& context, QWidget* gridPanel, QObject*
     createMenus();
     createPanel();
     BrowseState& browse = mContext.browse;
-    browse.setSelectionSource(BrowseState::Box::Grid, [this] { return selectedPictures(); });
-    browse.setSelectionSource(BrowseState::Box::TempList, [this] { return selectedPictures(); });
+    browse.setSelectionSource([this] { return selectedPictures(); });
     connect(&browse, &BrowseState::stepRequested, this,
             [this](int delta) { delta < 0 ? stepBack() : stepForward(); });
     connect(&mContext.events, &CatalogEvents::picturesRemoved, this, &GridController::removePictures);
@@ -384,11 +383,9 @@ void GridController::applyRateFilter(int rate) {
     rate = std::clamp(rate, 0, 5);
     ViewFilters f = selection().viewFilters();
     f.rate = rate;
+    f.privateFilter = mPrivateFilter->isChecked();
     selection().setViewFilters(f);
     checkRateCommand(rate);
-    ViewFilters again = selection().viewFilters();
-    again.privateFilter = mPrivateFilter->isChecked();
-    selection().setViewFilters(again);
     refilter();
 }
 

@@ -1,5 +1,6 @@
 #include "catalog/pictures/picturepath.h"
 
+#include "catalog/tables.h"
 #include "common/platform/nativefs.h"
 #include "common/platform/volumes.h"
 
@@ -18,6 +19,30 @@ QString picturePathText(Volumes& volumes, const QString& drive, const QString& l
     }
     const QString below = path.isEmpty() ? fileName : path + QLatin1Char('\\') + fileName;
     return letter.isEmpty() ? below : letter + QStringLiteral(":\\") + below;
+}
+
+bool gotoPicture(Table& pictures, int fileId) {
+    if (fileId <= 0) return false;
+    if (pictures.recNo() > 0 && pictures.field(u"FileID").toInt() == fileId) return true;
+    pictures.setIndex(u"ByID");
+    return pictures.findKey({Value(fileId)});
+}
+
+bool gotoPictureDrive(Catalog& catalog) {
+    Table& pictures = catalog.pictureTable();
+    const QString serial = pictures.field(u"Drive").toText();
+    if (pictures.recNo() == 0 || serial.isEmpty()) return false;
+    Table& drives = catalog.driveTable();
+    drives.setIndex(u"BySerial");
+    return drives.findKey({Value(serial)});
+}
+
+QString picturePathText(Catalog& catalog, Volumes& volumes) {
+    Table& pictures = catalog.pictureTable();
+    const QString letter =
+        gotoPictureDrive(catalog) ? catalog.driveTable().field(u"Letter").toText() : QString();
+    return picturePathText(volumes, pictures.field(u"Drive").toText(), letter,
+                           pictures.field(u"Path").toText(), pictures.field(u"FileName").toText());
 }
 
 }  // namespace pelorin

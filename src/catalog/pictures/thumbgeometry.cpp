@@ -12,6 +12,13 @@ int roundHalfEven(double v) {
     return static_cast<int>(whole);
 }
 
+int centredOffset(int available, int size) {
+    const int d = available - size;
+    int q = d / 2;  // towards zero
+    if (d % 2 != 0 && q % 2 != 0) q += d > 0 ? 1 : -1;
+    return q;
+}
+
 QSize thumbExtra(ThumbStyle style) {
     return style == ThumbStyle::Card ? QSize(156, 6) : QSize(6, 34);
 }

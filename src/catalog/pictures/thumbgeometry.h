@@ -19,6 +19,8 @@ enum class ThumbStyle {
 
 // Nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4, -0.5 -> 0).
 [[nodiscard]] int roundHalfEven(double v);
+// The offset that centres `size` in `available`, halves rounded to the even neighbour.
+[[nodiscard]] int centredOffset(int available, int size);
 
 // What the control adds to the cell size S: simple (6, 34), card (156, 6). The grid fits its
 // columns and rows with these.

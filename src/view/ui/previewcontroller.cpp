@@ -132,16 +132,8 @@ void PreviewController::copySample() {
 // The native path where the picture's volume is mounted, else the catalogue's letter form.
 void PreviewController::copyFilePath() {
     if (!currentRecord()) return;
-    Catalog& catalog = mContext.album.catalog();
-    Table& pictures = catalog.pictureTable();
-    Table& drives = catalog.driveTable();
-    const QString serial = pictures.field(u"Drive").toText();
-    drives.setIndex(u"BySerial");
-    const QString letter =
-        !serial.isEmpty() && drives.findKey({Value(serial)}) ? drives.field(u"Letter").toText() : QString();
     Volumes volumes;
-    QGuiApplication::clipboard()->setText(picturePathText(
-        volumes, serial, letter, pictures.field(u"Path").toText(), pictures.field(u"FileName").toText()));
+    QGuiApplication::clipboard()->setText(picturePathText(mContext.album.catalog(), volumes));
 }
 
 void PreviewController::addToTempList() {
@@ -152,12 +144,7 @@ void PreviewController::addToTempList() {
 }
 
 bool PreviewController::currentRecord() {
-    const int id = mContext.browse.currentPicture();
-    Table& pictures = mContext.album.catalog().pictureTable();
-    if (id <= 0) return false;
-    if (pictures.recNo() > 0 && pictures.field(u"FileID").toInt() == id) return true;
-    pictures.setIndex(u"ByID");
-    return pictures.findKey({Value(id)});
+    return gotoPicture(mContext.album.catalog().pictureTable(), mContext.browse.currentPicture());
 }
 
 void PreviewController::open() {

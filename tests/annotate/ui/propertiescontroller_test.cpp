@@ -30,7 +30,7 @@ protected:
         ASSERT_TRUE(ctx.openTables().isEmpty());
         controller = std::make_unique<PropertiesController>(ctx.context, &area, [this] { return showing; });
         page = controller->page();
-        ctx.browse.setSelectionSource(BrowseState::Box::Grid, [this] { return selected; });
+        ctx.browse.setSelectionSource([this] { return selected; });
         ctx.browse.setActiveBox(BrowseState::Box::Grid);
     }
     // The picture as the files hold it now.

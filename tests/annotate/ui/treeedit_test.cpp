@@ -45,7 +45,7 @@ protected:
 };
 
 TEST_F(TreeEdit, LinkingReportsTheNewCountersAndGivesAGroupingNodeItsRecord) {
-    c.browse.setSelectionSource(BrowseState::Box::Grid, [] { return QList<int>{1, 2}; });
+    c.browse.setSelectionSource([] { return QList<int>{1, 2}; });
     c.browse.setActiveBox(BrowseState::Box::Grid);
     QList<LinkCounts> reported;
     int reports = 0;
