@@ -60,6 +60,10 @@ public:
     // The preview window opened or closed: while it is open it shows the current picture large.
     void setPreviewOpen(bool open);
     [[nodiscard]] bool previewOpen() const { return mPreviewOpen; }
+    // A thumbnail was clicked since the node was shown: the commands on "this picture" (preview
+    // from the menu, slide show, sample export) wait for it.
+    [[nodiscard]] bool thumbClicked() const { return mThumbClicked; }
+    void setThumbClicked(bool clicked) { mThumbClicked = clicked; }
 
 signals:
     void currentPictureChanged(int fileId);
@@ -76,6 +80,7 @@ private:
     int mCurrent = 0;
     int mPosition = 0;
     bool mPreviewOpen = false;
+    bool mThumbClicked = false;
     int mLength = 0;
     Box mActive = Box::None;
     std::function<QList<int>()> mSelection;

@@ -266,11 +266,15 @@ void GridController::resetForAlbum() {
     checkRateCommand(0);
     mActiveBox = nullptr;
     mContext.browse.setActiveBox(BrowseState::Box::None);
-    mThumbClicked = false;
+    mContext.browse.setThumbClicked(false);
     mStoreProblemShown = false;
 }
 
 // ---- The grid's room and state
+
+bool GridController::thumbClicked() const {
+    return mContext.browse.thumbClicked();
+}
 
 void GridController::roomChanged() {
     (mGrid.thumbMode == 1 ? mCardStyle : mSimpleStyle)->setChecked(true);
@@ -284,7 +288,7 @@ void GridController::releaseGrid() {
         mGridBox = nullptr;
         QMetaObject::invokeMethod(this, &GridController::disposeReplacedBoxes, Qt::QueuedConnection);
     }
-    mThumbClicked = false;
+    mContext.browse.setThumbClicked(false);
     mBuildingTabs = true;
     mTabs->clear();
     mBuildingTabs = false;
@@ -330,7 +334,7 @@ void GridController::focusGrid() {
 void GridController::showNode(const std::function<int(RecordSelection&)>& select) {
     RecordSelection& sel = selection();
     emit nodeChanging();
-    mThumbClicked = false;
+    mContext.browse.setThumbClicked(false);
     const int count = select(sel);
 
     Settings& s = mContext.album.settings();
@@ -677,7 +681,7 @@ void GridController::activateThumbnail(ThumbnailWidget* thumb) {
     if (!mContext.mayAct()) return;
     ThumbnailBox* box = ThumbnailBox::of(thumb);
     if (!box) return;
-    mThumbClicked = true;
+    mContext.browse.setThumbClicked(true);
     mActiveBox = box;
     mContext.browse.setActiveBox(box == mTempBox ? BrowseState::Box::TempList : BrowseState::Box::Grid);
     if (!box->applyClick(thumb)) return;

@@ -66,7 +66,7 @@ public:
     [[nodiscard]] RecordSelection& selection();
     [[nodiscard]] const GridSettings& settings() const { return mGrid; }
     // A thumbnail was clicked since the node was shown.
-    [[nodiscard]] bool thumbClicked() const { return mThumbClicked; }
+    [[nodiscard]] bool thumbClicked() const;
     [[nodiscard]] int total() const { return mTotal; }
 
     // The temporary list's box: it shares clicks, the active state and the focus rules.
@@ -183,7 +183,6 @@ private:
     QPointer<ThumbnailBox> mTempBox;
     QTimer* mRefreshTimer = nullptr;
     int mTotal = 0;
-    bool mThumbClicked = false;
     bool mFirstSelection = true;
     bool mBuildingTabs = false;
     bool mReplacingGrid = false;      // the start logo is replacing the grid: no layout meanwhile
