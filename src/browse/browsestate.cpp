@@ -33,6 +33,14 @@ void BrowseState::setSelectionSource(std::function<QList<int>()> source) {
     mSelection = std::move(source);
 }
 
+QList<int> BrowseState::picturesAhead(int delta, int count) const {
+    return mActive != Box::None && mAhead && count > 0 ? mAhead(delta, count) : QList<int>();
+}
+
+void BrowseState::setAheadSource(std::function<QList<int>(int, int)> source) {
+    mAhead = std::move(source);
+}
+
 void BrowseState::reportSelectionChanged() {
     emit selectionChanged();
 }

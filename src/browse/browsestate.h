@@ -52,6 +52,10 @@ public:
     // Asks whoever shows the pictures to make the previous (delta < 0) or next one current, across
     // pages.
     void stepPicture(int delta) { emit stepRequested(delta); }
+    // The pictures that steps in the direction of `delta` would reach from the current one,
+    // nearest first, at most `count`, across pages: what a viewer may make ready ahead.
+    [[nodiscard]] QList<int> picturesAhead(int delta, int count) const;
+    void setAheadSource(std::function<QList<int>(int delta, int count)> source);
     // Values typed but not saved yet, shown on the picture's thumbnails meanwhile.
     void previewCaption(int fileId, const QString& caption) { emit captionPreviewed(fileId, caption); }
     void previewRate(int fileId, int rate) { emit ratePreviewed(fileId, rate); }
@@ -84,6 +88,7 @@ private:
     int mLength = 0;
     Box mActive = Box::None;
     std::function<QList<int>()> mSelection;
+    std::function<QList<int>(int, int)> mAhead;
     RecordSelection* mNode = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <cmath>
 
 #include "catalog/pictures/picturepath.h"
 #include "catalog/pictures/thumbgeometry.h"
@@ -83,6 +84,16 @@ QSize stretchedSize(QSize picture, QSize area) {
     if (picture.width() > picture.height())
         return {area.width(), roundHalfEven(double(picture.height()) / picture.width() * area.width())};
     return {roundHalfEven(double(picture.width()) / picture.height() * area.height()), area.height()};
+}
+
+QSize fittedSize(QSize picture, QSize area) {
+    if (picture.isEmpty() || area.isEmpty()) return picture;
+    if (picture.width() <= area.width() && picture.height() <= area.height()) return picture;
+    const double scale =
+        std::min(double(area.width()) / picture.width(), double(area.height()) / picture.height());
+    // A hair below the exact product, so 0.5 * 800 stays 400 instead of rounding up to 401.
+    auto side = [scale](int v) { return std::max(1, static_cast<int>(std::ceil(v * scale - 1e-9))); };
+    return {std::min(side(picture.width()), area.width()), std::min(side(picture.height()), area.height())};
 }
 
 }  // namespace pelorin

@@ -39,4 +39,8 @@ QRect previewGeometry(int pictureWidth, int pictureHeight, int panelsHeight, con
 // in proportion, rounded half to even.
 QSize stretchedSize(QSize picture, QSize area);
 
+// An original in the picture area: as it is when it fits, else shrunk in proportion until both
+// sides fit (each side rounded up, so a scaled decode at least this large fills the area).
+QSize fittedSize(QSize picture, QSize area);
+
 }  // namespace pelorin

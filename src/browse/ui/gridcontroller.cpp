@@ -22,6 +22,7 @@
 #include "browse/ui/thumbnailwidget.h"
 #include "catalog/album.h"
 #include "catalog/catalogevents.h"
+#include "catalog/pictures/picturepath.h"
 #include "catalog/pictures/thumbcache.h"
 #include "catalog/store/imagestore.h"
 #include "catalog/tables.h"
@@ -69,6 +70,7 @@ GridController::GridController(AppContext& context, QWidget* gridPanel, QObject*
     createPanel();
     BrowseState& browse = mContext.browse;
     browse.setSelectionSource([this] { return selectedPictures(); });
+    browse.setAheadSource([this](int delta, int count) { return picturesAhead(delta, count); });
     connect(&browse, &BrowseState::stepRequested, this,
             [this](int delta) { delta < 0 ? stepBack() : stepForward(); });
     connect(&mContext.events, &CatalogEvents::picturesRemoved, this, &GridController::removePictures);
@@ -674,6 +676,26 @@ QList<int> GridController::selectedPictures() const {
     if (!box) return ids;
     for (int i = 0; i < box->thumbCount(); ++i)
         if (const ThumbnailWidget* t = box->thumbAt(i); t && t->isSelected()) ids << t->fileId();
+    return ids;
+}
+
+// The way stepBack and stepForward go: along the box, then onto the neighbouring page.
+QList<int> GridController::picturesAhead(int delta, int count) {
+    QList<int> ids;
+    ThumbnailBox* box = mActiveBox;
+    if (!box || box->thumbCount() == 0 || count <= 0) return ids;
+    const int step = delta < 0 ? -1 : 1;
+    const ThumbnailWidget* current = box->currentThumb();
+    for (int i = (current ? current->index() : 0) + step;
+         i >= 0 && i < box->thumbCount() && ids.size() < count; i += step)
+        ids << box->thumbAt(i)->fileId();
+    const int page = mTabs->currentIndex() + step;
+    if (ids.size() == count || box != mGridBox || page < 0 || page >= mTabs->count()) return ids;
+    // Paging moves the pictures table; it goes back to the current picture after.
+    const std::vector<PageItem> items = selection().page(page, mGrid.numPerPage);
+    gotoPicture(mContext.album.catalog().pictureTable(), mContext.browse.currentPicture());
+    for (int n = 0; n < static_cast<int>(items.size()) && ids.size() < count; ++n)
+        ids << items[step > 0 ? n : items.size() - 1 - n].fileId;
     return ids;
 }
 

@@ -108,6 +108,7 @@ public:
     // Deleted pictures leave the page.
     void removePictures(const QList<int>& fileIds);
     // "<" and ">": the previous or next thumbnail of the active box, across pages of the grid.
+    [[nodiscard]] QList<int> picturesAhead(int delta, int count);
     void stepBack();
     void stepForward();
     // The window came to the front: the grid takes the keyboard.

@@ -9,15 +9,18 @@
 
 #include "browse/browsestate.h"
 #include "catalog/album.h"
+#include "catalog/catalogevents.h"
 #include "catalog/pictures/picturepath.h"
 #include "catalog/pictures/pieces.h"
 #include "catalog/store/imagestore.h"
 #include "catalog/tables.h"
+#include "common/platform/nativefs.h"
 #include "common/platform/volumes.h"
 #include "common/prompts.h"
 #include "common/settings.h"
 #include "common/ui/appcontext.h"
 #include "common/ui/commandregistry.h"
+#include "view/previewloader.h"
 #include "view/previewtexts.h"
 #include "view/ui/previewwindow.h"
 
@@ -26,10 +29,15 @@ namespace pelorin {
 namespace {
 const BoolKey kPanelKeys[] = {keys::ShowSubject, keys::ShowDayEvent, keys::ShowProperties, keys::ShowEXIF};
 const char* const kPanelCaptions[] = {"Show subject/comment", "Show date", "Show properties", "Show EXIF"};
+// Made ready ahead: this many pictures in the direction of the last step, one the other way.
+constexpr int kAhead = 2;
 }  // namespace
 
 PreviewController::PreviewController(AppContext& context, QObject* parent)
     : QObject(parent), mContext(context) {
+    connect(&mContext.events, &CatalogEvents::picturesChanged, this, [this] {
+        if (mLoader) mLoader->clear();
+    });
     mPreview = mContext.commands.add(
         {.id = QStringLiteral("aPreview"),
          .caption = QStringLiteral("Preview"),
@@ -44,12 +52,20 @@ PreviewController::PreviewController(AppContext& context, QObject* parent)
     });
 }
 
+PreviewController::~PreviewController() = default;
+
 PreviewWindow* PreviewController::window() {
     if (!mWindow) {
         mWindow = new PreviewWindow(mContext.window);
         BrowseState& browse = mContext.browse;
-        connect(mWindow, &PreviewWindow::nextRequested, &browse, [&browse] { browse.stepPicture(1); });
-        connect(mWindow, &PreviewWindow::previousRequested, &browse, [&browse] { browse.stepPicture(-1); });
+        connect(mWindow, &PreviewWindow::nextRequested, this, [this] { step(1); });
+        connect(mWindow, &PreviewWindow::previousRequested, this, [this] { step(-1); });
+        connect(mWindow, &PreviewWindow::zoomRequested, this, &PreviewController::zoom);
+        // An original is decoded for the area it fills: a larger area needs it again.
+        connect(mWindow, &PreviewWindow::pictureAreaResized, this, [this] {
+            if (mWindow->isVisible() && mWindow->showsOriginal() && !mWindow->actualSize())
+                showCurrentPicture();
+        });
         createMenu();
         Settings& s = mContext.album.settings();
         for (int i = 0; i < 4; ++i) {
@@ -66,14 +82,12 @@ PreviewWindow* PreviewController::window() {
 // "Next", "Previous"; "Stretch"; the four panel switches. The keys work on the window itself.
 void PreviewController::createMenu() {
     QMenu* menu = mWindow->menu();
-    QAction* next =
-        menu->addAction(QStringLiteral("Next"), &mContext.browse, [this] { mContext.browse.stepPicture(1); });
-    next->setShortcut(Qt::Key_Right);
-    next->setShortcutContext(Qt::WidgetShortcut);
-    QAction* previous = menu->addAction(QStringLiteral("Previous"), &mContext.browse,
-                                        [this] { mContext.browse.stepPicture(-1); });
-    previous->setShortcut(Qt::Key_Left);
-    previous->setShortcutContext(Qt::WidgetShortcut);
+    mNext = menu->addAction(QStringLiteral("Next"), this, [this] { step(1); });
+    mNext->setShortcut(Qt::Key_Right);
+    mNext->setShortcutContext(Qt::WidgetShortcut);
+    mPrevious = menu->addAction(QStringLiteral("Previous"), this, [this] { step(-1); });
+    mPrevious->setShortcut(Qt::Key_Left);
+    mPrevious->setShortcutContext(Qt::WidgetShortcut);
     menu->addSeparator();
     mStretch = menu->addAction(QStringLiteral("Stretch"));
     mStretch->setCheckable(true);
@@ -162,23 +176,91 @@ void PreviewController::open() {
     w->activateWindow();
 }
 
+PreviewLoader& PreviewController::loader() {
+    if (!mLoader || mLoader->albumFolder() != mContext.album.albumFolder())
+        mLoader = std::make_unique<PreviewLoader>(mContext.album.albumFolder());
+    return *mLoader;
+}
+
+// The current record's sample and, when originals are asked for and the volume with the drive's
+// serial is mounted, the original where it lies now.
+PreviewSource PreviewController::currentSource(Volumes& volumes) {
+    Catalog& catalog = mContext.album.catalog();
+    Table& pictures = catalog.pictureTable();
+    PreviewSource source;
+    source.fileId = static_cast<int>(pictures.field(u"FileID").toInt());
+    const Value pos = pictures.field(u"StartPos");
+    const Value size = pictures.field(u"Size");
+    if (!pos.isNull() && !size.isNull()) {
+        source.samplePos = pos.toInt();
+        source.sampleSize = size.toInt();
+    }
+    if (!mContext.album.settings().read(keys::ViewRealFile) || !gotoPictureDrive(catalog)) return source;
+    bool isNumber = false;
+    const uint serial = pictures.field(u"Drive").toText().toUInt(&isNumber);
+    if (!isNumber) return source;
+    const QString fileName = pictures.field(u"FileName").toText();
+    if (std::optional<QByteArray> folder = volumes.locateFolder(serial, pictures.field(u"Path").toText())) {
+        if (!folder->endsWith('/')) folder->append('/');
+        source.original = *folder + nativeFromText(fileName);
+        const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+        source.extension = dot < 0 ? QString() : fileName.mid(dot + 1).toUpper();
+    }
+    return source;
+}
+
+QSize PreviewController::loadArea() const {
+    return mWindow ? mWindow->pictureAreaSize() : QSize();
+}
+
+void PreviewController::step(int delta) {
+    mLastStep = delta < 0 ? -1 : 1;
+    mContext.browse.stepPicture(delta);
+}
+
+// Neighbours ahead in the direction of the last step, and one behind, decoded while the user
+// looks at this one.
+void PreviewController::prefetchNeighbours(Volumes& volumes) {
+    BrowseState& browse = mContext.browse;
+    QList<int> ids = browse.picturesAhead(mLastStep, kAhead);
+    if (mNext) mNext->setEnabled(!(mLastStep > 0 ? ids : browse.picturesAhead(1, 1)).isEmpty());
+    const QList<int> behind = browse.picturesAhead(-mLastStep, 1);
+    if (mPrevious) mPrevious->setEnabled(!(mLastStep < 0 ? ids : behind).isEmpty());
+    ids += behind;
+    Table& pictures = mContext.album.catalog().pictureTable();
+    std::vector<PreviewSource> sources;
+    for (int id : ids)
+        if (gotoPicture(pictures, id)) sources.push_back(currentSource(volumes));
+    currentRecord();
+    loader().prefetch(sources, loadArea());
+}
+
+// "1" or Ctrl with the wheel: an original is decoded at full size for it, a sample is as it is.
+void PreviewController::zoom(bool actualSize) {
+    if (!mWindow || !currentRecord()) return;
+    if (mWindow->showsOriginal()) {
+        Volumes volumes;
+        const PreviewPicture p = loader().load(currentSource(volumes), actualSize ? QSize() : loadArea());
+        if (p.image.isNull()) return;
+        mWindow->setPicture(p.image, p.original);
+    }
+    mWindow->setActualSize(actualSize);
+}
+
 void PreviewController::showCurrentPicture() {
     if (!currentRecord()) return;
     PreviewWindow* w = window();
     Table& pictures = mContext.album.catalog().pictureTable();
-    ImageStore store;
-    QString why;
-    QImage sample;
-    if (store.open(mContext.album.albumFolder(), ImageStore::Mode::ReadOnly, &why))
-        sample = readSample(pictures, store, &why);
-    store.close();
+    Volumes volumes;
+    const PreviewPicture shown = loader().load(currentSource(volumes), loadArea());
     const QString name = pictures.field(u"FileName").toText();
     // A damaged sample leaves the previous picture; the message names the picture.
-    if (sample.isNull())
-        mContext.prompts.message(QStringLiteral("The sample of \"%1\" cannot be shown: %2").arg(name, why),
-                                 Prompts::Icon::Error, Prompts::Ok);
+    if (shown.image.isNull())
+        mContext.prompts.message(
+            QStringLiteral("The sample of \"%1\" cannot be shown: %2").arg(name, shown.error),
+            Prompts::Icon::Error, Prompts::Ok);
     else
-        w->setPicture(sample);
+        w->setPicture(shown.image, shown.original);
     const PreviewTexts texts = previewTexts(mContext.album.catalog(), mContext.browse.currentPosition(),
                                             mContext.browse.listLength());
     w->setTexts(texts);
@@ -186,6 +268,7 @@ void PreviewController::showCurrentPicture() {
     mPanelSwitches[3]->setEnabled(texts.exif);
     w->setPanelShown(PreviewWindow::Panel::Exif, texts.exif && mPanelSwitches[3]->isChecked());
     w->setWindowTitle(name);
+    prefetchNeighbours(volumes);
 }
 
 void PreviewController::fitTo(int pictureWidth, int pictureHeight) {

@@ -2,13 +2,18 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSize>
+#include <memory>
 
 class QAction;
 
 namespace pelorin {
 
 struct AppContext;
+class PreviewLoader;
+struct PreviewSource;
 class PreviewWindow;
+class Volumes;
 
 // "Preview": the current picture large in its own window, following the current picture as the
 // user steps with the arrow keys, the wheel or the menu, with the information panels the
@@ -17,9 +22,12 @@ class PreviewController : public QObject {
     Q_OBJECT
 public:
     explicit PreviewController(AppContext& context, QObject* parent = nullptr);
+    ~PreviewController() override;
 
     PreviewWindow* window();
     [[nodiscard]] QAction* previewCommand() const { return mPreview; }
+    // What decodes the pictures, ahead of the steps (for tests).
+    [[nodiscard]] PreviewLoader* loaderInUse() const { return mLoader.get(); }
 
     // Shows the window with the current picture; nothing without one.
     void open();
@@ -38,6 +46,12 @@ private:
     void copyFilePath();
     void addToTempList();
     [[nodiscard]] bool currentRecord();
+    void step(int delta);
+    void zoom(bool actualSize);
+    PreviewLoader& loader();
+    PreviewSource currentSource(Volumes& volumes);
+    [[nodiscard]] QSize loadArea() const;
+    void prefetchNeighbours(Volumes& volumes);
 
     AppContext& mContext;
     QAction* mPreview;
@@ -46,6 +60,10 @@ private:
     QAction* mStretch = nullptr;
     QAction* mFullScreen = nullptr;
     QAction* mAddToList = nullptr;
+    QAction* mNext = nullptr;
+    QAction* mPrevious = nullptr;
+    int mLastStep = 1;
+    std::unique_ptr<PreviewLoader> mLoader;
 };
 
 }  // namespace pelorin

@@ -11,8 +11,8 @@
 #include <QWheelEvent>
 #include <QWindowStateChangeEvent>
 
-#include "imaging/imageops.h"
 #include "view/previewtexts.h"
+#include "view/ui/pictureview.h"
 
 namespace pelorin {
 
@@ -38,10 +38,7 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    mPictureView = new QLabel(this);
-    mPictureView->setObjectName(QStringLiteral("PreviewImage"));
-    mPictureView->setAlignment(Qt::AlignCenter);
-    mPictureView->setMinimumSize(1, 1);
+    mPictureView = new PictureView(this);
     column->addWidget(mPictureView, 1);
     mPictureView->installEventFilter(this);
     mMessage = new QLabel(mPictureView);
@@ -53,6 +50,11 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     green.setColor(QPalette::WindowText, Qt::white);
     mMessage->setPalette(green);
     mMessage->hide();
+    // A resize ends when the window has kept its size for a moment.
+    mResizeSettled = new QTimer(this);
+    mResizeSettled->setSingleShot(true);
+    mResizeSettled->setInterval(150);
+    connect(mResizeSettled, &QTimer::timeout, this, &PreviewWindow::pictureAreaResized);
     mMessageTimer = new QTimer(this);
     mMessageTimer->setSingleShot(true);
     mMessageTimer->setInterval(500);
@@ -102,28 +104,40 @@ QLabel* PreviewWindow::label(const QString& objectName) const {
     return findChild<QLabel*>(objectName);
 }
 
-void PreviewWindow::setPicture(const QImage& picture) {
-    mPicture = picture;
-    showPicture();
+const QImage& PreviewWindow::picture() const {
+    return mPictureView->picture();
+}
+
+void PreviewWindow::setPicture(const QImage& picture, bool original) {
+    mOriginal = original;
+    mPictureView->setActualSize(false);
+    applyFit();
+    mPictureView->setPicture(picture);
 }
 
 void PreviewWindow::setStretched(bool on) {
     mStretched = on;
-    showPicture();
+    applyFit();
 }
 
-// Stretched: in proportion to the picture area, the longer side filling it.
-void PreviewWindow::showPicture() {
-    if (mPicture.isNull()) {
-        mPictureView->clear();
-        return;
-    }
-    QImage shown = mPicture;
-    if (mStretched) {
-        const QSize size = stretchedSize(mPicture.size(), pictureAreaSize());
-        if (!size.isEmpty()) shown = resampleTo(mPicture, size.width(), size.height(), mFilter);
-    }
-    mPictureView->setPixmap(QPixmap::fromImage(shown));
+void PreviewWindow::setResampleFilter(int filter) {
+    mPictureView->setResampleFilter(filter);
+}
+
+void PreviewWindow::setActualSize(bool on) {
+    mPictureView->setActualSize(on);
+}
+
+bool PreviewWindow::actualSize() const {
+    return mPictureView->actualSize();
+}
+
+// Stretched: in proportion to the picture area, the longer side filling it. An original larger
+// than the area shrinks to fit it; a sample shows as it is.
+void PreviewWindow::applyFit() {
+    mPictureView->setFit(mStretched  ? PictureView::Fit::Stretch
+                         : mOriginal ? PictureView::Fit::Shrink
+                                     : PictureView::Fit::AsIs);
 }
 
 void PreviewWindow::setTexts(const PreviewTexts& t) {
@@ -213,7 +227,8 @@ bool PreviewWindow::event(QEvent* e) {
     return QWidget::event(e);
 }
 
-// The picture: a double click switches full screen; a drag moves the window unless full screen.
+// The picture: a double click switches full screen; a drag moves the window unless full screen,
+// or pans a picture shown larger than the area.
 bool PreviewWindow::eventFilter(QObject* watched, QEvent* e) {
     if (!mPictureView || watched != mPictureView) return QWidget::eventFilter(watched, e);
     if (messageShowing() &&
@@ -233,19 +248,26 @@ bool PreviewWindow::eventFilter(QObject* watched, QEvent* e) {
                 break;
             }
             mDragging = true;
+            mPanning = mPictureView->pannable();
             mDragStart = m->globalPosition().toPoint();
             return true;
         }
         case QEvent::MouseMove: {
             auto* m = static_cast<QMouseEvent*>(e);
-            if (!mDragging || mFullScreen || !(m->buttons() & Qt::LeftButton)) break;
+            if (!mDragging || !(m->buttons() & Qt::LeftButton)) break;
             const QPoint at = m->globalPosition().toPoint();
-            move(pos() + (at - mDragStart));
+            if (mPanning)
+                mPictureView->panBy(at - mDragStart);
+            else if (!mFullScreen)
+                move(pos() + (at - mDragStart));
+            else
+                break;
             mDragStart = at;
             return true;
         }
         case QEvent::MouseButtonRelease:
             mDragging = false;
+            mPanning = false;
             break;
         default:
             break;
@@ -272,6 +294,9 @@ void PreviewWindow::keyPressEvent(QKeyEvent* e) {
         case Qt::Key_Escape:
             close();
             return;
+        case Qt::Key_1:
+            emit zoomRequested(!actualSize());
+            return;
         default:
             QWidget::keyPressEvent(e);
     }
@@ -280,6 +305,12 @@ void PreviewWindow::keyPressEvent(QKeyEvent* e) {
 // Towards the user: the next picture.
 void PreviewWindow::wheelEvent(QWheelEvent* e) {
     const int dy = e->angleDelta().y();
+    // With Ctrl, away from the user zooms in to the actual size, towards the user back out.
+    if (e->modifiers() & Qt::ControlModifier) {
+        if (dy != 0) emit zoomRequested(dy > 0);
+        e->accept();
+        return;
+    }
     if (dy < 0) emit nextRequested();
     if (dy > 0) emit previousRequested();
     e->accept();
@@ -292,7 +323,7 @@ void PreviewWindow::closeEvent(QCloseEvent* e) {
 
 void PreviewWindow::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    if (mStretched) showPicture();
+    mResizeSettled->start();
 }
 
 void PreviewWindow::contextMenuEvent(QContextMenuEvent* e) {

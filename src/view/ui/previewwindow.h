@@ -10,6 +10,7 @@ class QTimer;
 namespace pelorin {
 
 struct PreviewTexts;
+class PictureView;
 
 // The preview window: the picture large on black, and up to four one-line information panels
 // under it (subject and comment, date and day event, properties, EXIF). It shows what it is
@@ -22,12 +23,18 @@ public:
 
     explicit PreviewWindow(QWidget* parent = nullptr);
 
-    // The picture as it is, or stretched in proportion to the picture area.
-    void setPicture(const QImage& picture);
-    [[nodiscard]] const QImage& picture() const { return mPicture; }
+    // The picture as it is (a sample), shrunk to fit (an original), or stretched in proportion to
+    // the picture area. A new picture shows fitted, not at its actual size.
+    void setPicture(const QImage& picture, bool original = false);
+    [[nodiscard]] const QImage& picture() const;
+    [[nodiscard]] bool showsOriginal() const { return mOriginal; }
     void setStretched(bool on);
     // The resampling filter of a stretched picture (the preview's setting).
-    void setResampleFilter(int filter) { mFilter = filter; }
+    void setResampleFilter(int filter);
+    // One picture pixel to one screen pixel; a drag then pans a picture larger than the area.
+    void setActualSize(bool on);
+    [[nodiscard]] bool actualSize() const;
+    [[nodiscard]] PictureView* pictureView() const { return mPictureView; }
     [[nodiscard]] bool stretched() const { return mStretched; }
     void setTexts(const PreviewTexts& texts);
     void setPanelShown(Panel panel, bool shown);
@@ -53,6 +60,10 @@ signals:
     void fullScreenRequested();
     // The window was maximised (true) or restored (false) by the window manager's buttons.
     void maximisedChanged(bool maximised);
+    // "1" or Ctrl with the wheel: the picture at its actual size (true) or fitted again.
+    void zoomRequested(bool actualSize);
+    // A resize of the window ended.
+    void pictureAreaResized();
     void closed();
 
 protected:
@@ -68,20 +79,21 @@ protected:
 private:
     QWidget* addPanel(const char* name);
     QLabel* addLabel(QWidget* panel, const char* name);
-    void showPicture();
+    void applyFit();
 
-    QLabel* mPictureView = nullptr;
+    PictureView* mPictureView = nullptr;
+    QTimer* mResizeSettled = nullptr;
     QLabel* mMessage = nullptr;
     QTimer* mMessageTimer = nullptr;
     bool mFullScreen = false;
     // Dragging the picture moves the window; not the press that follows a double click.
     bool mDragging = false;
+    bool mPanning = false;
     bool mNoDragOnNextPress = false;
     QPoint mDragStart;
     QWidget* mPanels[4];
-    QImage mPicture;
     bool mStretched = false;
-    int mFilter = 8;
+    bool mOriginal = false;
     QMenu* mMenu;
 };
 

@@ -13,6 +13,7 @@
 #include "catalog/store/imagestore.h"
 #include "support/albumbuilder.h"
 #include "support/fakecontext.h"
+#include "view/ui/pictureview.h"
 #include "view/ui/previewcontroller.h"
 #include "view/ui/previewwindow.h"
 
@@ -136,7 +137,7 @@ TEST_F(Preview, FullScreenStretchesAndEscLeavesIt) {
     EXPECT_TRUE(w->stretched());
     EXPECT_TRUE(menuItem(QStringLiteral("Stretch"))->isChecked());
 
-    QLabel* picture = w->findChild<QLabel*>(QStringLiteral("PreviewImage"));
+    QWidget* picture = w->pictureView();
     QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(10, 10), picture->mapToGlobal(QPointF(10, 10)),
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(picture, &twice);
@@ -192,7 +193,7 @@ TEST_F(Preview, DraggingThePictureMovesTheWindow) {
     preview->open();
     PreviewWindow* w = preview->window();
     const QPoint before = w->pos();
-    QLabel* picture = w->findChild<QLabel*>(QStringLiteral("PreviewImage"));
+    QWidget* picture = w->pictureView();
     const QPointF at(50, 50);
     QMouseEvent press(QEvent::MouseButtonPress, at, picture->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
