@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTreeView>
@@ -14,6 +15,7 @@
 #include "annotate/ui/propertiespage.h"
 #include "annotate/ui/treeeditcontroller.h"
 #include "app/ui/controlpanel.h"
+#include "browse/browsestate.h"
 #include "browse/paging.h"
 #include "browse/ui/gridcontroller.h"
 #include "browse/ui/pagetabbar.h"
@@ -22,6 +24,7 @@
 #include "browse/ui/thumbnailbox.h"
 #include "browse/ui/thumbnailwidget.h"
 #include "catalog/store/imagestore.h"
+#include "common/ui/appcontext.h"
 #include "common/ui/statusbar.h"
 #include "imaging/imageops.h"
 #include "support/albumbuilder.h"
@@ -29,6 +32,7 @@
 #include "support/treesupport.h"
 #include "support/uievents.h"
 #include "support/windowfixture.h"
+#include "view/previewloader.h"
 #include "view/ui/previewcontroller.h"
 #include "view/ui/previewwindow.h"
 
@@ -493,8 +497,17 @@ TEST_F(Grid, DoubleClickOpensThePreviewWhichStepsAcrossPages) {
     PreviewController* preview = w->preview();
     ASSERT_TRUE(waitUntil([&] { return preview->window()->isVisible(); }));
     EXPECT_TRUE(preview->window()->label(QStringLiteral("lInd"))->text().startsWith("[ 30/75 ]"));
+    // The next page's first pictures are decoded while the last of this page shows, so the step
+    // across the page decodes nothing of its own.
+    const QList<int> ahead = w->context().browse.picturesAhead(1, 2);
+    ASSERT_EQ(ahead.size(), 2);
+    PreviewLoader* loader = preview->loaderInUse();
+    ASSERT_TRUE(waitUntil([&] { return loader->decodedAhead() >= 3; }));
+    const int onDemand = loader->decodedOnDemand();
 
     sendKey(preview->window(), Qt::Key_Right);
+    EXPECT_EQ(w->context().browse.currentPicture(), ahead[0]);
+    EXPECT_EQ(loader->decodedOnDemand(), onDemand);
     EXPECT_EQ(w->grid()->pageTabs()->currentIndex(), 1);
     EXPECT_TRUE(preview->window()->label(QStringLiteral("lInd"))->text().startsWith("[ 31/75 ]"));
     EXPECT_EQ(preview->window()->windowTitle(), f.shell.catalog().pictureTable().field(u"FileName").toText());
@@ -516,6 +529,10 @@ TEST_F(Grid, PreviewNextAtTheVeryEndStays) {
     const QString title = preview->window()->windowTitle();
     sendKey(preview->window(), Qt::Key_Right);
     EXPECT_EQ(preview->window()->windowTitle(), title);
+    for (QAction* a : preview->window()->menu()->actions()) {
+        if (a->text() == "Next") EXPECT_FALSE(a->isEnabled());
+        if (a->text() == "Previous") EXPECT_TRUE(a->isEnabled());
+    }
     EXPECT_TRUE(preview->window()->label(QStringLiteral("lInd"))->text().startsWith("[ 75/75 ]"));
     EXPECT_EQ(w->grid()->pageTabs()->currentIndex(), 2);
     preview->window()->close();

@@ -11,8 +11,13 @@
 #include <QSignalSpy>
 
 #include "catalog/store/imagestore.h"
+#include "common/platform/nativefs.h"
+#include "common/platform/volumes.h"
+#include "imaging/imageops.h"
 #include "support/albumbuilder.h"
 #include "support/fakecontext.h"
+#include "support/sandbox.h"
+#include "view/previewloader.h"
 #include "view/ui/pictureview.h"
 #include "view/ui/previewcontroller.h"
 #include "view/ui/previewwindow.h"
@@ -202,6 +207,115 @@ TEST_F(Preview, DraggingThePictureMovesTheWindow) {
                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(picture, &move);
     EXPECT_EQ(w->pos(), before + QPoint(30, 20));
+}
+
+// Originals on a volume that is mounted: the picture's drive record names the volume of the
+// test's folder by its serial, wherever that is mounted.
+class PreviewOriginals : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QImage big = [] {
+            QImage i(1600, 1200, QImage::Format_RGB888);
+            i.fill(QColor(20, 40, 200));
+            return i;
+        }();
+        ASSERT_TRUE(QDir().mkpath(ctx.home.file("Trips")));
+        ASSERT_TRUE(writeAll(ctx.home.file("Trips/big.jpg"), encodeJpeg(big, 85)));
+        Volumes volumes;
+        QString why;
+        const std::optional<VolumeInfo> here = volumes.volumeOf(nativeFromText(ctx.home.file("Trips")), &why);
+        ASSERT_TRUE(here) << why.toStdString();
+        const QString serial = QString::number(here->serial);
+        AlbumBuilder album(ctx.albumFolder());
+        album.sharedPieces(QSize(100, 75), QSize(500, 375), QColor(30, 160, 60));
+        album.drive(serial, {{"Letter", "E"}});
+        album.picture(1, QStringLiteral("big.jpg"), {{"Drive", serial}, {"Path", here->catalogPath()}});
+        album.picture(2, QStringLiteral("gone.jpg"), {{"Drive", serial}, {"Path", here->catalogPath()}});
+        // No drives record: the original is not looked for, though the file is there.
+        album.picture(3, QStringLiteral("big.jpg"), {{"Drive", "77"}, {"Path", here->catalogPath()}});
+        ASSERT_TRUE(album.write().isEmpty());
+        ASSERT_TRUE(ctx.openTables().isEmpty());
+        ctx.settings().write(keys::ViewRealFile, true);
+        preview = std::make_unique<PreviewController>(ctx.context);
+    }
+    void choose(int fileId) {
+        ctx.browse.setCurrentPlace(fileId, 3);
+        ctx.browse.setCurrentPicture(fileId);
+    }
+    void sendKeyTo(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent press(QEvent::KeyPress, key, mods);
+        QCoreApplication::sendEvent(w, &press);
+    }
+
+    FakeContext ctx;
+    std::unique_ptr<PreviewController> preview;
+};
+
+// The window is sized to the sample; the original fills it, decoded small, and the cases where
+// it cannot be shown fall back to the sample without a message.
+TEST_F(PreviewOriginals, ShowsTheOriginalWhereItCanBeRead) {
+    choose(1);
+    preview->open();
+    PreviewWindow* w = preview->window();
+    ASSERT_TRUE(w->showsOriginal());
+    // 1600 x 1200 in the 500 x 375 area.
+    EXPECT_EQ(w->picture().size(), QSize(500, 375));
+
+    for (int id : {2, 3}) {
+        choose(id);
+        EXPECT_FALSE(w->showsOriginal()) << id;
+        EXPECT_EQ(w->picture().size(), QSize(500, 375));
+    }
+    EXPECT_TRUE(ctx.prompts.messages.empty());
+
+    ctx.settings().write(keys::ViewRealFile, false);
+    choose(1);
+    EXPECT_FALSE(w->showsOriginal());
+}
+
+// "1" shows the original whole at its actual size; a drag then pans it and the window stays;
+// Ctrl with the wheel towards the user fits it again, and then a drag moves the window.
+TEST_F(PreviewOriginals, ZoomDecodesTheWholeOriginalAndADragPansIt) {
+    choose(1);
+    preview->open();
+    PreviewWindow* w = preview->window();
+    PictureView* view = w->pictureView();
+    sendKeyTo(w, Qt::Key_1);
+    ASSERT_TRUE(w->actualSize());
+    EXPECT_EQ(w->picture().size(), QSize(1600, 1200));
+    ASSERT_TRUE(view->pannable());
+
+    const QPoint windowAt = w->pos();
+    const QPoint pictureAt = view->shownAt();
+    const QPointF at(50, 50);
+    QMouseEvent press(QEvent::MouseButtonPress, at, view->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &press);
+    QMouseEvent move(QEvent::MouseMove, at + QPointF(30, 20), view->mapToGlobal(at) + QPointF(30, 20),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, at + QPointF(30, 20),
+                        view->mapToGlobal(at) + QPointF(30, 20), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &release);
+    EXPECT_EQ(view->shownAt(), pictureAt + QPoint(30, 20));
+    EXPECT_EQ(w->pos(), windowAt);
+
+    QWheelEvent out(QPointF(10, 10), view->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
+                    Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w, &out);
+    EXPECT_FALSE(w->actualSize());
+    EXPECT_EQ(w->picture().size(), QSize(500, 375));
+    EXPECT_FALSE(view->pannable());
+}
+
+// Without a grid around it there is nothing to step to: Next and Previous are disabled.
+TEST_F(PreviewOriginals, StepsAreDisabledWithNothingToStepTo) {
+    choose(1);
+    preview->open();
+    for (QAction* a : preview->window()->menu()->actions())
+        if (a->text() == "Next" || a->text() == "Previous")
+            EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
 }
 
 }  // namespace
