@@ -126,6 +126,14 @@ PreviewPicture PreviewLoader::load(const PreviewSource& source, QSize area) {
     return job->result;
 }
 
+std::optional<PreviewPicture> PreviewLoader::ready(const PreviewSource& source, QSize area) {
+    std::lock_guard lock(mMutex);
+    const JobPtr job = findLocked(source, area);
+    if (!job || job->state != Job::State::Done) return std::nullopt;
+    keepLocked(job);
+    return job->result;
+}
+
 void PreviewLoader::prefetch(const std::vector<PreviewSource>& sources, QSize area) {
     {
         std::lock_guard lock(mMutex);

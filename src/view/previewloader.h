@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -49,6 +50,8 @@ public:
     // The picture for this area (empty size: full size). Ready at once when it was decoded ahead;
     // waits for a decode that is under way; else decodes it on the calling thread.
     PreviewPicture load(const PreviewSource& source, QSize area);
+    // The picture when it is decoded already; never waits.
+    std::optional<PreviewPicture> ready(const PreviewSource& source, QSize area);
     // Decodes these ahead, in this order; what was queued before and is not among them is dropped.
     void prefetch(const std::vector<PreviewSource>& sources, QSize area);
     // Forgets what was decoded (the album's pictures changed).

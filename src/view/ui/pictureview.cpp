@@ -72,7 +72,7 @@ void PictureView::rescale() {
                 shown = mPicture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
     }
-    mShown = shown.isNull() ? QPixmap() : QPixmap::fromImage(shown);
+    mShown = shown;
     clampPan();
     update();
 }
@@ -80,7 +80,9 @@ void PictureView::rescale() {
 void PictureView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
-    if (!mShown.isNull()) p.drawPixmap(shownAt(), mShown);
+    if (!mShown.isNull()) p.drawImage(shownAt(), mShown);
+    p.end();
+    emit painted();
 }
 
 void PictureView::resizeEvent(QResizeEvent* e) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QImage>
-#include <QPixmap>
 #include <QWidget>
 
 namespace pelorin {
@@ -31,6 +30,10 @@ public:
     [[nodiscard]] QSize shownSize() const { return mShown.size(); }
     [[nodiscard]] QPoint shownAt() const;
 
+signals:
+    // A paint with this picture ended (for measuring how soon a step shows).
+    void painted();
+
 protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -40,7 +43,8 @@ private:
     void clampPan();
 
     QImage mPicture;
-    QPixmap mShown;
+    // Painted as it is: a decoded picture is already in the screen's format.
+    QImage mShown;
     Fit mFit = Fit::AsIs;
     int mFilter = 8;
     bool mActual = false;

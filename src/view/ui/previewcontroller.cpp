@@ -22,6 +22,7 @@
 #include "common/ui/commandregistry.h"
 #include "view/previewloader.h"
 #include "view/previewtexts.h"
+#include "view/ui/pictureview.h"
 #include "view/ui/previewwindow.h"
 
 namespace pelorin {
@@ -177,8 +178,10 @@ void PreviewController::open() {
 }
 
 PreviewLoader& PreviewController::loader() {
-    if (!mLoader || mLoader->albumFolder() != mContext.album.albumFolder())
+    if (!mLoader || mLoader->albumFolder() != mContext.album.albumFolder()) {
         mLoader = std::make_unique<PreviewLoader>(mContext.album.albumFolder());
+        mShown = {};
+    }
     return *mLoader;
 }
 
@@ -215,6 +218,21 @@ QSize PreviewController::loadArea() const {
 
 void PreviewController::step(int delta) {
     mLastStep = delta < 0 ? -1 : 1;
+    // The picture the step reaches is mostly decoded ahead: it is painted at once, before the
+    // main window follows the step. Should the step land elsewhere, the current picture replaces
+    // it within the same step.
+    if (mWindow && mWindow->isVisible() && mLoader) {
+        const QList<int> ahead = mContext.browse.picturesAhead(mLastStep, 1);
+        const auto it = ahead.isEmpty() ? mAhead.end() : mAhead.find(ahead.first());
+        if (it != mAhead.end()) {
+            if (const std::optional<PreviewPicture> p = mLoader->ready(it->second, loadArea());
+                p && !p->image.isNull()) {
+                mWindow->setPicture(p->image, p->original);
+                mShown = {it->second, loadArea()};
+                mWindow->pictureView()->repaint();
+            }
+        }
+    }
     mContext.browse.stepPicture(delta);
 }
 
@@ -229,9 +247,13 @@ void PreviewController::prefetchNeighbours(Volumes& volumes) {
     ids += behind;
     Table& pictures = mContext.album.catalog().pictureTable();
     std::vector<PreviewSource> sources;
-    for (int id : ids)
-        if (gotoPicture(pictures, id)) sources.push_back(currentSource(volumes));
-    currentRecord();
+    mAhead.clear();
+    for (int id : ids) {
+        if (!gotoPicture(pictures, id)) continue;
+        sources.push_back(currentSource(volumes));
+        mAhead.emplace(id, sources.back());
+    }
+    (void)currentRecord();
     loader().prefetch(sources, loadArea());
 }
 
@@ -243,6 +265,7 @@ void PreviewController::zoom(bool actualSize) {
         const PreviewPicture p = loader().load(currentSource(volumes), actualSize ? QSize() : loadArea());
         if (p.image.isNull()) return;
         mWindow->setPicture(p.image, p.original);
+        mShown = {};
     }
     mWindow->setActualSize(actualSize);
 }
@@ -252,15 +275,22 @@ void PreviewController::showCurrentPicture() {
     PreviewWindow* w = window();
     Table& pictures = mContext.album.catalog().pictureTable();
     Volumes volumes;
-    const PreviewPicture shown = loader().load(currentSource(volumes), loadArea());
+    const PreviewSource source = currentSource(volumes);
     const QString name = pictures.field(u"FileName").toText();
-    // A damaged sample leaves the previous picture; the message names the picture.
-    if (shown.image.isNull())
-        mContext.prompts.message(
-            QStringLiteral("The sample of \"%1\" cannot be shown: %2").arg(name, shown.error),
-            Prompts::Icon::Error, Prompts::Ok);
-    else
-        w->setPicture(shown.image, shown.original);
+    // Painted already when the step began.
+    if (!w->isVisible() || mShown.first != source || mShown.second != loadArea()) {
+        const PreviewPicture shown = loader().load(source, loadArea());
+        // A damaged sample leaves the previous picture; the message names the picture.
+        if (shown.image.isNull()) {
+            mShown = {};
+            mContext.prompts.message(
+                QStringLiteral("The sample of \"%1\" cannot be shown: %2").arg(name, shown.error),
+                Prompts::Icon::Error, Prompts::Ok);
+        } else {
+            w->setPicture(shown.image, shown.original);
+            mShown = {source, loadArea()};
+        }
+    }
     const PreviewTexts texts = previewTexts(mContext.album.catalog(), mContext.browse.currentPosition(),
                                             mContext.browse.listLength());
     w->setTexts(texts);

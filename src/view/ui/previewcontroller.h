@@ -3,15 +3,17 @@
 #include <QObject>
 #include <QPointer>
 #include <QSize>
+#include <map>
 #include <memory>
+#include <utility>
+
+#include "view/previewloader.h"
 
 class QAction;
 
 namespace pelorin {
 
 struct AppContext;
-class PreviewLoader;
-struct PreviewSource;
 class PreviewWindow;
 class Volumes;
 
@@ -64,6 +66,10 @@ private:
     QAction* mPrevious = nullptr;
     int mLastStep = 1;
     std::unique_ptr<PreviewLoader> mLoader;
+    // The sources of the pictures decoded ahead, by FileID.
+    std::map<int, PreviewSource> mAhead;
+    // What the window shows, and for which area.
+    std::pair<PreviewSource, QSize> mShown;
 };
 
 }  // namespace pelorin
