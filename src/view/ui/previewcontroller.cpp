@@ -59,6 +59,7 @@ PreviewWindow* PreviewController::window() {
         mWindow->setResampleFilter(s.read(keys::PreviewResample));
         mStretch->setChecked(s.read(keys::Stretch));
         mWindow->setStretched(s.read(keys::Stretch));
+        emit windowCreated(mWindow);
     }
     return mWindow;
 }
@@ -121,6 +122,20 @@ void PreviewController::setFullScreen(bool on) {
     mWindow->setFullScreen(on);
     mStretch->setChecked(on);
     if (mWindow->isVisible()) showCurrentPicture();
+}
+
+void PreviewController::checkStretch(bool on) {
+    window();
+    mStretch->setChecked(on);
+}
+
+void PreviewController::addAfterFullScreen(const QList<QAction*>& items) {
+    QMenu* menu = window()->menu();
+    const QList<QAction*> present = menu->actions();
+    const qsizetype at = present.indexOf(mFullScreen);
+    QAction* before = at >= 0 && at + 1 < present.size() ? present[at + 1] : nullptr;
+    menu->insertSeparator(before);
+    menu->insertActions(before, items);
 }
 
 void PreviewController::copySample() {
