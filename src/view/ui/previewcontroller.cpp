@@ -124,6 +124,13 @@ void PreviewController::setFullScreen(bool on) {
     if (mWindow->isVisible()) showCurrentPicture();
 }
 
+void PreviewController::fitToSample() {
+    if (!currentRecord()) return;
+    Table& pictures = mContext.album.catalog().pictureTable();
+    fitTo(static_cast<int>(pictures.field(u"SampleWidth").toInt()),
+          static_cast<int>(pictures.field(u"SampleHeight").toInt()));
+}
+
 void PreviewController::checkStretch(bool on) {
     window();
     mStretch->setChecked(on);

@@ -27,6 +27,8 @@ public:
     void showCurrentPicture();
     // Sizes the window to a picture height plus the panels that show, centred on the screen.
     void fitTo(int pictureWidth, int pictureHeight);
+    // The same for the current picture's sample, as opening the window does.
+    void fitToSample();
     // Full screen with "Stretch", or back to the normal window without it.
     void setFullScreen(bool on);
     // Checks or unchecks "Stretch", as the menu item does.
