@@ -65,12 +65,22 @@ void SlideShowController::adoptWindow(PreviewWindow* window) {
 }
 
 void SlideShowController::startFromMainWindow() {
-    if (!mContext.browse.thumbClicked()) return;
+    if (!mContext.mayAct() || !mContext.browse.thumbClicked() || mContext.browse.currentPicture() <= 0)
+        return;
+    PreviewWindow* w = mPreview.window();
+    const bool wasOpen = w->isVisible();
+    // Full screen from the first showing on: a window that the window manager has only just
+    // mapped may keep its normal size when its flags change at once (seen with openbox).
+    // The sample's size first, for the window that the show leaves.
+    if (!wasOpen && !mMonitor) {
+        mPreview.fitToSample();
+        mPreview.setFullScreen(true);
+    }
     mStartOnActivation = true;
     mPreview.open();
-    PreviewWindow* w = mPreview.window();
-    if (!w->isVisible()) {  // no picture to show
+    if (!mContext.browse.previewOpen()) {  // the picture's record is gone
         mStartOnActivation = false;
+        if (!wasOpen) w->close();
         return;
     }
     // Already the active window: no activation comes to wait for.
@@ -146,9 +156,7 @@ void SlideShowController::setMonitor(bool on) {
     setTransparent(on);
     if (mOptions) mOptions->showValues(roundHalfEven(mIntervalMs / 1000.0), mAlpha, mStretchOnStart, on);
     if (on) {
-        const QWidget* main = mContext.window;
-        const QScreen* screen = main && main->screen() ? main->screen() : QGuiApplication::primaryScreen();
-        if (screen) moveMainWindow(screen->geometry().bottom() + 1 + 5);
+        putMainWindowAway(true);
         QPalette black = mNormalPalette;
         black.setColor(QPalette::Window, Qt::black);
         w->setPalette(black);
@@ -161,7 +169,7 @@ void SlideShowController::setMonitor(bool on) {
     } else {
         mSeeThroughTimer->stop();
         w->clearMask();
-        moveMainWindow(kMainWindowTop);
+        putMainWindowAway(false);
         // A normal window again, with its border: full screen too is left.
         if (w->fullScreen()) mPreview.setFullScreen(false);
         w->setPalette(mNormalPalette);
@@ -184,8 +192,19 @@ void SlideShowController::updateSeeThrough() {
     mWindow->setMask(QBitmap::fromImage(shot.createMaskFromColor(qRgb(0, 0, 0), Qt::MaskInColor)));
 }
 
-void SlideShowController::moveMainWindow(int top) {
-    if (QWidget* main = mContext.window) main->move(main->x(), top);
+// Below the screen's bottom edge, and hidden as well: window managers may keep a window partly on
+// screen whatever it asks.
+void SlideShowController::putMainWindowAway(bool away) {
+    QWidget* main = mContext.window;
+    if (!main) return;
+    if (!away) {
+        main->move(main->x(), kMainWindowTop);
+        main->show();
+        return;
+    }
+    const QScreen* screen = main->screen() ? main->screen() : QGuiApplication::primaryScreen();
+    if (screen) main->move(main->x(), screen->geometry().bottom() + 1 + 5);
+    main->hide();
 }
 
 SlideShowOptionsWindow* SlideShowController::optionsWindow() {
@@ -232,9 +251,15 @@ bool SlideShowController::eventFilter(QObject* watched, QEvent* e) {
             // Before the preview's own closing, which leaves full screen.
             mStartOnActivation = false;
             setRunning(false);
+            // Monitor stays on for the next showing, but the main window must not stay out of
+            // reach meanwhile.
+            if (mMonitor) putMainWindowAway(false);
+            break;
+        case QEvent::Show:
+            if (mMonitor && mContext.window && mContext.window->isVisible()) putMainWindowAway(true);
+            if (mMonitor) mSeeThroughTimer->start();
             break;
         case QEvent::Resize:
-        case QEvent::Show:
             if (mMonitor) mSeeThroughTimer->start();
             break;
         default:

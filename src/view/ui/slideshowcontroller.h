@@ -58,7 +58,7 @@ public:
     [[nodiscard]] bool transparent() const { return mTransparent; }
 
     // The preview as a picture frame: borderless, on top, see-through where black, and the main
-    // window out of sight below the screen; or all back.
+    // window out of sight below the screen while the preview shows; or all back.
     void setMonitor(bool on);
     [[nodiscard]] bool monitor() const { return mMonitor; }
     // The see-through mask from what the preview shows now; done after every change of picture
@@ -75,7 +75,7 @@ private:
     void createCommand();
     void adoptWindow(PreviewWindow* window);
     void applyOpacity();
-    void moveMainWindow(int top);
+    void putMainWindowAway(bool away);
 
     AppContext& mContext;
     PreviewController& mPreview;

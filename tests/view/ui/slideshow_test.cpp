@@ -127,7 +127,8 @@ TEST_F(SlideShow, StepsThroughTheListAcrossThePageAndStopsAtItsEnd) {
 // window as it is, and Monitor off gives everything back.
 TEST_F(SlideShow, MonitorRunsTheShowInTheFrameWithoutFullScreen) {
     openAt(2);
-    ctx.window.move(40, 200);
+    ctx.window.move(40, 150);
+    ctx.window.show();
     menuItem(QStringLiteral("Monitor"))->trigger();
     ASSERT_TRUE(show->monitor());
     const Qt::WindowFlags frame = window()->windowFlags();
@@ -137,6 +138,7 @@ TEST_F(SlideShow, MonitorRunsTheShowInTheFrameWithoutFullScreen) {
     const QRect screen =
         (ctx.window.screen() ? ctx.window.screen() : QGuiApplication::primaryScreen())->geometry();
     EXPECT_EQ(ctx.window.pos(), QPoint(40, screen.bottom() + 1 + 5));
+    EXPECT_FALSE(ctx.window.isVisible());
 
     show->setRunning(true);
     EXPECT_FALSE(window()->fullScreen());
@@ -156,6 +158,22 @@ TEST_F(SlideShow, MonitorRunsTheShowInTheFrameWithoutFullScreen) {
     EXPECT_FALSE(show->transparent());
     EXPECT_TRUE(window()->mask().isEmpty());
     EXPECT_EQ(ctx.window.pos(), QPoint(40, SlideShowController::kMainWindowTop));
+    EXPECT_TRUE(ctx.window.isVisible());
+}
+
+// Monitor lasts, but the main window comes back while the preview is closed.
+TEST_F(SlideShow, TheMainWindowIsOutOfSightOnlyWhileTheFrameShows) {
+    openAt(0);
+    ctx.window.show();
+    show->setMonitor(true);
+    ASSERT_FALSE(ctx.window.isVisible());
+    sendKey(window(), Qt::Key_Escape);
+    EXPECT_TRUE(ctx.window.isVisible());
+    EXPECT_EQ(ctx.window.y(), SlideShowController::kMainWindowTop);
+    EXPECT_TRUE(show->monitor());
+    preview->open();
+    EXPECT_FALSE(ctx.window.isVisible());
+    EXPECT_TRUE(window()->windowFlags() & Qt::FramelessWindowHint);
 }
 
 // The window's black lets the desktop through; the picture and the panel texts do not.
