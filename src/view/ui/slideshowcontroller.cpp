@@ -69,9 +69,9 @@ void SlideShowController::startFromMainWindow() {
         return;
     PreviewWindow* w = mPreview.window();
     const bool wasOpen = w->isVisible();
-    // Full screen from the first showing on: a window that the window manager has only just
-    // mapped may keep its normal size when its flags change at once (seen with openbox).
-    // The sample's size first, for the window that the show leaves.
+    // Full screen from its first showing on, over the sample's size for the window that the show
+    // leaves: a window that the window manager has only just mapped may keep its size when its
+    // flags change at once (seen with openbox).
     if (!wasOpen && !mMonitor) {
         mPreview.fitToSample();
         mPreview.setFullScreen(true);
