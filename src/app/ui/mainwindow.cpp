@@ -37,6 +37,7 @@
 #include "common/ui/taskrunner.h"
 #include "import/ui/importcontroller.h"
 #include "view/ui/previewcontroller.h"
+#include "view/ui/slideshowcontroller.h"
 
 namespace pelorin {
 
@@ -99,6 +100,7 @@ void MainWindow::createControllers() {
     mAlbums->switchTo = [this](const QString& name) { switchAlbum(name); };
     mHelp = new HelpCommand(*mContext, mSession, this);
     mPreview = new PreviewController(*mContext, this);
+    mSlideShow = new SlideShowController(*mContext, *mPreview, this);
     mGridPanel = new QWidget(this);  // placed with the content
     mGrid = new GridController(*mContext, mGridPanel, this);
     connect(mGrid, &GridController::filtersChanged, this, [this] { mTrees->showCurrentNode(); });
@@ -301,6 +303,7 @@ void MainWindow::closeAlbum() {
 // the progress dialog and the Copy files to dialog come between it and the New album dialog.
 void MainWindow::createOtherWindows() {
     mImport->createWindows();
+    mSlideShow->optionsWindow();
     fullScreenWindow();
     mTasks->progressDialog();
     mAlbums->newAlbumDialog();

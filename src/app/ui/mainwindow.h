@@ -26,6 +26,7 @@ class PreviewController;
 class Prompts;
 class PropertiesController;
 class SectionTreePanel;
+class SlideShowController;
 class StatusBar;
 class TaskRunner;
 class TempListController;
@@ -75,6 +76,7 @@ public:
     [[nodiscard]] AlbumController* albums() const { return mAlbums; }
     [[nodiscard]] HelpCommand* help() const { return mHelp; }
     [[nodiscard]] PreviewController* preview() const { return mPreview; }
+    [[nodiscard]] SlideShowController* slideShow() const { return mSlideShow; }
     [[nodiscard]] ControlPanel* controlPanel() const { return mControl; }
     [[nodiscard]] NavigationPane* navigation() const;
     [[nodiscard]] SectionTreePanel* trees() const { return mTrees; }
@@ -134,6 +136,7 @@ private:
     AlbumController* mAlbums = nullptr;
     HelpCommand* mHelp = nullptr;
     PreviewController* mPreview = nullptr;
+    SlideShowController* mSlideShow = nullptr;
     ControlPanel* mControl = nullptr;
     GridController* mGrid = nullptr;
     PropertiesController* mProperties = nullptr;

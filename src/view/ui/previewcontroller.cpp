@@ -76,6 +76,7 @@ PreviewWindow* PreviewController::window() {
         mWindow->setResampleFilter(s.read(keys::PreviewResample));
         mStretch->setChecked(s.read(keys::Stretch));
         mWindow->setStretched(s.read(keys::Stretch));
+        emit windowCreated(mWindow);
     }
     return mWindow;
 }
@@ -136,6 +137,27 @@ void PreviewController::setFullScreen(bool on) {
     mWindow->setFullScreen(on);
     mStretch->setChecked(on);
     if (mWindow->isVisible()) showCurrentPicture();
+}
+
+void PreviewController::fitToSample() {
+    if (!currentRecord()) return;
+    Table& pictures = mContext.album.catalog().pictureTable();
+    fitTo(static_cast<int>(pictures.field(u"SampleWidth").toInt()),
+          static_cast<int>(pictures.field(u"SampleHeight").toInt()));
+}
+
+void PreviewController::checkStretch(bool on) {
+    window();
+    mStretch->setChecked(on);
+}
+
+void PreviewController::addAfterFullScreen(const QList<QAction*>& items) {
+    QMenu* menu = window()->menu();
+    const QList<QAction*> present = menu->actions();
+    const qsizetype at = present.indexOf(mFullScreen);
+    QAction* before = at >= 0 && at + 1 < present.size() ? present[at + 1] : nullptr;
+    menu->insertSeparator(before);
+    menu->insertActions(before, items);
 }
 
 void PreviewController::copySample() {

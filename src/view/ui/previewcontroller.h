@@ -37,12 +37,23 @@ public:
     void showCurrentPicture();
     // Sizes the window to a picture height plus the panels that show, centred on the screen.
     void fitTo(int pictureWidth, int pictureHeight);
+    // The same for the current picture's sample, as opening the window does.
+    void fitToSample();
+    // Full screen with "Stretch", or back to the normal window without it.
+    void setFullScreen(bool on);
+    // Checks or unchecks "Stretch", as the menu item does.
+    void checkStretch(bool on);
+    // Items of the window's menu that others add, in a group of their own after "Full screen".
+    void addAfterFullScreen(const QList<QAction*>& items);
+
+signals:
+    // The window was made, with its menu: once, at its first use.
+    void windowCreated(pelorin::PreviewWindow* window);
 
 private:
     void createMenu();
     void switchPanel(int panel, bool shown);
     void setStretched(bool on);
-    void setFullScreen(bool on);
     // "Copy sample", "Copy file path", "Add to temp list" of the window's menu.
     void copySample();
     void copyFilePath();
