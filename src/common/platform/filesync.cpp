@@ -1,11 +1,13 @@
 #include "common/platform/filesync.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QFile>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace pelorin {
 
@@ -27,6 +29,64 @@ bool replaceFile(const QString& from, const QString& to, QString* error) {
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) return true;
     if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
     return false;
+}
+
+namespace {
+QString errnoText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool writeAll(int fd, QByteArrayView bytes) {
+    const char* p = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+// A new file beside `path`, hidden and named so that no other writer takes it; -1 with errno set.
+int createBeside(const QByteArray& path, QByteArray* tempPath) {
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = path.left(slash + 1);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        *tempPath =
+            folder + ".pelorin-" + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".part";
+        const int fd = ::open(tempPath->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+}  // namespace
+
+bool writeFileReplacing(const QByteArray& path, QByteArrayView bytes, QString* error) {
+    auto fail = [error](int e) {
+        if (error) *error = errnoText(e);
+        return false;
+    };
+    // rename() would refuse it too, but only after the whole file was written beside it.
+    struct stat st {};
+    if (::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(EISDIR);
+    QByteArray temp;
+    const int fd = createBeside(path, &temp);
+    if (fd < 0) return fail(errno);
+    bool ok = writeAll(fd, bytes);
+    int e = ok ? 0 : errno;
+    // Some filesystems (NFS, a quota) report a failed write only when the file is closed.
+    if (::close(fd) != 0 && ok) ok = false, e = errno;
+    if (ok && ::rename(temp.constData(), path.constData()) != 0) ok = false, e = errno;
+    if (!ok) {
+        ::unlink(temp.constData());
+        return fail(e);
+    }
+    return true;
 }
 
 }  // namespace pelorin
