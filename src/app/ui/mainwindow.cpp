@@ -35,6 +35,7 @@
 #include "common/ui/commandregistry.h"
 #include "common/ui/statusbar.h"
 #include "common/ui/taskrunner.h"
+#include "export/ui/fileactionscontroller.h"
 #include "import/ui/importcontroller.h"
 #include "view/ui/previewcontroller.h"
 
@@ -63,6 +64,7 @@ MainWindow::MainWindow(AppSession& session, Prompts& prompts, QWidget* parent)
     mTreeEdits->showNode = [this](const QModelIndex& index) { mTrees->showNode(index); };
     mTreeEdits->pictureClicked = [this] { return mGrid->thumbClicked(); };
     mTreeEdits->progress = mTrees->progress();
+    new FileActionsController(*mContext, this);
     createCommands();
     restoreBarLayout(*this, mSession.folder());
 
