@@ -37,6 +37,7 @@
 #include "common/ui/taskrunner.h"
 #include "export/ui/fileactionscontroller.h"
 #include "import/ui/importcontroller.h"
+#include "view/ui/exifinfocontroller.h"
 #include "view/ui/previewcontroller.h"
 
 namespace pelorin {
@@ -65,6 +66,7 @@ MainWindow::MainWindow(AppSession& session, Prompts& prompts, QWidget* parent)
     mTreeEdits->pictureClicked = [this] { return mGrid->thumbClicked(); };
     mTreeEdits->progress = mTrees->progress();
     new FileActionsController(*mContext, this);
+    new ExifInfoController(*mContext, this);
     createCommands();
     restoreBarLayout(*this, mSession.folder());
 
