@@ -44,8 +44,9 @@ TEST(ExifText, Utf8WhenValidElseEveryByteAsLatin1) {
         const QStringList lines = readExifDescription(album.catalog().pictureTable(), store, &why);
         EXPECT_EQ(lines, cases[i].expected) << why.toStdString() << " case " << i;
         // Nothing is lost: the characters give back every byte.
-        if (cases[i].stored.contains('\xff'))
+        if (cases[i].stored.contains('\xff')) {
             EXPECT_EQ(lines.join("\r\n").toLatin1() + "\r\n", cases[i].stored);
+        }
     }
 }
 

@@ -131,7 +131,9 @@ TEST(OriginalFile, FoundWhereItsVolumeIsMountedNow) {
         ASSERT_TRUE(catalog.pictureTable().findKey({Value(c.fileId)}));
         const std::optional<QByteArray> path = originalFilePath(catalog, volumes);
         EXPECT_EQ(path.has_value(), c.found) << c.fileId;
-        if (path) EXPECT_EQ(*path, nativeFromText(QDir(box.path()).canonicalPath() + "/Trips/2004/a b.jpg"));
+        if (path) {
+            EXPECT_EQ(*path, nativeFromText(QDir(box.path()).canonicalPath() + "/Trips/2004/a b.jpg"));
+        }
     }
 }
 
