@@ -170,7 +170,8 @@ TEST_F(FileActions, CopyFilePathAndCopySample) {
     EXPECT_NEAR(QColor(copied.pixel(160, 120)).green(), 160, 6);
 }
 
-// The copies act only with a box active and its thumbnails in focus after a click.
+// The copies act only with a box active and either its thumbnails in focus after a click or the
+// preview window in front.
 TEST_F(FileActions, CopiesWaitForTheThumbnailsFocus) {
     auto* grid = new QWidget(&ctx.window);
     grid->setObjectName("ScrollBox1");
@@ -200,6 +201,19 @@ TEST_F(FileActions, CopiesWaitForTheThumbnailsFocus) {
         ctx.commands.updateStates();
         EXPECT_EQ(ctx.commands.action("aCopy")->isEnabled(), c.enabled);
         EXPECT_EQ(ctx.commands.action("aCopyPath")->isEnabled(), c.enabled);
+    }
+
+    // The preview in front: no click needed, but still an active box.
+    QWidget preview;
+    preview.setObjectName("Form3");
+    preview.show();
+    preview.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &preview; }));
+    for (BrowseState::Box box : {BrowseState::Box::TempList, BrowseState::Box::None}) {
+        ctx.browse.setActiveBox(box);
+        ctx.browse.setThumbClicked(false);
+        ctx.commands.updateStates();
+        EXPECT_EQ(ctx.commands.action("aCopy")->isEnabled(), box != BrowseState::Box::None);
     }
 }
 
