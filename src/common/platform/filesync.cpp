@@ -1,7 +1,6 @@
 #include "common/platform/filesync.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <QFile>
 #include <QRandomGenerator>
@@ -64,6 +63,37 @@ int createBeside(const QByteArray& path, QByteArray* tempPath) {
     }
     return -1;
 }
+
+enum class Unnamed { Written, NotHere, Failed };
+
+// Writes the bytes into a file without a name in the path's folder and then links it under the
+// path: the name appears only with the whole content, and a crash meanwhile leaves nothing. Not
+// here: the filesystem has no unnamed files, /proc is not mounted, or something stands under
+// the path already (a file to replace, or a folder). Failed: errno says why.
+Unnamed writeUnnamed(const QByteArray& path, QByteArrayView bytes) {
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+    const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? Unnamed::NotHere : Unnamed::Failed;
+    auto closeWith = [fd](Unnamed result) {
+        const int e = errno;
+        ::close(fd);
+        errno = e;
+        return result;
+    };
+    if (!writeAll(fd, bytes)) return closeWith(Unnamed::Failed);
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) != 0)
+        return closeWith(errno == EEXIST || errno == ENOENT ? Unnamed::NotHere : Unnamed::Failed);
+    if (::close(fd) != 0) {
+        const int e = errno;
+        ::unlink(path.constData());
+        errno = e;
+        return Unnamed::Failed;
+    }
+    return Unnamed::Written;
+}
 }  // namespace
 
 bool writeFileReplacing(const QByteArray& path, QByteArrayView bytes, QString* error) {
@@ -71,9 +101,16 @@ bool writeFileReplacing(const QByteArray& path, QByteArrayView bytes, QString* e
         if (error) *error = errnoText(e);
         return false;
     };
-    // rename() would refuse it too, but only after the whole file was written beside it.
-    struct stat st {};
-    if (::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(EISDIR);
+    switch (writeUnnamed(path, bytes)) {
+        case Unnamed::Written:
+            return true;
+        case Unnamed::Failed:
+            return fail(errno);
+        case Unnamed::NotHere:
+            break;
+    }
+    // A named file beside the path, renamed over it once complete; rename() refuses to put a
+    // file over a folder.
     QByteArray temp;
     const int fd = createBeside(path, &temp);
     if (fd < 0) return fail(errno);
