@@ -1,5 +1,11 @@
 #include "export/samples.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 #include "catalog/pictures/picturepath.h"
 #include "catalog/pictures/pieces.h"
 #include "catalog/store/imagestore.h"
@@ -31,7 +37,16 @@ QString withJpegExtension(const QString& path) {
     return (dot < 0 ? path : path.left(dot)) + QStringLiteral(".jpg");
 }
 
-SavedSample saveSample(Table& pictures, ImageStore& store, const QString& target, int listLength) {
+namespace {
+
+// A sample read and checked, to be written under `path`.
+struct ReadSample {
+    QString path;
+    QByteArray bytes;
+};
+
+SavedSample readSample(Table& pictures, ImageStore& store, const QString& target, int listLength,
+                       QByteArray* bytes) {
     SavedSample result;
     const QString name = pictures.field(u"FileName").toText();
     const qsizetype slash = target.lastIndexOf(QLatin1Char('/'));
@@ -40,17 +55,97 @@ SavedSample saveSample(Table& pictures, ImageStore& store, const QString& target
                       ? target
                       : target.left(slash + 1) +
                             sampleFileName(name, static_cast<int>(pictures.field(u"FileID").toInt()));
-    QByteArray bytes;
     QString why;
-    if (!readPiece(pictures, store, "StartPos", "Size", &bytes, &why) ||
-        !(why = checkJpeg(bytes.constData(), static_cast<size_t>(bytes.size()))).isEmpty()) {
+    if (!readPiece(pictures, store, "StartPos", "Size", bytes, &why) ||
+        !(why = checkJpeg(bytes->constData(), static_cast<size_t>(bytes->size()))).isEmpty())
         result.error = QStringLiteral("The sample of \"%1\" is damaged: %2").arg(name, why);
-        return result;
-    }
+    return result;
+}
+
+QString writeSample(const ReadSample& sample) {
+    QString why;
     // The names are the catalogue's text form: a file name whose bytes are not UTF-8 is written
     // with its own bytes.
-    if (!writeFileReplacing(nativeFromText(result.path), bytes, &why))
-        result.error = QStringLiteral("cannot write %1: %2").arg(result.path, why);
+    if (writeFileReplacing(nativeFromText(sample.path), sample.bytes, &why)) return {};
+    return QStringLiteral("cannot write %1: %2").arg(sample.path, why);
+}
+
+// Writes the samples on a thread of its own, in the order they come, while the caller reads the
+// next ones from the store: reading and writing then overlap. Stops at the first failure.
+class SampleWriter {
+public:
+    SampleWriter() : mThread([this] { writeQueued(); }) {}
+    ~SampleWriter() { finish(); }
+    SampleWriter(const SampleWriter&) = delete;
+    SampleWriter& operator=(const SampleWriter&) = delete;
+
+    // Queues a sample, waiting while many are queued; false once a write has failed.
+    bool add(ReadSample sample) {
+        std::unique_lock lock(mMutex);
+        mRoom.wait(lock, [this] { return mQueue.size() < kQueued || !mError.isEmpty(); });
+        if (!mError.isEmpty()) return false;
+        mQueue.push_back(std::move(sample));
+        // Only a writer that found nothing to do waits.
+        if (mQueue.size() == 1) mWork.notify_one();
+        return true;
+    }
+    // Waits for the queued samples; the first failure, empty when every one was written.
+    QString finish() {
+        {
+            std::lock_guard lock(mMutex);
+            mFinishing = true;
+        }
+        mWork.notify_one();
+        if (mThread.joinable()) mThread.join();
+        return mError;
+    }
+    [[nodiscard]] int written() const { return mWritten; }
+
+private:
+    static constexpr size_t kQueued = 64;
+
+    // Takes what is queued in one go: a hand-over per sample would cost more than its write.
+    void writeQueued() {
+        std::deque<ReadSample> batch;
+        for (;;) {
+            {
+                std::unique_lock lock(mMutex);
+                mWork.wait(lock, [this] { return !mQueue.empty() || mFinishing; });
+                if (mQueue.empty()) return;
+                batch.swap(mQueue);
+            }
+            mRoom.notify_one();
+            for (const ReadSample& sample : batch) {
+                const QString error = writeSample(sample);
+                if (!error.isEmpty()) {
+                    std::lock_guard lock(mMutex);
+                    mError = error;
+                    mQueue.clear();
+                    mRoom.notify_all();
+                    return;
+                }
+                ++mWritten;
+            }
+            batch.clear();
+        }
+    }
+
+    std::mutex mMutex;
+    std::condition_variable mWork;
+    std::condition_variable mRoom;
+    std::deque<ReadSample> mQueue;
+    QString mError;
+    std::atomic<int> mWritten{0};
+    bool mFinishing = false;
+    std::thread mThread;  // last: it starts once the rest is made
+};
+
+}  // namespace
+
+SavedSample saveSample(Table& pictures, ImageStore& store, const QString& target, int listLength) {
+    QByteArray bytes;
+    SavedSample result = readSample(pictures, store, target, listLength, &bytes);
+    if (result.ok()) result.error = writeSample({result.path, bytes});
     return result;
 }
 
@@ -62,17 +157,27 @@ QString exportSamples(Catalog& catalog, const QString& albumFolder, const QList<
     if (!store.open(albumFolder, ImageStore::Mode::ReadOnly, &why))
         return QStringLiteral("The image store cannot be read: ") + why;
     Table& pictures = catalog.pictureTable();
+    const int listLength = static_cast<int>(fileIds.size());
+    SampleWriter writer;
+    QString error;
     for (qsizetype i = 0; i < fileIds.size(); ++i) {
         if (!gotoPicture(pictures, fileIds[i])) {
             if (run.missing) run.missing(fileIds[i]);
         } else {
-            const SavedSample saved = saveSample(pictures, store, target, static_cast<int>(fileIds.size()));
-            if (!saved.ok()) return saved.error;
-            ++run.written;
+            QByteArray bytes;
+            const SavedSample read = readSample(pictures, store, target, listLength, &bytes);
+            if (!read.ok()) {
+                error = read.error;
+                break;
+            }
+            if (!writer.add({read.path, std::move(bytes)})) break;
         }
         if (run.progress && !run.progress(static_cast<int>(i + 1))) break;
     }
-    return {};
+    // A failed write comes before a damaged sample met after it.
+    const QString writeError = writer.finish();
+    run.written = writer.written();
+    return writeError.isEmpty() ? error : writeError;
 }
 
 }  // namespace pelorin

@@ -35,7 +35,8 @@ SavedSample saveSample(Table& pictures, ImageStore& store, const QString& target
 // the album's image store once. A FileID without a picture record is told to `missing` and
 // skipped. `progress` is told the count handled after each picture and may stop the run by
 // returning false. Stops at the first sample that cannot be saved and returns its error; the
-// count saved in `written`.
+// count saved in `written`. The files are written on a thread of their own while the next samples
+// are read; `missing` and `progress` are called on the caller's thread.
 struct SampleExport {
     std::function<void(int fileId)> missing;
     std::function<bool(int handled)> progress;
