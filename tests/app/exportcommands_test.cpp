@@ -41,9 +41,11 @@ protected:
         ASSERT_TRUE(gotoPicture(b.catalog().pictureTable(), 123));
         ASSERT_TRUE(readPiece(b.catalog().pictureTable(), store, "StartPos", "Size", &sample));
     }
-    // Runs pelorin-cli; the exit code, with its output in `out` and `err`.
-    int cli(const QStringList& args) {
+    // Runs pelorin-cli in `folder` (the test's own when empty); the exit code, with its output in
+    // `out` and `err`.
+    int cli(const QStringList& args, const QString& folder = {}) {
         QProcess p;
+        if (!folder.isEmpty()) p.setWorkingDirectory(folder);
         p.start(QStringLiteral(PELORIN_CLI), QStringList{"--home", home.path()} + args);
         EXPECT_TRUE(p.waitForFinished(60000));
         out = QString::fromUtf8(p.readAllStandardOutput());
@@ -66,10 +68,11 @@ TEST_F(ExportCommands, SamplesWritesEveryKnownPictureAndFailsForTheRest) {
     EXPECT_EQ(test::readAll(target.file("IMG_0001 (123).jpg")), sample);
     EXPECT_EQ(test::readAll(target.file("dsc2 (7).jpg")), sample);
 
-    // One picture still goes under its export name.
+    // One picture still goes under its export name; a relative folder is the caller's.
     test::Sandbox one;
-    EXPECT_EQ(cli({"samples", "--to", one.path(), "123"}), 0) << err.toStdString();
-    EXPECT_EQ(QDir(one.path()).entryList(QDir::Files), QStringList{"IMG_0001 (123).jpg"});
+    ASSERT_TRUE(QDir(one.path()).mkdir("out"));
+    EXPECT_EQ(cli({"samples", "--to", "out", "123"}, one.path()), 0) << err.toStdString();
+    EXPECT_EQ(QDir(one.file("out")).entryList(QDir::Files), QStringList{"IMG_0001 (123).jpg"});
 
     EXPECT_EQ(cli({"samples", "--to", target.path(), "9"}), 1);
     EXPECT_TRUE(err.contains("junk.jpg")) << err.toStdString();

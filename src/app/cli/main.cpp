@@ -102,9 +102,12 @@ int main(int argc, char** argv) {
         if (command == QLatin1String(name)) run = fn;
     if (!run) return usage();
 
+    const QString callerFolder = QDir::currentPath();
     pelorin::AppSession shell(pelorin::programFolder());
     ConsolePrompts prompts;
     if (!shell.openAlbum(prompts, album)) return 1;
+    // Opening the album entered the program folder; paths on the command line are the caller's.
+    QDir::setCurrent(callerFolder);
     int rc = run(shell, args);
     for (const QString& e : shell.close()) {
         std::fprintf(stderr, "%s\n", qPrintable(e));
