@@ -45,7 +45,7 @@ struct ReadSample {
     QByteArray bytes;
 };
 
-SavedSample readSample(Table& pictures, ImageStore& store, const QString& target, int listLength,
+SavedSample loadSample(Table& pictures, ImageStore& store, const QString& target, int listLength,
                        QByteArray* bytes) {
     SavedSample result;
     const QString name = pictures.field(u"FileName").toText();
@@ -144,7 +144,7 @@ private:
 
 SavedSample saveSample(Table& pictures, ImageStore& store, const QString& target, int listLength) {
     QByteArray bytes;
-    SavedSample result = readSample(pictures, store, target, listLength, &bytes);
+    SavedSample result = loadSample(pictures, store, target, listLength, &bytes);
     if (result.ok()) result.error = writeSample({result.path, bytes});
     return result;
 }
@@ -165,7 +165,7 @@ QString exportSamples(Catalog& catalog, const QString& albumFolder, const QList<
             if (run.missing) run.missing(fileIds[i]);
         } else {
             QByteArray bytes;
-            const SavedSample read = readSample(pictures, store, target, listLength, &bytes);
+            const SavedSample read = loadSample(pictures, store, target, listLength, &bytes);
             if (!read.ok()) {
                 error = read.error;
                 break;
