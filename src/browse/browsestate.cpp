@@ -1,5 +1,7 @@
 #include "browse/browsestate.h"
 
+#include "browse/selection.h"
+
 namespace pelorin {
 
 void BrowseState::setCurrentPicture(int fileId) {
@@ -47,6 +49,15 @@ void BrowseState::reportSelectionChanged() {
 
 void BrowseState::setNodePictures(RecordSelection* node) {
     mNode = node;
+}
+
+QList<int> BrowseState::nodeFileIds() const {
+    QList<int> ids;
+    if (!mNode) return ids;
+    const QStringList all = mNode->listAll();
+    ids.reserve(all.size());
+    for (const QString& id : all) ids << id.toInt();
+    return ids;
 }
 
 void BrowseState::reportNodeChanged() {

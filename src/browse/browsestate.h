@@ -47,6 +47,9 @@ public:
     // The shown node's pictures (or a search result), paged in the grid; null before the first.
     [[nodiscard]] RecordSelection* nodePictures() const { return mNode; }
     void setNodePictures(RecordSelection* node);
+    // The FileIDs of all of them in the grid's order, for the commands on a whole node; none
+    // before the first node. Moves the pictures table's cursor.
+    [[nodiscard]] QList<int> nodeFileIds() const;
     // Another node was chosen, or the filters changed the node's pictures.
     void reportNodeChanged();
     // Asks whoever shows the pictures to make the previous (delta < 0) or next one current, across

@@ -23,6 +23,12 @@ public:
     virtual std::optional<QString> password(const QString& caption, const QString& label) = 0;
     // A folder to work in; empty when cancelled.
     virtual QString chooseFolder(const QString& caption, const QString& start) = 0;
+    // A file to write, `proposed` filled in, the choice narrowed by `filter` ("JPEG file
+    // (*.jpg)"); empty when cancelled. A front end without dialogs cancels.
+    virtual QString chooseSaveFile(const QString& caption, const QString& proposed, const QString& filter) {
+        (void)caption, (void)proposed, (void)filter;
+        return {};
+    }
 };
 
 }  // namespace pelorin

@@ -45,6 +45,11 @@ DecodeResult decodeFile(const QString& path, const QString& extension, const Dec
 DecodeResult decodeBytes(const QByteArray& data, const QString& extension, const DecodeOptions& options = {});
 // Decode JPEG: data that must be JPEG (a sample from the store, a frame inside a movie).
 DecodeResult decodeJpeg(const char* data, size_t size, const DecodeOptions& options = {});
+// Whether the bytes hold a whole JPEG, without decoding its pixels: the markers up to the first
+// scan are read as the decoder reads them, and the data ends with the end-of-image marker (zero
+// padding after it is allowed). Empty when they do; the reason otherwise. For copying stored
+// samples as they are, where a full decode would cost many times the copy.
+QString checkJpeg(const char* data, size_t size);
 // True for the picture extensions that decodeFile routes to a decoder of its own (the picture
 // extension set; RAW and movie extensions are not among them).
 bool isPictureExtension(const QString& extension);

@@ -185,6 +185,23 @@ DecodeResult decodeJpeg(const char* data, size_t size, const DecodeOptions& opti
     return result;
 }
 
+QString checkJpeg(const char* data, size_t size) {
+    if (!data || size < 4) return QStringLiteral("JPEG: no data");
+    const auto* bytes = reinterpret_cast<const uint8_t*>(data);
+    if (bytes[0] != 0xFF || bytes[1] != 0xD8) return QStringLiteral("JPEG: not a JPEG file");
+    size_t end = size;
+    while (end > 2 && bytes[end - 1] == 0) --end;
+    if (end < 4 || bytes[end - 2] != 0xFF || bytes[end - 1] != 0xD9)
+        return QStringLiteral("JPEG: the data is cut short (no end marker)");
+    Decoder d;
+    d.cinfo.err = &d.err.pub;
+    initErrors(d.err);
+    jpeg_create_decompress(&d.cinfo);
+    const bool ok = readHeader(d, bytes, size);
+    jpeg_destroy_decompress(&d.cinfo);
+    return ok ? QString() : libMessage(d.err);
+}
+
 namespace {
 
 // Writes into a growing buffer owned by the caller; only libjpeg's own frames lie between this

@@ -12,7 +12,7 @@ namespace pelorin::test {
 
 // Prompts for tests: records every message and answers from queues the test fills. With an
 // empty queue a message gets the gentlest button offered (Cancel, then No, then Ok), a password
-// prompt is cancelled and a folder choice is cancelled.
+// prompt is cancelled and a folder or file choice is cancelled.
 class ScriptedPrompts : public Prompts {
 public:
     struct Message {
@@ -26,10 +26,19 @@ public:
     std::deque<int> answers;
     std::deque<std::optional<QString>> passwords;
     std::deque<QString> folders;
+    // The save-file questions: what each proposed and offered, and the answers (empty: Cancel).
+    struct SaveQuestion {
+        QString proposed;
+        QString filter;
+    };
+    std::vector<SaveQuestion> saveQuestions;
+    std::deque<QString> saveFiles;
+    int folderQuestions = 0;
 
     int message(const QString& text, Icon icon, int buttons = Ok) override;
     std::optional<QString> password(const QString& caption, const QString& label) override;
     QString chooseFolder(const QString& caption, const QString& start) override;
+    QString chooseSaveFile(const QString& caption, const QString& proposed, const QString& filter) override;
 
     // The texts of the messages so far, in order.
     [[nodiscard]] QStringList texts() const;

@@ -32,9 +32,18 @@ std::optional<QString> ScriptedPrompts::password(const QString& caption, const Q
 }
 
 QString ScriptedPrompts::chooseFolder(const QString&, const QString&) {
+    ++folderQuestions;
     if (folders.empty()) return {};
     QString f = folders.front();
     folders.pop_front();
+    return f;
+}
+
+QString ScriptedPrompts::chooseSaveFile(const QString&, const QString& proposed, const QString& filter) {
+    saveQuestions.push_back({proposed, filter});
+    if (saveFiles.empty()) return {};
+    QString f = saveFiles.front();
+    saveFiles.pop_front();
     return f;
 }
 

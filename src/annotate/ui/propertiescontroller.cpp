@@ -1,5 +1,6 @@
 #include "annotate/ui/propertiescontroller.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -27,6 +28,7 @@
 #include "common/platform/volumes.h"
 #include "common/prompts.h"
 #include "common/ui/appcontext.h"
+#include "common/ui/commandregistry.h"
 
 namespace pelorin {
 
@@ -76,6 +78,10 @@ PropertiesController::PropertiesController(AppContext& context, QWidget* area,
         if (mPage->saveButton()->isEnabled()) saveFields();
     });
     connect(p->cancelButton(), &QPushButton::clicked, this, &PropertiesController::cancelEdits);
+    // The EXIF window belongs to the viewing feature: its command shows it.
+    connect(p->fullExifButton(), &QPushButton::clicked, this, [this] {
+        if (QAction* show = mContext.commands.action(QStringLiteral("aFullExifInfo"))) show->trigger();
+    });
     BrowseState& browse = mContext.browse;
     connect(p->previousButton(), &QPushButton::clicked, &browse, [&browse] { browse.stepPicture(-1); });
     connect(p->nextButton(), &QPushButton::clicked, &browse, [&browse] { browse.stepPicture(1); });

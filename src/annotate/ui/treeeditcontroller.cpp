@@ -77,8 +77,8 @@ TreeEditController::TreeEditController(AppContext& context, SectionTreeModel& mo
 
 TreeEditController::~TreeEditController() = default;
 
-// "New node" and "Edit" head the tree's menu and "Delete" ends it; "Delete" of pictures is in the
-// "Image" menu, the thumbnails' menu and the tool bar's second group.
+// "New node" and "Edit" head the tree's menu and "Delete" ends it; "Delete" of pictures ends the
+// "Image" menu and is in the thumbnails' menu and the tool bar's second group.
 void TreeEditController::createCommands() {
     CommandRegistry& commands = mContext.commands;
     const QStringList tree{QStringLiteral("TreeMenu")};
@@ -106,7 +106,7 @@ void TreeEditController::createCommands() {
          .caption = QStringLiteral("Delete"),
          .hint = QStringLiteral("Delete selected images from database"),
          .icon = mView->style()->standardIcon(QStyle::SP_TrashIcon),
-         .menus = {{{QStringLiteral("&Image")}, 0, 0}, {{QStringLiteral("IconMenu")}, 1, 10}},
+         .menus = {{{QStringLiteral("&Image")}, 0, 100}, {{QStringLiteral("IconMenu")}, 1, 10}},
          .tool = ToolPlace{1, 0}},
         [this] { deletePictures(); }, [this] { return pictureClicked && pictureClicked(); });
     commands.menu({QStringLiteral("&Image")})->setObjectName(QStringLiteral("ImageMenu"));

@@ -66,7 +66,11 @@ int usage() {
                  "  unlink FILEID category|person NAME\n"
                  "          removes that link\n"
                  "  set FILEID [--subject S] [--comment C] [--date ISO] [--rate 0-5] [--private 0|1]\n"
-                 "          saves the named fields of one picture as the properties panel does\n");
+                 "          saves the named fields of one picture as the properties panel does\n"
+                 "  samples --to FOLDER FILEID...\n"
+                 "          writes each picture's stored sample into FOLDER as \"NAME (FILEID).jpg\"\n"
+                 "  filelist FILEID...\n"
+                 "          the pictures' file list lines, sorted without regard to case\n");
     return 2;
 }
 
@@ -86,20 +90,24 @@ int main(int argc, char** argv) {
     const QString command = args.takeFirst();
     using Command = int (*)(pelorin::AppSession&, QStringList&);
     static const std::pair<const char*, Command> commands[] = {
-        {"info", pelorin::cli::info}, {"add", pelorin::cli::add},     {"list", pelorin::cli::list},
-        {"drives", pelorin::cli::drives}, {"blob", pelorin::cli::blob},
-        {"select", pelorin::cli::select}, {"tree", pelorin::cli::tree},
-        {"link", pelorin::cli::link},     {"unlink", pelorin::cli::unlink},
-        {"set", pelorin::cli::set},
+        {"info", pelorin::cli::info},       {"add", pelorin::cli::add},
+        {"list", pelorin::cli::list},       {"drives", pelorin::cli::drives},
+        {"blob", pelorin::cli::blob},       {"select", pelorin::cli::select},
+        {"tree", pelorin::cli::tree},       {"link", pelorin::cli::link},
+        {"unlink", pelorin::cli::unlink},   {"set", pelorin::cli::set},
+        {"samples", pelorin::cli::samples}, {"filelist", pelorin::cli::filelist},
     };
     Command run = nullptr;
     for (const auto& [name, fn] : commands)
         if (command == QLatin1String(name)) run = fn;
     if (!run) return usage();
 
+    const QString callerFolder = QDir::currentPath();
     pelorin::AppSession shell(pelorin::programFolder());
     ConsolePrompts prompts;
     if (!shell.openAlbum(prompts, album)) return 1;
+    // Opening the album entered the program folder; paths on the command line are the caller's.
+    QDir::setCurrent(callerFolder);
     int rc = run(shell, args);
     for (const QString& e : shell.close()) {
         std::fprintf(stderr, "%s\n", qPrintable(e));

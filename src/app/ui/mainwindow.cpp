@@ -35,7 +35,9 @@
 #include "common/ui/commandregistry.h"
 #include "common/ui/statusbar.h"
 #include "common/ui/taskrunner.h"
+#include "export/ui/fileactionscontroller.h"
 #include "import/ui/importcontroller.h"
+#include "view/ui/exifinfocontroller.h"
 #include "view/ui/previewcontroller.h"
 #include "view/ui/slideshowcontroller.h"
 
@@ -64,6 +66,8 @@ MainWindow::MainWindow(AppSession& session, Prompts& prompts, QWidget* parent)
     mTreeEdits->showNode = [this](const QModelIndex& index) { mTrees->showNode(index); };
     mTreeEdits->pictureClicked = [this] { return mGrid->thumbClicked(); };
     mTreeEdits->progress = mTrees->progress();
+    new FileActionsController(*mContext, this);
+    new ExifInfoController(*mContext, this);
     createCommands();
     restoreBarLayout(*this, mSession.folder());
 

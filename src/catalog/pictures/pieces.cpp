@@ -1,5 +1,7 @@
 #include "catalog/pictures/pieces.h"
 
+#include <QStringDecoder>
+
 #include "catalog/engine/table.h"
 #include "catalog/store/imagestore.h"
 #include "imaging/imageops.h"
@@ -14,6 +16,14 @@ QImage decodePiece(const QByteArray& bytes, const DecodeOptions& options, QStrin
         return {};
     }
     return std::move(r.image);
+}
+
+// Albums made elsewhere hold the texts in a Windows code page; ours hold UTF-8. Text that is not
+// valid UTF-8 is read as Latin-1, which gives every byte a character.
+QString exifText(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
 }  // namespace
 
@@ -59,7 +69,7 @@ QStringList readExifDescription(Table& pictures, ImageStore& store, QString* err
     QByteArray bytes;
     if (!readPiece(pictures, store, "EXIF_DescPosition", "EXIF_DescSize", &bytes, error)) return {};
     // Every line ends with CR LF, so the split leaves one empty part after the last.
-    QStringList lines = QString::fromLatin1(bytes).split(QStringLiteral("\r\n"));
+    QStringList lines = exifText(bytes).split(QStringLiteral("\r\n"));
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines;
 }

@@ -74,4 +74,9 @@ QString QtPrompts::chooseFolder(const QString& caption, const QString& start) {
     return QFileDialog::getExistingDirectory(mParent, caption, start);
 }
 
+QString QtPrompts::chooseSaveFile(const QString& caption, const QString& proposed, const QString& filter) {
+    Aside aside(mObscuring);
+    return QFileDialog::getSaveFileName(mParent, caption, proposed, filter);
+}
+
 }  // namespace pelorin

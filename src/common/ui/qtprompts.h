@@ -20,6 +20,7 @@ public:
     int message(const QString& text, Icon icon, int buttons = Ok) override;
     std::optional<QString> password(const QString& caption, const QString& label) override;
     QString chooseFolder(const QString& caption, const QString& start) override;
+    QString chooseSaveFile(const QString& caption, const QString& proposed, const QString& filter) override;
 
 private:
     class Aside;
