@@ -132,7 +132,7 @@ void FileActionsController::createCommands() {
     QAction* copy = commands.add(
         {.id = QStringLiteral("aCopy"),
          .caption = QStringLiteral("Copy sample"),
-         .shortcuts = {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)},
+         .shortcuts = {QKeySequence(Qt::CTRL | Qt::Key_C)},
          .menus = {{thumbs, 1, 1}, {image, 0, 30}}},
         [this] { copySample(); }, [this] { return copyEnabled(); });
     commands.add(

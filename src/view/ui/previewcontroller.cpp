@@ -160,17 +160,22 @@ void PreviewController::addAfterFullScreen(const QList<QAction*>& items) {
     menu->insertActions(before, items);
 }
 
-void PreviewController::copySample() {
-    if (!mWindow || mWindow->picture().isNull()) return;
-    QGuiApplication::clipboard()->setImage(mWindow->picture());
-    mWindow->showMessage(QStringLiteral("Sample copied to clipboard"));
+// The main window's commands do the copying; the window asks them while it is in front.
+bool PreviewController::runCommand(const char* id) {
+    QAction* command = mContext.commands.action(QLatin1String(id));
+    if (!command) return false;
+    mContext.commands.updateStates();
+    if (!command->isEnabled()) return false;
+    command->trigger();
+    return true;
 }
 
-// The native path where the picture's volume is mounted, else the catalogue's letter form.
+void PreviewController::copySample() {
+    if (mWindow && runCommand("aCopy")) mWindow->showMessage(QStringLiteral("Sample copied to clipboard"));
+}
+
 void PreviewController::copyFilePath() {
-    if (!currentRecord()) return;
-    Volumes volumes;
-    QGuiApplication::clipboard()->setText(picturePathText(mContext.album.catalog(), volumes));
+    runCommand("aCopyPath");
 }
 
 void PreviewController::addToTempList() {

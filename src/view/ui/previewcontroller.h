@@ -58,6 +58,7 @@ private:
     void copySample();
     void copyFilePath();
     void addToTempList();
+    bool runCommand(const char* id);
     [[nodiscard]] bool currentRecord();
     void step(int delta);
     void zoom(bool actualSize);

@@ -2,6 +2,7 @@
 // BrowseState, sized to the sample and the panels, following the steps, with its switches kept.
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -13,6 +14,7 @@
 #include "catalog/store/imagestore.h"
 #include "common/platform/nativefs.h"
 #include "common/platform/volumes.h"
+#include "export/ui/fileactionscontroller.h"
 #include "imaging/imageops.h"
 #include "support/albumbuilder.h"
 #include "support/fakecontext.h"
@@ -40,8 +42,12 @@ protected:
         ASSERT_TRUE(album.write().isEmpty());
         ASSERT_TRUE(ctx.openTables().isEmpty());
         preview = std::make_unique<PreviewController>(ctx.context);
+        fileActions = std::make_unique<FileActionsController>(ctx.context);
     }
+    // What the grid does when a thumbnail is clicked alone.
     void choose(int fileId, int position, int count) {
+        ctx.browse.setActiveBox(BrowseState::Box::Grid);
+        ctx.browse.setSelectionSource([fileId] { return QList<int>{fileId}; });
         ctx.browse.setCurrentPlace(position, count);
         ctx.browse.setCurrentPicture(fileId);
     }
@@ -54,6 +60,7 @@ protected:
 
     FakeContext ctx;
     std::unique_ptr<PreviewController> preview;
+    std::unique_ptr<FileActionsController> fileActions;
 };
 
 TEST_F(Preview, OpensSizedToTheSampleAndThePanelsThatShow) {
@@ -175,6 +182,8 @@ TEST_F(Preview, CopiesTheSampleAndThePathWithItsMessage) {
     choose(1, 1, 3);
     preview->open();
     QSignalSpy steps(&ctx.browse, &BrowseState::stepRequested);
+    // The copies are the main window's commands, which act for the preview while it is in front.
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == preview->window(); }));
     menuItem(QStringLiteral("Copy sample"))->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(500, 375));
     QLabel* message = preview->window()->label(QStringLiteral("lInfo"));
@@ -237,8 +246,11 @@ protected:
         ASSERT_TRUE(ctx.openTables().isEmpty());
         ctx.settings().write(keys::ViewRealFile, true);
         preview = std::make_unique<PreviewController>(ctx.context);
+        fileActions = std::make_unique<FileActionsController>(ctx.context);
     }
     void choose(int fileId) {
+        ctx.browse.setActiveBox(BrowseState::Box::Grid);
+        ctx.browse.setSelectionSource([fileId] { return QList<int>{fileId}; });
         ctx.browse.setCurrentPlace(fileId, 3);
         ctx.browse.setCurrentPicture(fileId);
     }
@@ -249,6 +261,7 @@ protected:
 
     FakeContext ctx;
     std::unique_ptr<PreviewController> preview;
+    std::unique_ptr<FileActionsController> fileActions;
 };
 
 // The window is sized to the sample; the original fills it, decoded small, and the cases where
@@ -284,6 +297,12 @@ TEST_F(PreviewOriginals, ZoomDecodesTheWholeOriginalAndADragPansIt) {
     ASSERT_TRUE(w->actualSize());
     EXPECT_EQ(w->picture().size(), QSize(1600, 1200));
     ASSERT_TRUE(view->pannable());
+    // "Copy sample" copies the sample, whatever the window shows.
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == w; }));
+    for (QAction* a : w->menu()->actions())
+        if (a->text() == "Copy sample") a->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(500, 375));
+    ASSERT_TRUE(waitUntil([&] { return !w->messageShowing(); }, 2000));
 
     const QPoint windowAt = w->pos();
     const QPoint pictureAt = view->shownAt();
