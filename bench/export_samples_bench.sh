@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Sample export speed: `pelorin-cli samples --to DIR` with the 2,000 FileIDs of the corpus's
-# bulk/ pictures, against the anchor `cp -r` copying the same 2,000 sample files (their bytes
-# written once beforehand), both measured in the same rounds with warm caches; each round writes
-# into a fresh folder. Prints the median times and the ratio.
+# Sample export speed: the export of the 2,000 samples of the corpus's bulk/ pictures as the
+# window runs it (export_samples_bench.cpp: the export routine timed inside the process, the
+# album open already), and `pelorin-cli samples --to DIR` with their FileIDs, against the anchor
+# `cp -r` copying the same 2,000 sample files (their bytes written once beforehand), all measured
+# in the same rounds with warm caches; each round writes into a fresh folder. Prints the median
+# times and the ratios.
 #
-# Goal: ours at least 0.8 of cp (ratio = cp time / our time, medians over the rounds).
+# Goal: the window's export at least 0.8 of cp (ratio = cp time / our time, medians over the
+# rounds). The command line pays its program start and album opening on top, shown apart.
 #
 # Usage: bench/export_samples_bench.sh
 # Environment:
@@ -34,8 +37,9 @@ command -v python3 >/dev/null || { echo "export_samples_bench.sh: needs python3"
 if [[ ! -f $BUILD_DIR/build.ninja ]]; then
     cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELORIN_TESTS=OFF >/dev/null
 fi
-ninja -C "$BUILD_DIR" pelorin-cli >/dev/null
+ninja -C "$BUILD_DIR" pelorin-cli export_samples_bench >/dev/null
 CLI=$BUILD_DIR/pelorin-cli
+INPROC=$BUILD_DIR/bench/export_samples_bench
 
 # ---- the album: bulk/ imported once per version of the album's file formats
 tag=$(cat "$ROOT/src/catalog/tables.cpp" "$ROOT/src/catalog/engine/tablefile.cpp" \
@@ -67,6 +71,10 @@ ours() {
     local e=${EPOCHREALTIME/./}
     echo $((e - s))
 }
+window() {
+    mkdir "$WORK/ours"
+    "$INPROC" "$HOME_DIR/Albums/Main" "$WORK/ours"
+}
 anchor() {
     local s=${EPOCHREALTIME/./}
     cp -r "$WORK/anchor" "$WORK/cp"
@@ -88,7 +96,7 @@ clean() { rm -rf "$WORK/ours" "$WORK/cp"; }
 ours >/dev/null; anchor >/dev/null
 diff -r "$WORK/ours" "$WORK/cp" >/dev/null || { echo "export_samples_bench.sh: the export differs from the anchor" >&2; exit 1; }
 clean
-OURS=() CP=() START=()
+OURS=() CP=() START=() WINDOW=()
 for ((r = 0; r < ROUNDS; r++)); do
     if ((r % 2)); then
         CP+=("$(anchor)"); OURS+=("$(ours)")
@@ -97,17 +105,26 @@ for ((r = 0; r < ROUNDS; r++)); do
     fi
     START+=("$(start)")
     clean
+    if ((r % 2)); then
+        CP+=("$(anchor)"); WINDOW+=("$(window)")
+    else
+        WINDOW+=("$(window)"); CP+=("$(anchor)")
+    fi
+    clean
 done
 median() { printf '%s\n' "$@" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 ours_us=$(median "${OURS[@]}")
 cp_us=$(median "${CP[@]}")
 start_us=$(median "${START[@]}")
-python3 - "$count" "$ours_us" "$cp_us" "$start_us" <<'PY'
+window_us=$(median "${WINDOW[@]}")
+python3 - "$count" "$ours_us" "$cp_us" "$start_us" "$window_us" <<'PY'
 import sys
-n, ours, cp, start = (int(a) for a in sys.argv[1:5])
+n, ours, cp, start, window = (int(a) for a in sys.argv[1:6])
 print(f"samples export of {n} samples (median of the rounds)")
+print(f"  export (window)      {window / 1000:9.1f} ms  {n / (window / 1e6):8.0f} samples/s")
 print(f"  pelorin-cli samples  {ours / 1000:9.1f} ms  {n / (ours / 1e6):8.0f} samples/s")
 print(f"    of which start     {start / 1000:9.1f} ms  (pelorin-cli info: program start and album open)")
 print(f"  cp -r (anchor)       {cp / 1000:9.1f} ms  {n / (cp / 1e6):8.0f} samples/s")
-print(f"  ratio cp/ours        {cp / ours:9.2f}   (goal >= 0.80)")
+print(f"  ratio cp/window      {cp / window:9.2f}   (goal >= 0.80)")
+print(f"  ratio cp/cli         {cp / ours:9.2f}   (with the program start)")
 PY
