@@ -42,7 +42,7 @@ PreviewController::PreviewController(AppContext& context, QObject* parent)
     mPreview = mContext.commands.add(
         {.id = QStringLiteral("aPreview"),
          .caption = QStringLiteral("Preview"),
-         .menus = {{{QStringLiteral("IconMenu")}, 0, 0}}},
+         .menus = {{{QStringLiteral("IconMenu")}, 0, 0}, {{QStringLiteral("&Image")}, 0, 0}}},
         [this] { open(); }, [this] { return mContext.browse.currentPicture() > 0; });
     mContext.commands.popupMenu(QStringLiteral("IconMenu"))->setDefaultAction(mPreview);
     BrowseState& browse = mContext.browse;
