@@ -81,9 +81,14 @@ QRect previewGeometry(int pictureWidth, int pictureHeight, int panelsHeight, con
 
 QSize stretchedSize(QSize picture, QSize area) {
     if (picture.isEmpty() || area.isEmpty()) return {};
-    if (picture.width() > picture.height())
-        return {area.width(), roundHalfEven(double(picture.height()) / picture.width() * area.width())};
-    return {roundHalfEven(double(picture.width()) / picture.height() * area.height()), area.height()};
+    const QSize byWidth(area.width(),
+                        roundHalfEven(double(picture.height()) / picture.width() * area.width()));
+    const QSize byHeight(roundHalfEven(double(picture.width()) / picture.height() * area.height()),
+                         area.height());
+    // The longer side fills the area unless the other side would then overflow it (a 4:3
+    // picture on a 16:10 screen): the picture is never cut.
+    if (picture.width() > picture.height()) return byWidth.height() <= area.height() ? byWidth : byHeight;
+    return byHeight.width() <= area.width() ? byHeight : byWidth;
 }
 
 QSize fittedSize(QSize picture, QSize area) {

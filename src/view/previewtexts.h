@@ -36,7 +36,8 @@ PreviewTexts previewTexts(Catalog& catalog, int position, int count, const QLoca
 QRect previewGeometry(int pictureWidth, int pictureHeight, int panelsHeight, const QRect& workArea);
 
 // The size of a stretched picture in the picture area: the longer side fills the area's, the other
-// in proportion, rounded half to even.
+// in proportion, rounded half to even; when that other side would overflow the area, it fills the
+// area instead and the longer side follows in proportion.
 QSize stretchedSize(QSize picture, QSize area);
 
 // An original in the picture area: as it is when it fits, else shrunk in proportion until both

@@ -104,15 +104,17 @@ TEST(PreviewGeometry, FitsTheWorkAreaAndCentres) {
         EXPECT_EQ(previewGeometry(c.w, c.h, c.panels, c.work), c.want) << c.w << "x" << c.h;
 }
 
-// Stretching goes by the longer side: a wide picture fills the width even when it then overflows
-// the height; the window's proportions, sized to the picture, keep that rare.
-TEST(StretchedSize, TheLongerSideFillsTheArea) {
+// Stretching goes by the longer side, unless the other side would then overflow the area: a 4:3
+// picture on a wide screen is not cut.
+TEST(StretchedSize, TheLongerSideFillsTheAreaWithoutCuttingThePicture) {
     struct Case {
         QSize picture, area, want;
     };
     const Case cases[] = {
-        {{640, 480}, {1280, 800}, {1280, 960}},
+        {{640, 480}, {1280, 800}, {1067, 800}},  // by the width it would be 960 high
+        {{640, 480}, {1280, 1024}, {1280, 960}},
         {{480, 640}, {1280, 800}, {600, 800}},
+        {{480, 640}, {400, 800}, {400, 533}},  // by the height it would be 600 wide
         {{500, 500}, {300, 200}, {200, 200}},  // square: the height rules
         {{3, 2}, {5, 5}, {5, 3}},              // 3.33 rounds down
         {{8, 3}, {4, 4}, {4, 2}},              // 1.5 rounds to the even 2
