@@ -1,6 +1,8 @@
 #include "view/ui/pictureview.h"
 
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 
 #include "imaging/imageops.h"
 #include "view/previewtexts.h"
@@ -77,10 +79,12 @@ void PictureView::rescale() {
     update();
 }
 
-void PictureView::paintEvent(QPaintEvent*) {
+void PictureView::paintEvent(QPaintEvent* e) {
     QPainter p(this);
-    p.fillRect(rect(), Qt::black);
-    if (!mShown.isNull()) p.drawImage(shownAt(), mShown);
+    // Black around the picture only: the picture covers the rest.
+    const QRect picture = mShown.isNull() ? QRect() : QRect(shownAt(), mShown.size());
+    for (const QRect& r : QRegion(e->rect()).subtracted(picture)) p.fillRect(r, Qt::black);
+    if (!picture.isNull()) p.drawImage(picture.topLeft(), mShown);
     p.end();
     emit painted();
 }
