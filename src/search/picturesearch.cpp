@@ -1,0 +1,170 @@
+#include "search/picturesearch.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "catalog/engine/tablestate.h"
+#include "catalog/tables.h"
+#include "search/wordpattern.h"
+
+namespace pelorin {
+
+namespace {
+
+// The IDs of the names (categories or persons) that match the words, in table order.
+std::vector<int32_t> matchingNames(Table& names, QStringView nameField, QStringView idField,
+                                   const WordList& words) {
+    std::vector<int32_t> ids;
+    const TableStateGuard keep(names);
+    names.setFiltered(false);
+    const int nameNo = names.fieldNo(nameField), idNo = names.fieldNo(idField);
+    for (names.first(); !names.eof(); names.next())
+        if (words.matchesUtf8(names.textField(nameNo)))
+            ids.push_back(static_cast<int32_t>(names.intField(idNo)));
+    return ids;
+}
+
+// The chosen IDs that still name a record, without repeats; the others go to `missing`.
+std::vector<int32_t> existingIds(Table& names, const std::vector<int32_t>& chosen,
+                                 std::vector<int32_t>& missing) {
+    std::vector<int32_t> ids;
+    for (int32_t id : chosen) {
+        if (std::find(ids.begin(), ids.end(), id) != ids.end()) continue;
+        if (names.containsKey(u"ByID", {Value(id)}))
+            ids.push_back(id);
+        else
+            missing.push_back(id);
+    }
+    return ids;
+}
+
+// For each picture, how many of the `dests` it is linked to by links of `type`; repeated link
+// rows count once. One pass over the links table instead of a look-up per picture and ID.
+std::unordered_map<int32_t, int> linkCounts(Table& links, int type, const std::vector<int32_t>& dests) {
+    std::unordered_map<int32_t, int> counts;
+    if (dests.empty()) return counts;
+    const std::unordered_set<int32_t> wanted(dests.begin(), dests.end());
+    std::unordered_set<int64_t> seen;
+    const TableStateGuard keep(links);
+    links.setFiltered(false);
+    const int typeNo = links.fieldNo(u"Type"), sourceNo = links.fieldNo(u"Source"),
+              destNo = links.fieldNo(u"Dest");
+    for (links.first(); !links.eof(); links.next()) {
+        if (links.isNull(typeNo) || links.intField(typeNo) != type || links.isNull(destNo)) continue;
+        const auto dest = static_cast<int32_t>(links.intField(destNo));
+        if (!wanted.count(dest)) continue;
+        const auto source = static_cast<int32_t>(links.intField(sourceNo));
+        if (seen.insert((static_cast<int64_t>(source) << 32) | static_cast<uint32_t>(dest)).second)
+            ++counts[source];
+    }
+    return counts;
+}
+
+// The day keys (year * 10000 + month * 100 + day) whose event name matches the words.
+std::unordered_set<int64_t> matchingDays(Table& days, const WordList& words) {
+    std::unordered_set<int64_t> keys;
+    const TableStateGuard keep(days);
+    days.setFiltered(false);
+    const int nameNo = days.fieldNo(u"Datename"), keyNo = days.fieldNo(u"CatID");
+    for (days.first(); !days.eof(); days.next())
+        if (!days.isNull(keyNo) && words.matchesUtf8(days.textField(nameNo)))
+            keys.insert(days.intField(keyNo));
+    return keys;
+}
+
+bool chosenHolds(const SearchQuery::Chosen& chosen, size_t ids,
+                 const std::unordered_map<int32_t, int>& counts, int32_t fileId) {
+    if (!chosen.on) return true;
+    const auto it = counts.find(fileId);
+    const int n = it == counts.end() ? 0 : it->second;
+    return chosen.logic == SearchQuery::Logic::And ? static_cast<size_t>(n) == ids : n > 0;
+}
+
+}  // namespace
+
+PictureSearch::PictureSearch(Catalog& catalog, CaseFold fold) : mCatalog(catalog), mFold(fold) {}
+
+void PictureSearch::setProgress(Progress progress, int every) {
+    mProgress = std::move(progress);
+    mEvery = std::max(every, 1);
+}
+
+SearchOutcome PictureSearch::run(const SearchQuery& query) {
+    SearchOutcome out;
+    const bool simple = query.kind == SearchQuery::Kind::Simple;
+    // The words first: a word that is no pattern ends the search before any table moves.
+    std::optional<WordList> words =
+        WordList::compile(simple ? query.words : QStringList(), mFold, &out.error);
+    if (!words) return out;
+
+    const SearchQuery::Fields& in = query.fields;
+    std::unordered_map<int32_t, int> catHits, personHits, chosenCats, chosenPersons;
+    std::unordered_set<int64_t> eventDays;
+    std::vector<int32_t> personIds, catIds;
+    if (simple) {
+        if (words->isEmpty()) return out;  // no words: nothing matches
+        if (in.categories)
+            catHits = linkCounts(mCatalog.linkTable(), kLinkCategory,
+                                 matchingNames(mCatalog.categoryTable(), u"Category", u"CatID", *words));
+        if (in.persons)
+            personHits = linkCounts(mCatalog.linkTable(), kLinkPerson,
+                                    matchingNames(mCatalog.personTable(), u"Person", u"PersonID", *words));
+        if (in.dayEvents) eventDays = matchingDays(mCatalog.dayEventTable(), *words);
+    } else {
+        if (query.persons.on) {
+            personIds = existingIds(mCatalog.personTable(), query.persons.ids, out.missingPersons);
+            chosenPersons = linkCounts(mCatalog.linkTable(), kLinkPerson, personIds);
+        }
+        if (query.categories.on) {
+            catIds = existingIds(mCatalog.categoryTable(), query.categories.ids, out.missingCategories);
+            chosenCats = linkCounts(mCatalog.linkTable(), kLinkCategory, catIds);
+        }
+    }
+
+    Table& pics = mCatalog.pictureTable();
+    const TableStateGuard keep(pics);
+    pics.setIndex(u"ByDate");
+    pics.cancelRange();
+    if (query.dates) {
+        const QDate from = query.dates->from, to = query.dates->to;
+        if (!from.isValid() || !to.isValid() || from > to) return out;
+        pics.setRange({Value(from.year()), Value(from.month()), Value(from.day())},
+                      {Value(to.year()), Value(to.month()), Value(to.day())});
+    }
+    const int total = pics.recordCount();
+    const int idNo = pics.fieldNo(u"FileID"), subjectNo = pics.fieldNo(u"Subject"),
+              commentNo = pics.fieldNo(u"Comment"), pathNo = pics.fieldNo(u"Path"),
+              nameNo = pics.fieldNo(u"FileName"), yearNo = pics.fieldNo(u"Year"),
+              monthNo = pics.fieldNo(u"Month"), dayNo = pics.fieldNo(u"Day");
+    QByteArray path;
+    auto found = [&](int32_t id) {
+        if (!simple)
+            return chosenHolds(query.persons, personIds.size(), chosenPersons, id) &&
+                   chosenHolds(query.categories, catIds.size(), chosenCats, id);
+        if (in.subjects && words->matchesUtf8(pics.textField(subjectNo))) return true;
+        if (in.comments && words->matchesUtf8(pics.textField(commentNo))) return true;
+        if (in.path) {
+            path.clear();
+            path.append(pics.textField(pathNo)).append('\\').append(pics.textField(nameNo));
+            if (words->matchesUtf8(path)) return true;
+        }
+        if (catHits.count(id) || personHits.count(id)) return true;
+        if (!eventDays.empty()) {
+            const int64_t day =
+                pics.intField(yearNo) * 10000 + pics.intField(monthNo) * 100 + pics.intField(dayNo);
+            if (eventDays.count(day)) return true;
+        }
+        return false;
+    };
+    int done = 0;
+    for (pics.first(); !pics.eof(); pics.next()) {
+        const auto id = static_cast<int32_t>(pics.intField(idNo));
+        if (found(id)) out.found.push_back(id);
+        if (mProgress && ++done % mEvery == 0) mProgress(done, total, static_cast<int>(out.found.size()));
+    }
+    if (mProgress) mProgress(total, total, static_cast<int>(out.found.size()));
+    return out;
+}
+
+}  // namespace pelorin
