@@ -15,6 +15,7 @@ int drives(AppSession& shell, QStringList& args);
 int blob(AppSession& shell, QStringList& args);
 int tree(AppSession& shell, QStringList& args);
 int select(AppSession& shell, QStringList& args);
+int search(AppSession& shell, QStringList& args);
 int link(AppSession& shell, QStringList& args);
 int unlink(AppSession& shell, QStringList& args);
 int set(AppSession& shell, QStringList& args);

@@ -46,31 +46,37 @@ public:
 };
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: pelorin-cli [--home DIR] [--album NAME] COMMAND\n"
-                 "commands:\n"
-                 "  info    the album's folder and the record count of each table\n"
-                 "  add [--rescan] [--no-replace] [--mode none|all|masks] [--size-type 0|1|2] [--size N]\n"
-                 "      [--box WxH] [--quality Q] [--filter N] [--workers N] FOLDER\n"
-                 "          imports the pictures below FOLDER\n"
-                 "  list    one JSON object per picture record\n"
-                 "  drives  one JSON object per drives record\n"
-                 "  blob sample|thumb|exif FILEID OUTFILE\n"
-                 "          writes a piece of the image store to OUTFILE\n"
-                 "  tree location|date|categories|persons\n"
-                 "          the section's tree as its .tre cache file reads (made when missing)\n"
-                 "  select location|date|categories|persons PATH [--private-filter] [--rate N]\n"
-                 "          the FileIDs of the node's pictures (node texts joined by /, \"\" for the root)\n"
-                 "  link FILEID category|person NAME\n"
-                 "          links the picture to the full NAME (parts joined by \\), made when missing\n"
-                 "  unlink FILEID category|person NAME\n"
-                 "          removes that link\n"
-                 "  set FILEID [--subject S] [--comment C] [--date ISO] [--rate 0-5] [--private 0|1]\n"
-                 "          saves the named fields of one picture as the properties panel does\n"
-                 "  samples --to FOLDER FILEID...\n"
-                 "          writes each picture's stored sample into FOLDER as \"NAME (FILEID).jpg\"\n"
-                 "  filelist FILEID...\n"
-                 "          the pictures' file list lines, sorted without regard to case\n");
+    std::fprintf(
+        stderr,
+        "usage: pelorin-cli [--home DIR] [--album NAME] COMMAND\n"
+        "commands:\n"
+        "  info    the album's folder and the record count of each table\n"
+        "  add [--rescan] [--no-replace] [--mode none|all|masks] [--size-type 0|1|2] [--size N]\n"
+        "      [--box WxH] [--quality Q] [--filter N] [--workers N] FOLDER\n"
+        "          imports the pictures below FOLDER\n"
+        "  list    one JSON object per picture record\n"
+        "  drives  one JSON object per drives record\n"
+        "  blob sample|thumb|exif FILEID OUTFILE\n"
+        "          writes a piece of the image store to OUTFILE\n"
+        "  tree location|date|categories|persons\n"
+        "          the section's tree as its .tre cache file reads (made when missing)\n"
+        "  select location|date|categories|persons PATH [--private-filter] [--rate N]\n"
+        "          the FileIDs of the node's pictures (node texts joined by /, \"\" for the root)\n"
+        "  search [--words TEXT] [--in path,categories,persons,subjects,comments,events]\n"
+        "      [--persons NAMES --persons-logic and|or] [--categories NAMES --categories-logic and|or]\n"
+        "      [--from DATE --to DATE] [--private-filter] [--rate N]\n"
+        "          the FileIDs found, in the grid's order: by words with --words (comma between\n"
+        "          words), otherwise by persons and categories (full names, comma between)\n"
+        "  link FILEID category|person NAME\n"
+        "          links the picture to the full NAME (parts joined by \\), made when missing\n"
+        "  unlink FILEID category|person NAME\n"
+        "          removes that link\n"
+        "  set FILEID [--subject S] [--comment C] [--date ISO] [--rate 0-5] [--private 0|1]\n"
+        "          saves the named fields of one picture as the properties panel does\n"
+        "  samples --to FOLDER FILEID...\n"
+        "          writes each picture's stored sample into FOLDER as \"NAME (FILEID).jpg\"\n"
+        "  filelist FILEID...\n"
+        "          the pictures' file list lines, sorted without regard to case\n");
     return 2;
 }
 
@@ -96,6 +102,7 @@ int main(int argc, char** argv) {
         {"tree", pelorin::cli::tree},       {"link", pelorin::cli::link},
         {"unlink", pelorin::cli::unlink},   {"set", pelorin::cli::set},
         {"samples", pelorin::cli::samples}, {"filelist", pelorin::cli::filelist},
+        {"search", pelorin::cli::search},
     };
     Command run = nullptr;
     for (const auto& [name, fn] : commands)
