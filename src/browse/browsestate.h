@@ -52,6 +52,9 @@ public:
     [[nodiscard]] QList<int> nodeFileIds() const;
     // Another node was chosen, or the filters changed the node's pictures.
     void reportNodeChanged();
+    // Asks whoever shows the pictures to page through these FileIDs, in this order, in place of
+    // the node's (a search result).
+    void requestPictures(const QList<int>& fileIds) { emit picturesRequested(fileIds); }
     // Asks whoever shows the pictures to make the previous (delta < 0) or next one current, across
     // pages.
     void stepPicture(int delta) { emit stepRequested(delta); }
@@ -77,6 +80,7 @@ signals:
     void activeBoxChanged(pelorin::BrowseState::Box box);
     void selectionChanged();
     void nodeChanged();
+    void picturesRequested(const QList<int>& fileIds);
     void stepRequested(int delta);
     void captionPreviewed(int fileId, const QString& caption);
     void ratePreviewed(int fileId, int rate);

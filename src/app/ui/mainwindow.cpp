@@ -37,6 +37,7 @@
 #include "common/ui/taskrunner.h"
 #include "export/ui/fileactionscontroller.h"
 #include "import/ui/importcontroller.h"
+#include "search/ui/searchcontroller.h"
 #include "view/ui/exifinfocontroller.h"
 #include "view/ui/previewcontroller.h"
 #include "view/ui/slideshowcontroller.h"
@@ -107,7 +108,12 @@ void MainWindow::createControllers() {
     mSlideShow = new SlideShowController(*mContext, *mPreview, this);
     mGridPanel = new QWidget(this);  // placed with the content
     mGrid = new GridController(*mContext, mGridPanel, this);
-    connect(mGrid, &GridController::filtersChanged, this, [this] { mTrees->showCurrentNode(); });
+    connect(mGrid, &GridController::filtersChanged, this, [this] {
+        if (mSearch && mSearch->searchMode())
+            mSearch->showResult();
+        else
+            mTrees->showCurrentNode();
+    });
     // A saved picture's thumbnails show the saved record.
     connect(mEvents, &CatalogEvents::picturesChanged, mGrid,
             [this](const QList<int>& ids, bool images, bool) { mGrid->refreshPictures(ids, images); });
@@ -177,8 +183,9 @@ void MainWindow::fillControlPanel() {
     mProperties = new PropertiesController(*mContext, pages->page(NavigationPane::ImageProperties),
                                            propertiesShowing, this);
     mGrid->propertiesShowing = propertiesShowing;
-    connect(mGrid, &GridController::nodeChanging, pages,
-            [pages] { pages->setActivePage(NavigationPane::Selection); });
+    connect(mGrid, &GridController::nodeChanging, pages, [this, pages] {
+        if (!mSearch || !mSearch->searchMode()) pages->setActivePage(NavigationPane::Selection);
+    });
     connect(mGrid, &GridController::nodeShown, pages,
             [pages](int count) { pages->setPageEnabled(NavigationPane::ImageProperties, count > 0); });
     connect(mGrid, &GridController::cleared, this, [this, pages] {
@@ -188,6 +195,14 @@ void MainWindow::fillControlPanel() {
     });
     connect(pages, &NavigationPane::activePageChanged, mProperties, [this](NavigationPane::Page page) {
         if (page == NavigationPane::ImageProperties) mProperties->pageShown();
+    });
+    mSearch = new SearchController(*mContext, pages->page(NavigationPane::Search), this);
+    connect(pages, &NavigationPane::activePageChanged, mSearch, [this](NavigationPane::Page page) {
+        if (page == NavigationPane::Search) {
+            if (mSearch->pageOpened()) mControl->setTitle(QStringLiteral("Search"), treeImage(19));
+        } else if (mSearch->otherPageOpened(page == NavigationPane::Selection)) {
+            mTrees->showCurrentNode();
+        }
     });
     // Never narrower than the section tabs side by side.
     mControl->setNeededWidth(mTrees->tabs()->sizeHint().width());

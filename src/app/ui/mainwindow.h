@@ -25,6 +25,7 @@ class NavigationPane;
 class PreviewController;
 class Prompts;
 class PropertiesController;
+class SearchController;
 class SectionTreePanel;
 class SlideShowController;
 class StatusBar;
@@ -140,6 +141,7 @@ private:
     ControlPanel* mControl = nullptr;
     GridController* mGrid = nullptr;
     PropertiesController* mProperties = nullptr;
+    SearchController* mSearch = nullptr;
     TempListController* mTempList = nullptr;
     SectionTreePanel* mTrees = nullptr;
     TreeEditController* mTreeEdits = nullptr;

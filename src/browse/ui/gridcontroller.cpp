@@ -74,6 +74,9 @@ GridController::GridController(AppContext& context, QWidget* gridPanel, QObject*
     connect(&browse, &BrowseState::stepRequested, this,
             [this](int delta) { delta < 0 ? stepBack() : stepForward(); });
     connect(&mContext.events, &CatalogEvents::picturesRemoved, this, &GridController::removePictures);
+    connect(&browse, &BrowseState::picturesRequested, this, [this](const QList<int>& fileIds) {
+        showNode([&](RecordSelection& sel) { return sel.selectIds({fileIds.begin(), fileIds.end()}); });
+    });
     // The preview closed: the current thumbnail is clicked again, so that its picture shows where
     // it showed before.
     connect(&browse, &BrowseState::previewOpenChanged, this, [this](bool open) {

@@ -64,6 +64,20 @@ TEST_F(GridControllerTest, PagesTheNodeAndPublishesItsFirstPicture) {
     EXPECT_EQ(ctx.browse.nodePictures(), &grid->selection());
 }
 
+// A search result comes through BrowseState and is paged in its own order.
+TEST_F(GridControllerTest, PagesPicturesRequestedThroughBrowseState) {
+    QSignalSpy shown(grid.get(), &GridController::nodeShown);
+    ctx.browse.requestPictures({804, 800, 802, 801});
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0][0].toInt(), 4);
+    EXPECT_EQ(grid->pageTabs()->count(), 2);
+    EXPECT_EQ(shownIds(), QList<int>({804, 800, 802}));
+    EXPECT_EQ(ctx.browse.nodePictures()->kind(), RecordSelection::Kind::Search);
+    ctx.browse.requestPictures({});
+    EXPECT_EQ(shown.last()[0].toInt(), 0);
+    EXPECT_TRUE(shownIds().isEmpty());
+}
+
 TEST_F(GridControllerTest, ClicksAndStepsMoveTheCurrentPicture) {
     showAll();
     QSignalSpy current(&ctx.browse, &BrowseState::currentPictureChanged);
