@@ -236,8 +236,9 @@ NavigationPane* MainWindow::navigation() const {
 // At creation and again on every album switch, so every step must work both on a new window and
 // on one that shows another album.
 void MainWindow::openAlbum() {
-    if (!mAlbums->open()) requestTerminate();                            // 1 to 8, 10, 11
-    mGrid->resetForAlbum();                                              // 9
+    if (!mAlbums->open()) requestTerminate();  // 1 to 8, 10, 11
+    mGrid->resetForAlbum();                    // 9
+    if (mSearch) mSearch->resetForAlbum();
     placeWindow(*this, mSession.settings());                             // 12
     readDisplaySettings();                                               // 13
     setWindowTitle(QStringLiteral("Pelorin: ") + mSession.albumName());  // 14

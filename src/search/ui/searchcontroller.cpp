@@ -73,6 +73,13 @@ bool SearchController::otherPageOpened(bool selection) {
     return true;
 }
 
+void SearchController::resetForAlbum() {
+    mSearchMode = false;
+    mResult.clear();
+    choose(PickKind::Persons, {});
+    choose(PickKind::Categories, {});
+}
+
 void SearchController::showResult() {
     mContext.browse.requestPictures(toList(mResult));
 }

@@ -39,6 +39,8 @@ public:
     // whether search mode ended, so that the node's pictures are shown again.
     bool otherPageOpened(bool selection);
     [[nodiscard]] bool searchMode() const { return mSearchMode; }
+    // Another album opened: no result, no chosen names, search mode off.
+    void resetForAlbum();
     // The view filters changed while the result shows: it is paged afresh.
     void showResult();
 

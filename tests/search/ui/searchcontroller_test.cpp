@@ -169,5 +169,19 @@ TEST_F(SearchControllerTest, SearchModeLastsUntilTheSelectionPageOpens) {
     EXPECT_EQ(asked[0][0].value<QList<int>>(), (QList<int>{1, 3}));
 }
 
+TEST_F(SearchControllerTest, AnotherAlbumStartsWithNoResultAndNoChosenNames) {
+    ASSERT_EQ(simple("sea"), (QList<int>{1, 3}));
+    search->choose(SearchController::PickKind::Persons, {"Anna"});
+    search->resetForAlbum();
+    EXPECT_FALSE(search->searchMode());
+    EXPECT_TRUE(search->result().empty());
+    EXPECT_TRUE(page().personNames().isEmpty());
+    EXPECT_TRUE(search->chosenIds(SearchController::PickKind::Persons).empty());
+    QSignalSpy asked(&ctx.browse, &BrowseState::picturesRequested);
+    EXPECT_TRUE(search->pageOpened());
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0][0].value<QList<int>>().isEmpty());
+}
+
 }  // namespace
 }  // namespace pelorin::test
