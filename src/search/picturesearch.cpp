@@ -73,12 +73,15 @@ std::unordered_set<int64_t> matchingDays(Table& days, const WordList& words) {
     return keys;
 }
 
-bool chosenHolds(const SearchQuery::Chosen& chosen, size_t ids,
-                 const std::unordered_map<int32_t, int>& counts, int32_t fileId) {
+// Whether the picture's links to the chosen IDs satisfy the condition: one key look-up on the links'
+// ByType index per ID, the picture's whole cost in the pass.
+bool chosenHolds(Table& links, int type, const SearchQuery::Chosen& chosen, const std::vector<int32_t>& ids,
+                 int32_t fileId) {
     if (!chosen.on) return true;
-    const auto it = counts.find(fileId);
-    const int n = it == counts.end() ? 0 : it->second;
-    return chosen.logic == SearchQuery::Logic::And ? static_cast<size_t>(n) == ids : n > 0;
+    const bool all = chosen.logic == SearchQuery::Logic::And;
+    for (int32_t id : ids)
+        if (links.containsKey(u"ByType", {Value(type), Value(fileId), Value(id)}) != all) return !all;
+    return all;
 }
 
 }  // namespace
@@ -99,7 +102,7 @@ SearchOutcome PictureSearch::run(const SearchQuery& query) {
     if (!words) return out;
 
     const SearchQuery::Fields& in = query.fields;
-    std::unordered_map<int32_t, int> catHits, personHits, chosenCats, chosenPersons;
+    std::unordered_map<int32_t, int> catHits, personHits;
     std::unordered_set<int64_t> eventDays;
     std::vector<int32_t> personIds, catIds;
     if (simple) {
@@ -112,17 +115,14 @@ SearchOutcome PictureSearch::run(const SearchQuery& query) {
                                     matchingNames(mCatalog.personTable(), u"Person", u"PersonID", *words));
         if (in.dayEvents) eventDays = matchingDays(mCatalog.dayEventTable(), *words);
     } else {
-        if (query.persons.on) {
+        if (query.persons.on)
             personIds = existingIds(mCatalog.personTable(), query.persons.ids, out.missingPersons);
-            chosenPersons = linkCounts(mCatalog.linkTable(), kLinkPerson, personIds);
-        }
-        if (query.categories.on) {
+        if (query.categories.on)
             catIds = existingIds(mCatalog.categoryTable(), query.categories.ids, out.missingCategories);
-            chosenCats = linkCounts(mCatalog.linkTable(), kLinkCategory, catIds);
-        }
     }
 
     Table& pics = mCatalog.pictureTable();
+    Table& links = mCatalog.linkTable();
     const TableStateGuard keep(pics);
     pics.setIndex(u"ByDate");
     pics.cancelRange();
@@ -140,8 +140,8 @@ SearchOutcome PictureSearch::run(const SearchQuery& query) {
     QByteArray path;
     auto found = [&](int32_t id) {
         if (!simple)
-            return chosenHolds(query.persons, personIds.size(), chosenPersons, id) &&
-                   chosenHolds(query.categories, catIds.size(), chosenCats, id);
+            return chosenHolds(links, kLinkPerson, query.persons, personIds, id) &&
+                   chosenHolds(links, kLinkCategory, query.categories, catIds, id);
         if (in.subjects && words->matchesUtf8(pics.textField(subjectNo))) return true;
         if (in.comments && words->matchesUtf8(pics.textField(commentNo))) return true;
         if (in.path) {
