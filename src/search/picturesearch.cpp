@@ -1,7 +1,6 @@
 #include "search/picturesearch.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "catalog/engine/tablestate.h"
@@ -39,26 +38,30 @@ std::vector<int32_t> existingIds(Table& names, const std::vector<int32_t>& chose
     return ids;
 }
 
-// For each picture, how many of the `dests` it is linked to by links of `type`; repeated link
-// rows count once. One pass over the links table instead of a look-up per picture and ID.
-std::unordered_map<int32_t, int> linkCounts(Table& links, int type, const std::vector<int32_t>& dests) {
-    std::unordered_map<int32_t, int> counts;
-    if (dests.empty()) return counts;
-    const std::unordered_set<int32_t> wanted(dests.begin(), dests.end());
-    std::unordered_set<int64_t> seen;
+// The pictures linked to any of the categories or persons: one pass over the links table for both
+// instead of a look-up per picture and ID.
+std::unordered_set<int32_t> linkedPictures(Table& links, const std::vector<int32_t>& categories,
+                                           const std::vector<int32_t>& persons) {
+    std::unordered_set<int32_t> pictures;
+    if (categories.empty() && persons.empty()) return pictures;
+    const std::unordered_set<int32_t> cats(categories.begin(), categories.end()),
+        people(persons.begin(), persons.end());
     const TableStateGuard keep(links);
     links.setFiltered(false);
     const int typeNo = links.fieldNo(u"Type"), sourceNo = links.fieldNo(u"Source"),
               destNo = links.fieldNo(u"Dest");
     for (links.first(); !links.eof(); links.next()) {
-        if (links.isNull(typeNo) || links.intField(typeNo) != type || links.isNull(destNo)) continue;
-        const auto dest = static_cast<int32_t>(links.intField(destNo));
-        if (!wanted.count(dest)) continue;
-        const auto source = static_cast<int32_t>(links.intField(sourceNo));
-        if (seen.insert((static_cast<int64_t>(source) << 32) | static_cast<uint32_t>(dest)).second)
-            ++counts[source];
+        // A null field reads 0: the null test is left for the rows that would count.
+        const int64_t type = links.intField(typeNo);
+        const std::unordered_set<int32_t>* wanted = type == kLinkCategory ? &cats
+                                                    : type == kLinkPerson ? &people
+                                                                          : nullptr;
+        if (!wanted || wanted->empty() || !wanted->count(static_cast<int32_t>(links.intField(destNo))))
+            continue;
+        if (links.isNull(typeNo) || links.isNull(destNo)) continue;
+        pictures.insert(static_cast<int32_t>(links.intField(sourceNo)));
     }
-    return counts;
+    return pictures;
 }
 
 // The day keys (year * 10000 + month * 100 + day) whose event name matches the words.
@@ -102,17 +105,17 @@ SearchOutcome PictureSearch::run(const SearchQuery& query) {
     if (!words) return out;
 
     const SearchQuery::Fields& in = query.fields;
-    std::unordered_map<int32_t, int> catHits, personHits;
+    std::unordered_set<int32_t> linked;
     std::unordered_set<int64_t> eventDays;
     std::vector<int32_t> personIds, catIds;
     if (simple) {
         if (words->isEmpty()) return out;  // no words: nothing matches
-        if (in.categories)
-            catHits = linkCounts(mCatalog.linkTable(), kLinkCategory,
-                                 matchingNames(mCatalog.categoryTable(), u"Category", u"CatID", *words));
-        if (in.persons)
-            personHits = linkCounts(mCatalog.linkTable(), kLinkPerson,
-                                    matchingNames(mCatalog.personTable(), u"Person", u"PersonID", *words));
+        linked = linkedPictures(
+            mCatalog.linkTable(),
+            in.categories ? matchingNames(mCatalog.categoryTable(), u"Category", u"CatID", *words)
+                          : std::vector<int32_t>(),
+            in.persons ? matchingNames(mCatalog.personTable(), u"Person", u"PersonID", *words)
+                       : std::vector<int32_t>());
         if (in.dayEvents) eventDays = matchingDays(mCatalog.dayEventTable(), *words);
     } else {
         if (query.persons.on)
@@ -149,7 +152,7 @@ SearchOutcome PictureSearch::run(const SearchQuery& query) {
             path.append(pics.textField(pathNo)).append('\\').append(pics.textField(nameNo));
             if (words->matchesUtf8(path)) return true;
         }
-        if (catHits.count(id) || personHits.count(id)) return true;
+        if (!linked.empty() && linked.count(id)) return true;
         if (!eventDays.empty()) {
             const int64_t day =
                 pics.intField(yearNo) * 10000 + pics.intField(monthNo) * 100 + pics.intField(dayNo);
