@@ -65,6 +65,9 @@ int usage() {
                  "          links the picture to the full NAME (parts joined by \\), made when missing\n"
                  "  unlink FILEID category|person NAME\n"
                  "          removes that link\n"
+                 "  setlinks FILEID... category|person --mode set-and-clear|set|clear NAME...\n"
+                 "          sets or clears the pictures' categories or persons as the Set category\n"
+                 "          window does, with NAME... the checked full names, made when missing\n"
                  "  set FILEID [--subject S] [--comment C] [--date ISO] [--rate 0-5] [--private 0|1]\n"
                  "          saves the named fields of one picture as the properties panel does\n"
                  "  samples --to FOLDER FILEID...\n"
@@ -90,12 +93,13 @@ int main(int argc, char** argv) {
     const QString command = args.takeFirst();
     using Command = int (*)(pelorin::AppSession&, QStringList&);
     static const std::pair<const char*, Command> commands[] = {
-        {"info", pelorin::cli::info},       {"add", pelorin::cli::add},
-        {"list", pelorin::cli::list},       {"drives", pelorin::cli::drives},
-        {"blob", pelorin::cli::blob},       {"select", pelorin::cli::select},
-        {"tree", pelorin::cli::tree},       {"link", pelorin::cli::link},
-        {"unlink", pelorin::cli::unlink},   {"set", pelorin::cli::set},
-        {"samples", pelorin::cli::samples}, {"filelist", pelorin::cli::filelist},
+        {"info", pelorin::cli::info},         {"add", pelorin::cli::add},
+        {"list", pelorin::cli::list},         {"drives", pelorin::cli::drives},
+        {"blob", pelorin::cli::blob},         {"select", pelorin::cli::select},
+        {"tree", pelorin::cli::tree},         {"link", pelorin::cli::link},
+        {"unlink", pelorin::cli::unlink},     {"set", pelorin::cli::set},
+        {"samples", pelorin::cli::samples},   {"filelist", pelorin::cli::filelist},
+        {"setlinks", pelorin::cli::setlinks},
     };
     Command run = nullptr;
     for (const auto& [name, fn] : commands)
