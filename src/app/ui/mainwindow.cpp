@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDockWidget>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QSplitter>
@@ -14,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "annotate/ui/propertiescontroller.h"
+#include "annotate/ui/setcategorycontroller.h"
 #include "annotate/ui/treeeditcontroller.h"
 #include "app/appsession.h"
 #include "app/ui/albumcontroller.h"
@@ -68,6 +70,7 @@ MainWindow::MainWindow(AppSession& session, Prompts& prompts, QWidget* parent)
     mTreeEdits->progress = mTrees->progress();
     new FileActionsController(*mContext, this);
     new ExifInfoController(*mContext, this);
+    createSetCategoryWindow();
     createCommands();
     restoreBarLayout(*this, mSession.folder());
 
@@ -81,6 +84,27 @@ MainWindow::~MainWindow() {
     if (!mAlbums->closed()) mAlbums->commandCompleted();
     saveBarLayout(*this, mSession.folder());
     saveSettings();
+}
+
+// The Set category / Set person window docks at the right edge only, 250 pixels wide there.
+void MainWindow::createSetCategoryWindow() {
+    mSetCategory = new SetCategoryController(*mContext, this);
+    QDockWidget* dock = mSetCategory->dock();
+    addDockWidget(Qt::RightDockWidgetArea, dock);
+    dock->setFloating(true);
+    dock->hide();
+    connect(mSetCategory, &SetCategoryController::dockedRoomChanged, this, [this, dock] {
+        if (!dock->isFloating() && dock->isVisible()) resizeDocks({dock}, {250}, Qt::Horizontal);
+        mGrid->roomChanged();
+    });
+    // The shown tree gains the nodes of new records; its cache files are gone already.
+    connect(mSetCategory, &SetCategoryController::recordsAdded, this, [this](Section section) {
+        if (mTrees->section() != section) return;
+        if (section == Section::Persons)
+            mTrees->addMissingPersons();
+        else
+            mTrees->addMissingCategories();
+    });
 }
 
 // The seams first, then the controllers that need no part of the frame.

@@ -26,6 +26,7 @@ class PreviewController;
 class Prompts;
 class PropertiesController;
 class SectionTreePanel;
+class SetCategoryController;
 class SlideShowController;
 class StatusBar;
 class TaskRunner;
@@ -113,6 +114,7 @@ protected:
 
 private:
     void createControllers();
+    void createSetCategoryWindow();
     void createContent();
     void fillControlPanel();
     void createCommands();
@@ -143,6 +145,7 @@ private:
     TempListController* mTempList = nullptr;
     SectionTreePanel* mTrees = nullptr;
     TreeEditController* mTreeEdits = nullptr;
+    SetCategoryController* mSetCategory = nullptr;
     QPointer<FullScreenWindow> mFullScreen;
     QToolBar* mToolBar = nullptr;
     QWidget* mContent = nullptr;
