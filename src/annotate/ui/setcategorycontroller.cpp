@@ -24,7 +24,7 @@
 namespace pelorin {
 
 SetCategoryController::SetCategoryController(AppContext& context, QObject* parent)
-    : QObject(parent), mContext(context) {
+    : QObject(parent), mContext(context), mAlbum(context.album) {
     createWindow();
     createCommands();
     // A shown window keeps to the picture clicked last.
@@ -34,7 +34,8 @@ SetCategoryController::SetCategoryController(AppContext& context, QObject* paren
 }
 
 SetCategoryController::~SetCategoryController() {
-    if (mDock) mContext.album.settings().write(keys::IsCatDock, docked());
+    // A window never shown cannot have moved: the stored place stands.
+    if (mDock && mShown) mAlbum.settings().write(keys::IsCatDock, docked());
 }
 
 // Both after "File" in the "Image" menu and before "Delete" in the thumbnails' menu and the
@@ -116,6 +117,7 @@ void SetCategoryController::open(Kind kind) {
     if (!mDock->isVisible()) {
         mDock->setFloating(!mContext.album.settings().read(keys::IsCatDock));
         mDock->show();
+        mShown = true;
     }
     mDock->raise();
     if (docked()) emit dockedRoomChanged();

@@ -12,6 +12,7 @@ class QDockWidget;
 
 namespace pelorin {
 
+class Album;
 struct AppContext;
 class SetCategoryDialog;
 
@@ -26,7 +27,7 @@ public:
     enum class Kind { Categories, Persons };
 
     explicit SetCategoryController(AppContext& context, QObject* parent = nullptr);
-    // Writes IsCatDock: whether the window is docked now.
+    // Writes IsCatDock, whether the window is docked now, once it was shown.
     ~SetCategoryController() override;
 
     [[nodiscard]] QAction* setCategoryCommand() const { return mSetCategory; }
@@ -71,12 +72,15 @@ private:
     void showErrors(const QStringList& errors);
 
     AppContext& mContext;
+    // The album outlives the context, which its window may end before its children.
+    Album& mAlbum;
     QAction* mSetCategory = nullptr;
     QAction* mSetPerson = nullptr;
     QPointer<QDockWidget> mDock;
     SetCategoryDialog* mDialog = nullptr;
     Kind mKind = Kind::Categories;
     bool mPicking = false;
+    bool mShown = false;  // in annotation mode
     QStringList mChosen;
 };
 

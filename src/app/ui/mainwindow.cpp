@@ -80,6 +80,8 @@ MainWindow::MainWindow(AppSession& session, Prompts& prompts, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+    // The dock hides as the window goes; the grid it would tell is gone by then.
+    mSetCategory->disconnect(this);
     // Closing the tables writes what changed since; after closing the album that is nothing.
     if (!mAlbums->closed()) mAlbums->commandCompleted();
     saveBarLayout(*this, mSession.folder());
