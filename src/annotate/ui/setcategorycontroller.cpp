@@ -38,7 +38,7 @@ SetCategoryController::~SetCategoryController() {
     if (mDock && mShown) mAlbum.settings().write(keys::IsCatDock, docked());
 }
 
-// Both after "File" in the "Image" menu and before "Delete" in the thumbnails' menu and the
+// Both after "File" in the "Image" menu and in the thumbnails' menu, and before "Delete" in the
 // tool bar's second group.
 void SetCategoryController::createCommands() {
     CommandRegistry& commands = mContext.commands;
@@ -49,7 +49,7 @@ void SetCategoryController::createCommands() {
          .caption = QStringLiteral("Set category"),
          .hint = QStringLiteral("Set category for selected images"),
          .shortcuts = {QKeySequence(Qt::ALT | Qt::Key_C)},
-         .menus = {{image, 0, 10}, {thumbs, 1, 5}},
+         .menus = {{image, 0, 12}, {thumbs, 0, 40}},
          .tool = ToolPlace{1, -2}},
         [this] { open(Kind::Categories); }, [this] { return mayApply(); });
     mSetPerson = commands.add(
@@ -57,7 +57,7 @@ void SetCategoryController::createCommands() {
          .caption = QStringLiteral("Set person"),
          .hint = QStringLiteral("Set persons for selected images"),
          .shortcuts = {QKeySequence(Qt::ALT | Qt::Key_P)},
-         .menus = {{image, 0, 11}, {thumbs, 1, 6}},
+         .menus = {{image, 0, 13}, {thumbs, 0, 41}},
          .tool = ToolPlace{1, -1}},
         [this] { open(Kind::Persons); }, [this] { return mayApply(); });
 }

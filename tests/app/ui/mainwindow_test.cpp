@@ -4,6 +4,7 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
@@ -566,6 +567,21 @@ TEST(MainWindow, SetCategoryWindowDocksOnlyAtTheRightEdgeAndOpensDockedNextTime)
     EXPECT_EQ(w.dockWidgetArea(dock), Qt::RightDockWidgetArea);
     EXPECT_EQ(dock->allowedAreas(), Qt::RightDockWidgetArea);
     EXPECT_FALSE(dock->isVisible());
+    // Both commands follow the "File" sub-menu, and in the thumbnails' menu end its first group.
+    for (QMenu* menu : {w.commands()->menu({"&Image"}), w.grid()->thumbnailMenu()}) {
+        const QList<QAction*> items = menu->actions();
+        const qsizetype at = items.indexOf(setCategory->setCategoryCommand());
+        ASSERT_GT(at, 0) << menu->objectName().toStdString();
+        EXPECT_TRUE(items.at(at - 1)->menu()) << menu->objectName().toStdString();
+        EXPECT_EQ(items.value(at + 1), setCategory->setPersonCommand());
+        EXPECT_EQ(setCategory->setCategoryCommand()->shortcut(), QKeySequence(Qt::ALT | Qt::Key_C));
+        EXPECT_EQ(setCategory->setPersonCommand()->shortcut(), QKeySequence(Qt::ALT | Qt::Key_P));
+    }
+    EXPECT_TRUE(w.grid()
+                    ->thumbnailMenu()
+                    ->actions()
+                    .value(w.grid()->thumbnailMenu()->actions().indexOf(setCategory->setPersonCommand()) + 1)
+                    ->isSeparator());
     setCategory->open(SetCategoryController::Kind::Categories);
     EXPECT_TRUE(dock->isVisible());
     EXPECT_TRUE(dock->isFloating()) << "IsCatDock is false at first";
