@@ -96,6 +96,7 @@ std::optional<NewNamedNode> addNamedNode(Catalog& catalog, Section section, cons
     NameTable n = nameTable(catalog, section);
     catalog.seedRandom();
     const int32_t id = persons ? drawPersonId(catalog) : drawCategoryId(catalog);
+    if (id < 0) return std::nullopt;  // every ID in use
     {
         KeepState keep(n.t);
         n.t.append();
@@ -128,6 +129,7 @@ std::optional<NamedId> ensureNamedRecord(Catalog& catalog, Section section, cons
         }
         catalog.seedRandom();
         out.id = section == Section::Persons ? drawPersonId(catalog) : drawCategoryId(catalog);
+        if (out.id < 0) return std::nullopt;  // every ID in use
         n.t.append();
         n.t.setField(n.fName, fullName);
         n.t.setField(n.fId, out.id);

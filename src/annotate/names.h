@@ -51,13 +51,14 @@ struct NewNamedNode {
     QStringList errors;
 };
 // "New node": appends a category or person record named under the parent (empty for the root)
-// with a text unique among `siblingTexts` and a new ID (drawn again while in use). Nothing when
-// the full name would be too long.
+// with a text unique among `siblingTexts` and a new ID that no record carries. Nothing when
+// the full name would be too long or every ID is in use.
 std::optional<NewNamedNode> addNamedNode(Catalog& catalog, Section section, const QString& parentFullName,
                                          const QStringList& siblingTexts);
 
 // The ID of the record named exactly `fullName` (the first in name order); when there is none,
-// a record is made for it with a new ID. Nothing for a blank, malformed or too long name.
+// a record is made for it with a new ID. Nothing for a blank, malformed or too long name, or
+// when every ID is in use.
 struct NamedId {
     int32_t id = 0;
     bool created = false;

@@ -193,13 +193,26 @@ void Catalog::applySortOptions(bool dateDescending, bool linksDescending) {
     linkTable().setIndexDescending(u"BySort", linksDescending);
 }
 
+int32_t drawFreeId(std::mt19937& random, int32_t maxValue, const std::function<bool(int32_t)>& taken) {
+    if (maxValue < 0) return -1;
+    std::uniform_int_distribution<int32_t> dist(0, maxValue);
+    int32_t id = 0;
+    for (int tries = 0; tries < 32; ++tries) {
+        id = dist(random);
+        if (!taken(id)) return id;
+    }
+    for (int64_t step = 1; step <= maxValue; ++step) {
+        const auto next = static_cast<int32_t>((id + step) % (int64_t(maxValue) + 1));
+        if (!taken(next)) return next;
+    }
+    return -1;
+}
+
 namespace {
 int32_t drawUnique(Table& t, const char* index, Catalog& c, int32_t maxValue) {
-    std::uniform_int_distribution<int32_t> dist(0, maxValue);
-    for (;;) {
-        const int32_t id = dist(c.random());
-        if (!t.containsKey(QString::fromLatin1(index), {Value(id)})) return id;
-    }
+    // The index covers every record, filtered out or not.
+    const QString name = QString::fromLatin1(index);
+    return drawFreeId(c.random(), maxValue, [&](int32_t id) { return t.containsKey(name, {Value(id)}); });
 }
 }  // namespace
 

@@ -80,7 +80,12 @@ private:
     std::mt19937 mRandom;
 };
 
-// New identifiers, drawn again while the number is already in use.
+// A number from 0 to maxValue for which `taken` is false: random draws first, and once a few
+// of them hit numbers in use, the first free number after the last draw (wrapping), so a crowded
+// range still ends. -1 when every number is taken.
+int32_t drawFreeId(std::mt19937& random, int32_t maxValue, const std::function<bool(int32_t)>& taken);
+
+// New identifiers that no record of the table carries; -1 when the whole range is in use.
 int32_t drawFileId(Catalog& c);     // 0 .. 999999999
 int32_t drawCategoryId(Catalog& c); // 0 .. 999999
 int32_t drawPersonId(Catalog& c);   // 0 .. 999999

@@ -18,6 +18,7 @@ int select(AppSession& shell, QStringList& args);
 int search(AppSession& shell, QStringList& args);
 int link(AppSession& shell, QStringList& args);
 int unlink(AppSession& shell, QStringList& args);
+int setlinks(AppSession& shell, QStringList& args);
 int set(AppSession& shell, QStringList& args);
 int samples(AppSession& shell, QStringList& args);
 int filelist(AppSession& shell, QStringList& args);

@@ -1,7 +1,9 @@
 #include <QDir>
 #include <cstdio>
+#include <optional>
 
 #include "annotate/names.h"
+#include "annotate/setlinks.h"
 #include "app/appsession.h"
 #include "app/cli/commands.h"
 #include "catalog/tables.h"
@@ -94,6 +96,58 @@ int unlink(AppSession& shell, QStringList& args) {
         return 1;
     }
     return reportErrors(r.errors);
+}
+
+// setlinks FILEID... category|person --mode set-and-clear|set|clear NAME...: the Set category /
+// Set person window's rule, with NAME... the checked entries (typed paths, made when missing in
+// the set modes). Nothing changes when an argument is wrong or a picture is missing.
+int setlinks(AppSession& shell, QStringList& args) {
+    const QString usageText =
+        QStringLiteral("usage: setlinks FILEID... category|person --mode set-and-clear|set|clear NAME...");
+    std::vector<int32_t> fileIds;
+    qsizetype at = 0;
+    for (; at < args.size() && args[at] != QLatin1String("category") && args[at] != QLatin1String("person");
+         ++at) {
+        bool ok = false;
+        const qlonglong id = args[at].toLongLong(&ok);
+        if (!ok || id < 0 || id > 999999999) {
+            err(QStringLiteral("not a FileID: ") + args[at]);
+            return 2;
+        }
+        fileIds.push_back(static_cast<int32_t>(id));
+    }
+    if (fileIds.empty() || at + 2 >= args.size() || args[at + 1] != QLatin1String("--mode")) {
+        err(usageText);
+        return 2;
+    }
+    const Section section = args[at] == QLatin1String("person") ? Section::Persons : Section::Categories;
+    static const std::pair<const char*, SetMode> modes[] = {
+        {"set-and-clear", SetMode::SetAndClear}, {"set", SetMode::SetOnly}, {"clear", SetMode::ClearOnly}};
+    std::optional<SetMode> mode;
+    for (const auto& [name, m] : modes)
+        if (args[at + 2] == QLatin1String(name)) mode = m;
+    if (!mode) {
+        err(QStringLiteral("set-and-clear, set or clear expected, not ") + args[at + 2]);
+        return 2;
+    }
+    std::vector<CheckedEntry> checked;
+    for (qsizetype i = at + 3; i < args.size(); ++i) {
+        const QString name = typedFullName(args[i]);
+        if (!validFullName(name)) {
+            err(QStringLiteral("not a full name (parts joined by \\, at most %1 characters): ")
+                    .arg(kMaxFullName) +
+                args[i]);
+            return 2;
+        }
+        checked.push_back({name, -1});
+    }
+    for (int32_t id : fileIds)
+        if (!pictureExists(shell, id)) return 1;
+    const SetLinksResult r = applySetLinks(shell.catalog(), section, *mode, checked, fileIds);
+    if (!r.created.isEmpty()) deleteTreeCache(shell.albumFolder(), section);
+    QStringList errors = r.errors;
+    for (const QString& name : r.refused) errors << QStringLiteral("not a full name: ") + name;
+    return reportErrors(errors);
 }
 
 }  // namespace pelorin::cli

@@ -71,6 +71,9 @@ int usage() {
         "          links the picture to the full NAME (parts joined by \\), made when missing\n"
         "  unlink FILEID category|person NAME\n"
         "          removes that link\n"
+        "  setlinks FILEID... category|person --mode set-and-clear|set|clear NAME...\n"
+        "          sets or clears the pictures' categories or persons as the Set category\n"
+        "          window does, with NAME... the checked full names, made when missing\n"
         "  set FILEID [--subject S] [--comment C] [--date ISO] [--rate 0-5] [--private 0|1]\n"
         "          saves the named fields of one picture as the properties panel does\n"
         "  samples --to FOLDER FILEID...\n"
@@ -102,7 +105,7 @@ int main(int argc, char** argv) {
         {"tree", pelorin::cli::tree},       {"link", pelorin::cli::link},
         {"unlink", pelorin::cli::unlink},   {"set", pelorin::cli::set},
         {"samples", pelorin::cli::samples}, {"filelist", pelorin::cli::filelist},
-        {"search", pelorin::cli::search},
+        {"search", pelorin::cli::search},   {"setlinks", pelorin::cli::setlinks},
     };
     Command run = nullptr;
     for (const auto& [name, fn] : commands)

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDockWidget>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QSplitter>
@@ -14,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "annotate/ui/propertiescontroller.h"
+#include "annotate/ui/setcategorycontroller.h"
 #include "annotate/ui/treeeditcontroller.h"
 #include "app/appsession.h"
 #include "app/ui/albumcontroller.h"
@@ -69,6 +71,7 @@ MainWindow::MainWindow(AppSession& session, Prompts& prompts, QWidget* parent)
     mTreeEdits->progress = mTrees->progress();
     new FileActionsController(*mContext, this);
     new ExifInfoController(*mContext, this);
+    createSetCategoryWindow();
     createCommands();
     restoreBarLayout(*this, mSession.folder());
 
@@ -78,10 +81,33 @@ MainWindow::MainWindow(AppSession& session, Prompts& prompts, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+    // The dock hides as the window goes; the grid it would tell is gone by then.
+    mSetCategory->disconnect(this);
     // Closing the tables writes what changed since; after closing the album that is nothing.
     if (!mAlbums->closed()) mAlbums->commandCompleted();
     saveBarLayout(*this, mSession.folder());
     saveSettings();
+}
+
+// The Set category / Set person window docks at the right edge only, 250 pixels wide there.
+void MainWindow::createSetCategoryWindow() {
+    mSetCategory = new SetCategoryController(*mContext, this);
+    QDockWidget* dock = mSetCategory->dock();
+    addDockWidget(Qt::RightDockWidgetArea, dock);
+    dock->setFloating(true);
+    dock->hide();
+    connect(mSetCategory, &SetCategoryController::dockedRoomChanged, this, [this, dock] {
+        if (!dock->isFloating() && dock->isVisible()) resizeDocks({dock}, {250}, Qt::Horizontal);
+        mGrid->roomChanged();
+    });
+    // The shown tree gains the nodes of new records; its cache files are gone already.
+    connect(mSetCategory, &SetCategoryController::recordsAdded, this, [this](Section section) {
+        if (mTrees->section() != section) return;
+        if (section == Section::Persons)
+            mTrees->addMissingPersons();
+        else
+            mTrees->addMissingCategories();
+    });
 }
 
 // The seams first, then the controllers that need no part of the frame.
@@ -197,6 +223,15 @@ void MainWindow::fillControlPanel() {
         if (page == NavigationPane::ImageProperties) mProperties->pageShown();
     });
     mSearch = new SearchController(*mContext, pages->page(NavigationPane::Search), this);
+    // The "..." buttons choose persons or categories in the Set category window.
+    mSearch->setPicker(
+        [this](SearchController::PickKind kind, const QStringList& chosen) -> std::optional<QStringList> {
+            if (!mSetCategory) return std::nullopt;
+            return mSetCategory->pick(kind == SearchController::PickKind::Persons
+                                          ? SetCategoryController::Kind::Persons
+                                          : SetCategoryController::Kind::Categories,
+                                      chosen);
+        });
     connect(pages, &NavigationPane::activePageChanged, mSearch, [this](NavigationPane::Page page) {
         if (page == NavigationPane::Search) {
             if (mSearch->pageOpened()) mControl->setTitle(QStringLiteral("Search"), treeImage(19));

@@ -27,6 +27,7 @@ class Prompts;
 class PropertiesController;
 class SearchController;
 class SectionTreePanel;
+class SetCategoryController;
 class SlideShowController;
 class StatusBar;
 class TaskRunner;
@@ -114,6 +115,7 @@ protected:
 
 private:
     void createControllers();
+    void createSetCategoryWindow();
     void createContent();
     void fillControlPanel();
     void createCommands();
@@ -145,6 +147,7 @@ private:
     TempListController* mTempList = nullptr;
     SectionTreePanel* mTrees = nullptr;
     TreeEditController* mTreeEdits = nullptr;
+    SetCategoryController* mSetCategory = nullptr;
     QPointer<FullScreenWindow> mFullScreen;
     QToolBar* mToolBar = nullptr;
     QWidget* mContent = nullptr;

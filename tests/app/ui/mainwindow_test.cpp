@@ -1,8 +1,10 @@
 // The main window: opening the first album, placement, settings written at the end, the
 // empty-album prompt, the whole-program commands and the control panel.
 #include <gtest/gtest.h>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
@@ -17,6 +19,7 @@
 #include <QUrl>
 #include <csignal>
 
+#include "annotate/ui/setcategorycontroller.h"
 #include "annotate/ui/treeeditcontroller.h"
 #include "app/programfolder.h"
 #include "app/ui/albumcontroller.h"
@@ -540,16 +543,60 @@ TEST(MainWindow, MenusHoldOnlyWorkingCommands) {
     EXPECT_EQ(w.imports()->addCommand()->toolTip(), "Add new images");
     EXPECT_EQ(w.albums()->saveCommand()->toolTip(), "Save databases to hard disk");
     EXPECT_EQ(w.commands()->action("aFullScreen")->shortcut(), QKeySequence(Qt::Key_F11));
-    ASSERT_GE(w.toolBar()->actions().size(), 5);
+    ASSERT_GE(w.toolBar()->actions().size(), 7);
     EXPECT_EQ(w.toolBar()->actions()[0], w.imports()->addCommand());
     EXPECT_TRUE(w.toolBar()->actions()[1]->isSeparator());
-    EXPECT_EQ(w.toolBar()->actions()[2], w.treeEdits()->deletePicturesCommand());
-    EXPECT_TRUE(w.toolBar()->actions()[3]->isSeparator());
-    EXPECT_EQ(w.toolBar()->actions()[4], w.albums()->saveCommand());
+    EXPECT_EQ(w.toolBar()->actions()[2]->objectName(), "aSetCat");
+    EXPECT_EQ(w.toolBar()->actions()[3]->objectName(), "aSetPerson");
+    EXPECT_EQ(w.toolBar()->actions()[4], w.treeEdits()->deletePicturesCommand());
+    EXPECT_TRUE(w.toolBar()->actions()[5]->isSeparator());
+    EXPECT_EQ(w.toolBar()->actions()[6], w.albums()->saveCommand());
     QStringList rest;
-    for (QAction* a : w.toolBar()->actions().mid(5)) rest << (a->isSeparator() ? "-" : a->objectName());
+    for (QAction* a : w.toolBar()->actions().mid(7)) rest << (a->isSeparator() ? "-" : a->objectName());
     EXPECT_EQ(rest, QStringList({"-", "aPrivateFilter", "RateFilterList", "-", "aShowTempList", "aThumbSimple", "aThumbInfo"}));
     EXPECT_EQ(w.status()->progressPanel()->width(), 100);
+}
+
+TEST(MainWindow, SetCategoryWindowDocksOnlyAtTheRightEdgeAndOpensDockedNextTime) {
+    WindowFixture f;
+    MainWindow& w = f.open();
+    w.show();
+    auto* setCategory = w.findChild<SetCategoryController*>();
+    ASSERT_TRUE(setCategory);
+    QDockWidget* dock = setCategory->dock();
+    EXPECT_EQ(w.dockWidgetArea(dock), Qt::RightDockWidgetArea);
+    EXPECT_EQ(dock->allowedAreas(), Qt::RightDockWidgetArea);
+    EXPECT_FALSE(dock->isVisible());
+    // Both commands follow the "File" sub-menu, and in the thumbnails' menu end its first group.
+    for (QMenu* menu : {w.commands()->menu({"&Image"}), w.grid()->thumbnailMenu()}) {
+        const QList<QAction*> items = menu->actions();
+        const qsizetype at = items.indexOf(setCategory->setCategoryCommand());
+        ASSERT_GT(at, 0) << menu->objectName().toStdString();
+        EXPECT_TRUE(items.at(at - 1)->menu()) << menu->objectName().toStdString();
+        EXPECT_EQ(items.value(at + 1), setCategory->setPersonCommand());
+        EXPECT_EQ(setCategory->setCategoryCommand()->shortcut(), QKeySequence(Qt::ALT | Qt::Key_C));
+        EXPECT_EQ(setCategory->setPersonCommand()->shortcut(), QKeySequence(Qt::ALT | Qt::Key_P));
+    }
+    EXPECT_TRUE(w.grid()
+                    ->thumbnailMenu()
+                    ->actions()
+                    .value(w.grid()->thumbnailMenu()->actions().indexOf(setCategory->setPersonCommand()) + 1)
+                    ->isSeparator());
+    setCategory->open(SetCategoryController::Kind::Categories);
+    EXPECT_TRUE(dock->isVisible());
+    EXPECT_TRUE(dock->isFloating()) << "IsCatDock is false at first";
+    dock->setFloating(false);
+    f.closeAndRelease();
+    EXPECT_EQ(f.disk().readText("Interface", "IsCatDock"), "1");
+
+    MainWindow& again = f.open();
+    again.show();
+    auto* reopened = again.findChild<SetCategoryController*>();
+    ASSERT_TRUE(reopened);
+    reopened->open(SetCategoryController::Kind::Persons);
+    EXPECT_TRUE(reopened->docked());
+    EXPECT_TRUE(reopened->dock()->isVisible());
+    EXPECT_EQ(reopened->dock()->windowTitle(), "Set persons");
 }
 
 TEST(MainWindow, BarLayoutIsKeptInItsOwnFile) {
