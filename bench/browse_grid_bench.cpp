@@ -18,7 +18,6 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,10 +25,9 @@
 #include <map>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "app/appsession.h"
 #include "app/ui/mainwindow.h"
+#include "benchanchor.h"
 #include "benchtime.h"
 #include "browse/sectiontreemodel.h"
 #include "browse/selection.h"
@@ -42,56 +40,13 @@
 #include "import/prepared.h"
 
 using namespace pelorin;
+using bench::decodeAnchor;
 using bench::median;
+using bench::SilentPrompts;
 
 namespace {
 
 constexpr int kPage = 30;
-
-class SilentPrompts : public Prompts {
-public:
-    int message(const QString& text, Icon, int) override {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return No;
-    }
-    std::optional<QString> password(const QString&, const QString&) override { return std::nullopt; }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
-};
-
-struct JpegError {
-    jpeg_error_mgr mgr;
-    std::jmp_buf jump;
-};
-
-void onJpegError(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
-}
-
-// The anchor: one plain libjpeg decode to RGB rows. No C++ objects live across the setjmp.
-bool decodeAnchor(const QByteArray& bytes, std::vector<unsigned char>& out) {
-    jpeg_decompress_struct d;
-    JpegError err;
-    d.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = onJpegError;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&d);
-        return false;
-    }
-    jpeg_create_decompress(&d);
-    jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&d, TRUE);
-    d.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&d);
-    const size_t stride = static_cast<size_t>(d.output_width) * 3;
-    out.resize(stride * d.output_height);
-    while (d.output_scanline < d.output_height) {
-        unsigned char* row = out.data() + stride * d.output_scanline;
-        jpeg_read_scanlines(&d, &row, 1);
-    }
-    jpeg_finish_decompress(&d);
-    jpeg_destroy_decompress(&d);
-    return true;
-}
 
 struct Target {
     const char* what;

@@ -19,15 +19,13 @@
 #include <QKeyEvent>
 #include <QThread>
 #include <algorithm>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "app/appsession.h"
 #include "app/ui/mainwindow.h"
+#include "benchanchor.h"
 #include "benchtime.h"
 #include "browse/browsestate.h"
 #include "browse/sectiontreemodel.h"
@@ -48,58 +46,11 @@
 #include "view/ui/previewwindow.h"
 
 using namespace pelorin;
+using bench::decodeAnchor;
 using bench::median;
+using bench::SilentPrompts;
 
 namespace {
-
-class SilentPrompts : public Prompts {
-public:
-    int message(const QString& text, Icon, int) override {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return No;
-    }
-    std::optional<QString> password(const QString&, const QString&) override { return std::nullopt; }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
-};
-
-struct JpegError {
-    jpeg_error_mgr mgr;
-    std::jmp_buf jump;
-};
-
-void onJpegError(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
-}
-
-// The anchor: one plain libjpeg decode to RGB rows at 1/denom. No C++ objects live across the
-// setjmp.
-bool decodeAnchor(const QByteArray& bytes, unsigned denom, std::vector<unsigned char>& out) {
-    jpeg_decompress_struct d;
-    JpegError err;
-    d.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = onJpegError;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&d);
-        return false;
-    }
-    jpeg_create_decompress(&d);
-    jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(bytes.constData()),
-                 static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&d, TRUE);
-    d.out_color_space = JCS_RGB;
-    d.scale_num = 1;
-    d.scale_denom = denom;
-    jpeg_start_decompress(&d);
-    const size_t stride = static_cast<size_t>(d.output_width) * 3;
-    out.resize(stride * d.output_height);
-    while (d.output_scanline < d.output_height) {
-        unsigned char* row = out.data() + stride * d.output_scanline;
-        jpeg_read_scanlines(&d, &row, 1);
-    }
-    jpeg_finish_decompress(&d);
-    jpeg_destroy_decompress(&d);
-    return true;
-}
 
 void pause(int ms) {
     QElapsedTimer t;
@@ -212,7 +163,7 @@ int main(int argc, char** argv) {
                 .image;
         if (expected.isNull() || view->picture() != expected) ++stale;
         timer.restart();
-        decodeAnchor(sample, 1, rgb);
+        decodeAnchor(sample, rgb);
         nextAnchor.push_back(timer.nsecsElapsed() / 1e6);
         gotoPicture(catalog.pictureTable(), now);
         pause(33);
@@ -264,7 +215,7 @@ int main(int argc, char** argv) {
             const double ms = timer.nsecsElapsed() / 1e6;
             if (window->showsOriginal()) ++shownOriginals;
             timer.restart();
-            decodeAnchor(bytes, denom, rgb);
+            decodeAnchor(bytes, rgb, denom);
             const double anchorMs = timer.nsecsElapsed() / 1e6;
             if (r > 0) {  // the first round warms the file cache
                 first.push_back(ms);

@@ -10,16 +10,8 @@
 namespace pelorin {
 
 std::optional<QByteArray> originalFilePath(Catalog& catalog, Volumes& volumes) {
-    if (!gotoPictureDrive(catalog)) return std::nullopt;
-    Table& pictures = catalog.pictureTable();
-    bool isNumber = false;
-    const uint serial = pictures.field(u"Drive").toText().toUInt(&isNumber);
-    if (!isNumber) return std::nullopt;
-    std::optional<QByteArray> folder = volumes.locateFolder(serial, pictures.field(u"Path").toText());
-    if (!folder) return std::nullopt;
-    if (!folder->endsWith('/')) folder->append('/');
-    const QByteArray path = *folder + nativeFromText(pictures.field(u"FileName").toText());
-    if (!statNative(path).isFile) return std::nullopt;
+    std::optional<QByteArray> path = originalLocation(catalog, volumes);
+    if (!path || !statNative(*path).isFile) return std::nullopt;
     return path;
 }
 

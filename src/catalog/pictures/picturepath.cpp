@@ -37,6 +37,18 @@ bool gotoPictureDrive(Catalog& catalog) {
     return drives.findKey({Value(serial)});
 }
 
+std::optional<QByteArray> originalLocation(Catalog& catalog, Volumes& volumes) {
+    if (!gotoPictureDrive(catalog)) return std::nullopt;
+    Table& pictures = catalog.pictureTable();
+    bool isNumber = false;
+    const uint serial = pictures.field(u"Drive").toText().toUInt(&isNumber);
+    if (!isNumber) return std::nullopt;
+    std::optional<QByteArray> folder = volumes.locateFolder(serial, pictures.field(u"Path").toText());
+    if (!folder) return std::nullopt;
+    if (!folder->endsWith('/')) folder->append('/');
+    return *folder + nativeFromText(pictures.field(u"FileName").toText());
+}
+
 QString picturePathText(Catalog& catalog, Volumes& volumes) {
     Table& pictures = catalog.pictureTable();
     const QString letter =

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace pelorin {
 
@@ -21,6 +23,10 @@ bool gotoPicture(Table& pictures, int fileId);
 // Puts the drives table on the current picture's drives record; false when the picture has
 // none (no current record, no drive, or no record of it).
 bool gotoPictureDrive(Catalog& catalog);
+// Where the current picture's original lies now: the native path below the mount point of the
+// volume whose serial its drives record has. Null without a drives record, or when that volume is
+// not mounted; the file itself may be gone.
+std::optional<QByteArray> originalLocation(Catalog& catalog, Volumes& volumes);
 // The current picture's path text, its drive's letter taken from its drives record.
 QString picturePathText(Catalog& catalog, Volumes& volumes);
 

@@ -14,7 +14,6 @@
 #include "catalog/pictures/pieces.h"
 #include "catalog/store/imagestore.h"
 #include "catalog/tables.h"
-#include "common/platform/nativefs.h"
 #include "common/platform/volumes.h"
 #include "common/prompts.h"
 #include "common/settings.h"
@@ -58,7 +57,6 @@ PreviewController::~PreviewController() = default;
 PreviewWindow* PreviewController::window() {
     if (!mWindow) {
         mWindow = new PreviewWindow(mContext.window);
-        BrowseState& browse = mContext.browse;
         connect(mWindow, &PreviewWindow::nextRequested, this, [this] { step(1); });
         connect(mWindow, &PreviewWindow::previousRequested, this, [this] { step(-1); });
         connect(mWindow, &PreviewWindow::zoomRequested, this, &PreviewController::zoom);
@@ -225,14 +223,10 @@ PreviewSource PreviewController::currentSource(Volumes& volumes) {
         source.samplePos = pos.toInt();
         source.sampleSize = size.toInt();
     }
-    if (!mContext.album.settings().read(keys::ViewRealFile) || !gotoPictureDrive(catalog)) return source;
-    bool isNumber = false;
-    const uint serial = pictures.field(u"Drive").toText().toUInt(&isNumber);
-    if (!isNumber) return source;
-    const QString fileName = pictures.field(u"FileName").toText();
-    if (std::optional<QByteArray> folder = volumes.locateFolder(serial, pictures.field(u"Path").toText())) {
-        if (!folder->endsWith('/')) folder->append('/');
-        source.original = *folder + nativeFromText(fileName);
+    if (!mContext.album.settings().read(keys::ViewRealFile)) return source;
+    if (std::optional<QByteArray> original = originalLocation(catalog, volumes)) {
+        source.original = std::move(*original);
+        const QString fileName = pictures.field(u"FileName").toText();
         const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
         source.extension = dot < 0 ? QString() : fileName.mid(dot + 1).toUpper();
     }
