@@ -530,8 +530,12 @@ TEST_F(Grid, PreviewNextAtTheVeryEndStays) {
     sendKey(preview->window(), Qt::Key_Right);
     EXPECT_EQ(preview->window()->windowTitle(), title);
     for (QAction* a : preview->window()->menu()->actions()) {
-        if (a->text() == "Next") EXPECT_FALSE(a->isEnabled());
-        if (a->text() == "Previous") EXPECT_TRUE(a->isEnabled());
+        if (a->text() == "Next") {
+            EXPECT_FALSE(a->isEnabled());
+        }
+        if (a->text() == "Previous") {
+            EXPECT_TRUE(a->isEnabled());
+        }
     }
     EXPECT_TRUE(preview->window()->label(QStringLiteral("lInd"))->text().startsWith("[ 75/75 ]"));
     EXPECT_EQ(w->grid()->pageTabs()->currentIndex(), 2);

@@ -332,9 +332,11 @@ TEST_F(PreviewOriginals, ZoomDecodesTheWholeOriginalAndADragPansIt) {
 TEST_F(PreviewOriginals, StepsAreDisabledWithNothingToStepTo) {
     choose(1);
     preview->open();
-    for (QAction* a : preview->window()->menu()->actions())
-        if (a->text() == "Next" || a->text() == "Previous")
+    for (QAction* a : preview->window()->menu()->actions()) {
+        if (a->text() == "Next" || a->text() == "Previous") {
             EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+        }
+    }
 }
 
 }  // namespace
