@@ -8,10 +8,10 @@
 # BENCH_CACHE (default /tmp/pelorin-bench), RUNS (default 7), SQLITE (default sqlite3).
 #
 # Ours: PictureSearch on the open album, median of warm runs (the first, which sorts the date
-# index, is shown apart). Anchor: copies of the table files with the indexes the queries need:
-# pictures (Year, Month, Day, DateTime), links (Dest, Type) and (Type, Source, Dest), categories
-# (CatID), persons (PersonID), day events (CatID); a shell run of each SELECT less a shell run
-# that attaches the same files and selects nothing.
+# index and the links by category and person, is shown apart). Anchor: copies of the table files
+# with the indexes the queries need: pictures (Year, Month, Day, DateTime), links (Dest, Type) and
+# (Type, Source, Dest), categories (CatID), persons (PersonID), day events (CatID); a shell run of
+# each SELECT less a shell run that attaches the same files and selects nothing.
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -64,11 +64,11 @@ done
 echo
 echo "album: ${OUR[pictures]} pictures, ${OUR[links]} links; words \"beach, anna\": ${OUR[simple_found]} found;" \
      "persons ${OUR[persons]//_/, } with AND in ${OUR[year]}: ${OUR[params_found]} found"
-echo "first search (sorting the date index): ${OUR[first_ms]} ms"
+echo "first search (sorting the date index and the links by category and person): ${OUR[first_ms]} ms"
 awk -v s="${OUR[simple_ms]}" -v sa="$simple_us" -v p="${OUR[params_ms]}" -v pa="$params_us" \
     -v r="${OUR[reported_ms]}" -v pl="${OUR[plain_ms]}" 'BEGIN {
     sa /= 1000; pa /= 1000
     printf "%-34s %12s %12s %8s %8s  %s\n", "figure", "ours", "anchor", "ratio", "goal", "ok/over"
-    x = s / sa; printf "%-34s %9.1f ms %9.1f ms %8.2f %8s  %s\n", "simple search, two words", s, sa, x, "<= 0.5", (x <= 0.5 ? "ok" : "over")
-    x = p / pa; printf "%-34s %9.1f ms %9.1f ms %8.2f %8s  %s\n", "three persons AND, one year", p, pa, x, "<= 0.5", (x <= 0.5 ? "ok" : "over")
-    x = r / pl; printf "%-34s %9.1f ms %9.1f ms %8.2f %8s  %s\n", "with progress texts / without", r, pl, x, "<= 1.05", (x <= 1.05 ? "ok" : "over") }'
+    x = s / sa; printf "%-34s %9.2f ms %9.1f ms %8.3f %8s  %s\n", "simple search, two words", s, sa, x, "<= 0.5", (x <= 0.5 ? "ok" : "over")
+    x = p / pa; printf "%-34s %9.2f ms %9.1f ms %8.3f %8s  %s\n", "three persons AND, one year", p, pa, x, "<= 0.5", (x <= 0.5 ? "ok" : "over")
+    x = r / pl; printf "%-34s %9.2f ms %9.1f ms %8.3f %8s  %s\n", "with progress texts / without", r, pl, x, "<= 1.05", (x <= 1.05 ? "ok" : "over") }'

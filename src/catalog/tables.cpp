@@ -85,7 +85,9 @@ Schema linkSchema() {
     s.fields = {num("Type", FieldType::Int32), num("Source", FieldType::Int32), num("Dest", FieldType::Int32),
                 num("Sort", FieldType::DateTime)};
     s.indexes = {index("ByType", {"Type", "Source", "Dest"}), index("BySort", {"Sort"}),
-                 index("BySource", {"Source"})};
+                 index("BySource", {"Source"}),
+                 // the pictures of a category or person, for the search; sorted on first use
+                 index("ByDest", {"Type", "Dest", "Source"})};
     s.activeIndex = QStringLiteral("ByType");
     return s;
 }

@@ -1,10 +1,11 @@
 #include "search/picturesearch.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <optional>
 
 #include "catalog/engine/tablestate.h"
 #include "catalog/tables.h"
+#include "search/idset.h"
 #include "search/wordpattern.h"
 
 namespace pelorin {
@@ -38,53 +39,50 @@ std::vector<int32_t> existingIds(Table& names, const std::vector<int32_t>& chose
     return ids;
 }
 
-// The pictures linked to any of the categories or persons: one pass over the links table for both
-// instead of a look-up per picture and ID.
-std::unordered_set<int32_t> linkedPictures(Table& links, const std::vector<int32_t>& categories,
-                                           const std::vector<int32_t>& persons) {
-    std::unordered_set<int32_t> pictures;
-    if (categories.empty() && persons.empty()) return pictures;
-    const std::unordered_set<int32_t> cats(categories.begin(), categories.end()),
-        people(persons.begin(), persons.end());
-    const TableStateGuard keep(links);
-    links.setFiltered(false);
-    const int typeNo = links.fieldNo(u"Type"), sourceNo = links.fieldNo(u"Source"),
-              destNo = links.fieldNo(u"Dest");
-    for (links.first(); !links.eof(); links.next()) {
-        // A null field reads 0: the null test is left for the rows that would count.
-        const int64_t type = links.intField(typeNo);
-        const std::unordered_set<int32_t>* wanted = type == kLinkCategory ? &cats
-                                                    : type == kLinkPerson ? &people
-                                                                          : nullptr;
-        if (!wanted || wanted->empty() || !wanted->count(static_cast<int32_t>(links.intField(destNo))))
-            continue;
-        if (links.isNull(typeNo) || links.isNull(destNo)) continue;
-        pictures.insert(static_cast<int32_t>(links.intField(sourceNo)));
-    }
-    return pictures;
+// The pictures linked to any of these categories or persons, from the links' ByDest index: a look-up
+// per ID instead of a pass over every link.
+void addLinked(Table& links, int type, const std::vector<int32_t>& ids, IdSet& pictures) {
+    const int sourceNo = links.fieldNo(u"Source");
+    const RecordLayout& layout = links.layout();
+    for (int32_t id : ids)
+        links.forEachWithKey(u"ByDest", {Value(type), Value(id)}, [&](const uint8_t* rec) {
+            if (!layout.isNull(rec, sourceNo))
+                pictures.insert(static_cast<int32_t>(layout.intAt(rec, sourceNo)));
+        });
 }
 
 // The day keys (year * 10000 + month * 100 + day) whose event name matches the words.
-std::unordered_set<int64_t> matchingDays(Table& days, const WordList& words) {
-    std::unordered_set<int64_t> keys;
+IdSet matchingDays(Table& days, const WordList& words) {
+    IdSet keys;
     const TableStateGuard keep(days);
     days.setFiltered(false);
     const int nameNo = days.fieldNo(u"Datename"), keyNo = days.fieldNo(u"CatID");
     for (days.first(); !days.eof(); days.next())
         if (!days.isNull(keyNo) && words.matchesUtf8(days.textField(nameNo)))
-            keys.insert(days.intField(keyNo));
+            keys.insert(static_cast<int32_t>(days.intField(keyNo)));
     return keys;
 }
 
-// Whether the picture's links to the chosen IDs satisfy the condition: one key look-up on the links'
-// ByType index per ID, the picture's whole cost in the pass.
-bool chosenHolds(Table& links, int type, const SearchQuery::Chosen& chosen, const std::vector<int32_t>& ids,
-                 int32_t fileId) {
-    if (!chosen.on) return true;
-    const bool all = chosen.logic == SearchQuery::Logic::And;
-    for (int32_t id : ids)
-        if (links.containsKey(u"ByType", {Value(type), Value(fileId), Value(id)}) != all) return !all;
-    return all;
+// The pictures whose links to the chosen IDs satisfy the condition; nullopt when it holds for every
+// picture (off, or And over no IDs).
+std::optional<IdSet> chosenPictures(Table& links, int type, const SearchQuery::Chosen& chosen,
+                                    const std::vector<int32_t>& ids) {
+    if (!chosen.on || (chosen.logic == SearchQuery::Logic::And && ids.empty())) return std::nullopt;
+    IdSet pictures;
+    if (chosen.logic == SearchQuery::Logic::Or) {
+        addLinked(links, type, ids, pictures);
+        return pictures;
+    }
+    addLinked(links, type, {ids.front()}, pictures);
+    for (size_t i = 1; i < ids.size() && !pictures.empty(); ++i) {
+        IdSet next, both;
+        addLinked(links, type, {ids[i]}, next);
+        next.forEach([&](int32_t id) {
+            if (pictures.contains(id)) both.insert(id);
+        });
+        pictures = std::move(both);
+    }
+    return pictures;
 }
 
 }  // namespace
@@ -103,26 +101,7 @@ SearchOutcome PictureSearch::run(const SearchQuery& query) {
     std::optional<WordList> words =
         WordList::compile(simple ? query.words : QStringList(), mFold, &out.error);
     if (!words) return out;
-
-    const SearchQuery::Fields& in = query.fields;
-    std::unordered_set<int32_t> linked;
-    std::unordered_set<int64_t> eventDays;
-    std::vector<int32_t> personIds, catIds;
-    if (simple) {
-        if (words->isEmpty()) return out;  // no words: nothing matches
-        linked = linkedPictures(
-            mCatalog.linkTable(),
-            in.categories ? matchingNames(mCatalog.categoryTable(), u"Category", u"CatID", *words)
-                          : std::vector<int32_t>(),
-            in.persons ? matchingNames(mCatalog.personTable(), u"Person", u"PersonID", *words)
-                       : std::vector<int32_t>());
-        if (in.dayEvents) eventDays = matchingDays(mCatalog.dayEventTable(), *words);
-    } else {
-        if (query.persons.on)
-            personIds = existingIds(mCatalog.personTable(), query.persons.ids, out.missingPersons);
-        if (query.categories.on)
-            catIds = existingIds(mCatalog.categoryTable(), query.categories.ids, out.missingCategories);
-    }
+    if (simple && words->isEmpty()) return out;  // no words: nothing matches
 
     Table& pics = mCatalog.pictureTable();
     Table& links = mCatalog.linkTable();
@@ -136,37 +115,79 @@ SearchOutcome PictureSearch::run(const SearchQuery& query) {
                       {Value(to.year()), Value(to.month()), Value(to.day())});
     }
     const int total = pics.recordCount();
+    auto report = [&](int done) {
+        if (mProgress) mProgress(done, total, static_cast<int>(out.found.size()));
+    };
+
+    if (!simple) {
+        std::vector<int32_t> personIds, catIds;
+        if (query.persons.on)
+            personIds = existingIds(mCatalog.personTable(), query.persons.ids, out.missingPersons);
+        if (query.categories.on)
+            catIds = existingIds(mCatalog.categoryTable(), query.categories.ids, out.missingCategories);
+        std::optional<IdSet> people = chosenPictures(links, kLinkPerson, query.persons, personIds);
+        std::optional<IdSet> cats = chosenPictures(links, kLinkCategory, query.categories, catIds);
+        if (people || cats) {
+            // The linked pictures are few beside the pass: each is placed among the visible
+            // pictures, and the places give the pass's order.
+            std::vector<std::pair<int, int32_t>> placed;
+            (people ? *people : *cats).forEach([&](int32_t id) {
+                if (people && cats && !cats->contains(id)) return;
+                const int pos = pics.visiblePos(pics.bookmarkOfKey(u"ByID", {Value(id)}));
+                if (pos >= 0) placed.emplace_back(pos, id);
+            });
+            std::sort(placed.begin(), placed.end());
+            for (const auto& [pos, id] : placed) out.found.push_back(id);
+            report(total);
+            return out;
+        }
+    }
+
+    // The pass: every visible picture in the date order, its fields read in place.
+    const SearchQuery::Fields& in = query.fields;
+    IdSet linked, eventDays;
+    if (simple) {
+        if (in.categories)
+            addLinked(links, kLinkCategory,
+                      matchingNames(mCatalog.categoryTable(), u"Category", u"CatID", *words), linked);
+        if (in.persons)
+            addLinked(links, kLinkPerson,
+                      matchingNames(mCatalog.personTable(), u"Person", u"PersonID", *words), linked);
+        if (in.dayEvents) eventDays = matchingDays(mCatalog.dayEventTable(), *words);
+    }
+    const RecordLayout& row = pics.layout();
     const int idNo = pics.fieldNo(u"FileID"), subjectNo = pics.fieldNo(u"Subject"),
               commentNo = pics.fieldNo(u"Comment"), pathNo = pics.fieldNo(u"Path"),
               nameNo = pics.fieldNo(u"FileName"), yearNo = pics.fieldNo(u"Year"),
               monthNo = pics.fieldNo(u"Month"), dayNo = pics.fieldNo(u"Day");
+    auto text = [&](const uint8_t* rec, int f) {
+        return row.isNull(rec, f) ? QByteArrayView() : row.textAt(rec, f);
+    };
     QByteArray path;
-    auto found = [&](int32_t id) {
-        if (!simple)
-            return chosenHolds(links, kLinkPerson, query.persons, personIds, id) &&
-                   chosenHolds(links, kLinkCategory, query.categories, catIds, id);
-        if (in.subjects && words->matchesUtf8(pics.textField(subjectNo))) return true;
-        if (in.comments && words->matchesUtf8(pics.textField(commentNo))) return true;
+    auto found = [&](const uint8_t* rec, int32_t id) {
+        if (!simple) return true;  // parameters with nothing chosen: the date range alone
+        if (in.subjects && words->matchesUtf8(text(rec, subjectNo))) return true;
+        if (in.comments && words->matchesUtf8(text(rec, commentNo))) return true;
         if (in.path) {
             path.clear();
-            path.append(pics.textField(pathNo)).append('\\').append(pics.textField(nameNo));
+            path.append(text(rec, pathNo)).append('\\').append(text(rec, nameNo));
             if (words->matchesUtf8(path)) return true;
         }
-        if (!linked.empty() && linked.count(id)) return true;
+        if (linked.contains(id)) return true;
         if (!eventDays.empty()) {
             const int64_t day =
-                pics.intField(yearNo) * 10000 + pics.intField(monthNo) * 100 + pics.intField(dayNo);
-            if (eventDays.count(day)) return true;
+                row.intAt(rec, yearNo) * 10000 + row.intAt(rec, monthNo) * 100 + row.intAt(rec, dayNo);
+            if (eventDays.contains(static_cast<int32_t>(day))) return true;
         }
         return false;
     };
     int done = 0;
-    for (pics.first(); !pics.eof(); pics.next()) {
-        const auto id = static_cast<int32_t>(pics.intField(idNo));
-        if (found(id)) out.found.push_back(id);
-        if (mProgress && ++done % mEvery == 0) mProgress(done, total, static_cast<int>(out.found.size()));
-    }
-    if (mProgress) mProgress(total, total, static_cast<int>(out.found.size()));
+    pics.forEachVisible([&](const uint8_t* rec) {
+        const auto id = static_cast<int32_t>(row.intAt(rec, idNo));
+        if (found(rec, id)) out.found.push_back(id);
+        if (++done % mEvery == 0) report(done);
+    });
+    report(total);
     return out;
 }
 

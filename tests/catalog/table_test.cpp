@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <set>
 #include <algorithm>
-#include <random>
 #include <optional>
+#include <random>
+#include <set>
+#include <tuple>
 
 #include "catalog/engine/table.h"
 #include "catalog/engine/tablestate.h"
@@ -469,6 +470,18 @@ TEST(TableOrders, LargeSortsMatchTheFieldComparison) {
         EXPECT_EQ(shown(), order(byWhen)) << "round " << round;
         t.setIndexFields({"Rate"});
         EXPECT_EQ(shown(), order(byRate)) << "round " << round;
+        // Several fields: exact images of both, and a text image that ties
+        t.setIndexFields({"Rate", "DateTime"});
+        EXPECT_EQ(shown(), order([&](const Row& r) {
+                      return std::pair{byRate(r), byWhen(r)};
+                  }))
+            << "round " << round;
+        t.setIndexFields({"Rate", "Path", "DateTime"});
+        EXPECT_EQ(shown(), order([&](const Row& r) {
+                      return std::tuple{byRate(r), byPath(r), byWhen(r)};
+                  }))
+            << "round " << round;
+        t.setIndexFields({"Rate"});
         // Delete every fifth record through the rate order: each must be found in it.
         for (Row& r : rows) {
             if (r.id <= 0 || r.id % 5 != round) continue;
@@ -543,6 +556,102 @@ TEST(TableViews, MatchAPlainScan) {
             links.moveBy(3);
         }
     }
+}
+
+// The search's read-only passes and look-ups against the cursor and a plain scan, in both orders
+// of an index of three fields, with nulls, a range and a filter.
+TEST(TableViews, KeyLookupsAndPassesMatchTheCursor) {
+    Table links(linkSchema());
+    std::mt19937 rng(23);
+    struct Row {
+        int type, source;
+        std::optional<int> dest;
+    };
+    std::vector<Row> rows;
+    links.disableControls();
+    for (int i = 0; i < 2000; ++i) {
+        Row r{rng() % 2 ? kLinkCategory : kLinkPerson, static_cast<int>(rng() % 300), {}};
+        if (rng() % 10) r.dest = static_cast<int>(rng() % 15);
+        links.append();
+        links.setField(u"Type", r.type);
+        links.setField(u"Source", r.source);
+        links.setField(u"Dest", r.dest ? Value(*r.dest) : Value());
+        links.post();
+        rows.push_back(r);
+    }
+    links.enableControls();
+    const RecordLayout& layout = links.layout();
+    const int typeNo = links.fieldNo(u"Type"), sourceNo = links.fieldNo(u"Source"),
+              destNo = links.fieldNo(u"Dest");
+    auto key = [](const Row& r) {
+        return std::tuple{r.type, r.dest.has_value(), r.dest.value_or(0), r.source};
+    };
+    auto recKey = [&](const uint8_t* rec) {
+        const bool hasDest = !layout.isNull(rec, destNo);
+        return std::tuple{static_cast<int>(layout.intAt(rec, typeNo)), hasDest,
+                          hasDest ? static_cast<int>(layout.intAt(rec, destNo)) : 0,
+                          static_cast<int>(layout.intAt(rec, sourceNo))};
+    };
+    for (bool descending : {false, true}) {
+        links.setIndexDescending(u"ByDest", descending);
+        links.setIndex(u"ByDest");
+        links.cancelRange();
+        links.setFiltered(false);
+        std::vector<std::tuple<int, bool, int, int>> want;
+        for (const Row& r : rows) want.push_back(key(r));
+        std::sort(want.begin(), want.end());
+        if (descending) std::reverse(want.begin(), want.end());
+        std::vector<std::tuple<int, bool, int, int>> got;
+        links.forEachVisible([&](const uint8_t* rec) { got.push_back(recKey(rec)); });
+        EXPECT_EQ(got, want) << "descending " << descending;
+
+        // Range and filter: the pass sees what the cursor sees, and each record's place in it.
+        links.setRange({Value(kLinkPerson), Value(3)}, {Value(kLinkPerson), Value(9)});
+        ASSERT_TRUE(links.setFilter(QStringLiteral("Source<150")));
+        links.setFiltered(true);
+        std::vector<std::tuple<int, bool, int, int>> cursor, pass;
+        std::vector<Table::Bookmark> marks;
+        for (links.first(); !links.eof(); links.next()) {
+            cursor.emplace_back(static_cast<int>(links.intField(typeNo)), !links.isNull(destNo),
+                                static_cast<int>(links.intField(destNo)),
+                                static_cast<int>(links.intField(sourceNo)));
+            marks.push_back(links.bookmark());
+        }
+        ASSERT_FALSE(cursor.empty());
+        links.setRecNo(2);
+        links.forEachVisible([&](const uint8_t* rec) { pass.push_back(recKey(rec)); });
+        EXPECT_EQ(pass, cursor);
+        EXPECT_EQ(links.recNo(), 2) << "a pass leaves the cursor";
+        for (size_t i = 0; i < marks.size(); i += 7)
+            EXPECT_EQ(links.visiblePos(marks[i]), static_cast<int>(i));
+        links.setFiltered(false);
+        links.cancelRange();
+    }
+
+    // Key look-ups see every record, whatever the view.
+    links.setRange({Value(kLinkCategory)}, {Value(kLinkCategory)});
+    for (int dest : {0, 7, 14, 15}) {
+        std::multiset<int> got, want;
+        links.forEachWithKey(u"ByDest", {Value(kLinkPerson), Value(dest)}, [&](const uint8_t* rec) {
+            got.insert(static_cast<int>(layout.intAt(rec, sourceNo)));
+        });
+        for (const Row& r : rows)
+            if (r.type == kLinkPerson && r.dest == dest) want.insert(r.source);
+        EXPECT_EQ(got, want) << "dest " << dest;
+    }
+    const Row& some =
+        *std::find_if(rows.begin(), rows.end(), [](const Row& r) { return r.type == kLinkPerson && r.dest; });
+    const Table::Bookmark mark =
+        links.bookmarkOfKey(u"ByType", {Value(some.type), Value(some.source), Value(*some.dest)});
+    ASSERT_GE(mark, 0);
+    EXPECT_EQ(links.visiblePos(mark), -1) << "a person link lies outside the category range";
+    links.cancelRange();
+    ASSERT_TRUE(links.gotoBookmark(mark));
+    EXPECT_EQ(links.intField(sourceNo), some.source);
+    EXPECT_EQ(links.visiblePos(mark), links.recNo() - 1);
+    EXPECT_EQ(links.bookmarkOfKey(u"ByType", {Value(kLinkPerson), Value(999), Value(1)}), -1);
+    EXPECT_EQ(links.bookmarkOfKey(u"NoSuchIndex", {Value(1)}), -1);
+    EXPECT_EQ(links.visiblePos(-1), -1);
 }
 
 }  // namespace

@@ -63,28 +63,6 @@ RecordLayout::RecordLayout(const Schema& schema) {
     if (maxBytes > 0xFFFF) throw std::length_error("record too wide for the table engine");
 }
 
-int64_t RecordLayout::intAt(const uint8_t* rec, int f) const {
-    const Slot& s = mSlots[f];
-    const uint8_t* p = rec + s.offset;
-    switch (s.type) {
-        case FieldType::Int16: return load<int16_t>(p);
-        case FieldType::Word: return load<uint16_t>(p);
-        case FieldType::Int32: return load<int32_t>(p);
-        case FieldType::Int64: return load<int64_t>(p);
-        case FieldType::Bool: return *p;
-        case FieldType::DateTime: return static_cast<int64_t>(load<double>(p));
-        case FieldType::Text: break;
-    }
-    return 0;
-}
-
-QByteArrayView RecordLayout::textAt(const uint8_t* rec, int f) const {
-    const Slot& s = mSlots[f];
-    const uint16_t end = load<uint16_t>(rec + s.offset);
-    const uint16_t begin = s.textNo == 0 ? mTextBase : load<uint16_t>(rec + s.offset - 2);
-    return QByteArrayView(reinterpret_cast<const char*>(rec) + begin, end - begin);
-}
-
 Value RecordLayout::value(const uint8_t* rec, int f) const {
     if (isNull(rec, f)) return {};
     switch (mSlots[f].type) {

@@ -30,12 +30,37 @@ public:
     [[nodiscard]] bool isNull(const uint8_t* rec, int f) const {
         return (rec[kHeader + f / 8] >> (f % 8)) & 1;
     }
-    // Integer, bool and word fields; 0 for null.
-    [[nodiscard]] int64_t intAt(const uint8_t* rec, int f) const;
+    // Integer, bool and word fields; 0 for null. Inline: long passes read fields by the million.
+    [[nodiscard]] int64_t intAt(const uint8_t* rec, int f) const {
+        const Slot& s = mSlots[f];
+        const uint8_t* p = rec + s.offset;
+        switch (s.type) {
+            case FieldType::Int16:
+                return load<int16_t>(p);
+            case FieldType::Word:
+                return load<uint16_t>(p);
+            case FieldType::Int32:
+                return load<int32_t>(p);
+            case FieldType::Int64:
+                return load<int64_t>(p);
+            case FieldType::Bool:
+                return *p;
+            case FieldType::DateTime:
+                return static_cast<int64_t>(load<double>(p));
+            case FieldType::Text:
+                break;
+        }
+        return 0;
+    }
     [[nodiscard]] double dateAt(const uint8_t* rec, int f) const {
         return load<double>(rec + mSlots[f].offset);
     }
-    [[nodiscard]] QByteArrayView textAt(const uint8_t* rec, int f) const;
+    [[nodiscard]] QByteArrayView textAt(const uint8_t* rec, int f) const {
+        const Slot& s = mSlots[f];
+        const uint16_t end = load<uint16_t>(rec + s.offset);
+        const uint16_t begin = s.textNo == 0 ? mTextBase : load<uint16_t>(rec + s.offset - 2);
+        return QByteArrayView(reinterpret_cast<const char*>(rec) + begin, end - begin);
+    }
     [[nodiscard]] Value value(const uint8_t* rec, int f) const;
 
     // The value as a field of this type stores it: texts cut to the width, integers to their size.

@@ -75,10 +75,12 @@ namespace {
 
 // An order-keeping 64-bit image of a field value: when two images differ they order the values
 // as the field comparison does; equal images say nothing. Nulls are kept apart by `null`.
+// Images of an index's leading fields, so that most comparisons of a large sort read no record.
+constexpr int kKeyFields = 3;
 struct SortKey {
-    uint64_t prefix;
+    uint64_t prefix[kKeyFields];
     uint32_t id;
-    bool null;
+    uint8_t nulls;  // bit i: field i is null
 };
 
 uint64_t prefixOf(const RecordLayout& layout, const uint8_t* rec, int f) {
@@ -111,31 +113,52 @@ void Table::buildIndex(Index& ix) {
     const auto full = [&](uint32_t a, uint32_t b) {
         return compareRecords(ix, mRecords[a].get(), a, mRecords[b].get(), b) < 0;
     };
-    // Records lie all over memory: sorting on a compact image of the first field, and reading the
-    // records only where images tie, saves most of the cache misses of a large sort.
-    bool usable = !ix.fields.empty();
+    // Records lie all over memory: sorting on a compact image of the leading fields, and reading
+    // the records only where images tie, saves most of the cache misses of a large sort. Number
+    // and date images are exact; a text image is its first eight bytes, so it ends the image.
+    int imaged = 0;
+    bool exact = true;
+    while (imaged < kKeyFields && imaged < static_cast<int>(ix.fields.size()) && exact) {
+        exact = mLayout.type(ix.fields[imaged]) != FieldType::Text;
+        ++imaged;
+    }
+    exact = exact && imaged == static_cast<int>(ix.fields.size());  // ties then fall to the id
+    bool usable = imaged > 0;
     std::vector<SortKey> keys;
     if (usable) {
         keys.reserve(mLive);
-        const int f = ix.fields.front();
         for (uint32_t id = 0; id < mRecords.size() && usable; ++id) {
             const uint8_t* rec = mRecords[id].get();
             if (!rec) continue;
-            const bool null = mLayout.isNull(rec, f);
-            // A NaN date compares equal to everything; leave such a table to the plain sort.
-            if (!null && mLayout.type(f) == FieldType::DateTime && std::isnan(mLayout.dateAt(rec, f))) usable = false;
-            keys.push_back({null ? 0 : prefixOf(mLayout, rec, f), id, null});
+            SortKey k{{}, id, 0};
+            for (int i = 0; i < imaged; ++i) {
+                const int f = ix.fields[i];
+                if (mLayout.isNull(rec, f)) {
+                    k.nulls |= static_cast<uint8_t>(1u << i);
+                    continue;
+                }
+                // A NaN date compares equal to everything; leave such a table to the plain sort.
+                if (mLayout.type(f) == FieldType::DateTime && std::isnan(mLayout.dateAt(rec, f)))
+                    usable = false;
+                k.prefix[i] = prefixOf(mLayout, rec, f);
+            }
+            keys.push_back(k);
         }
     }
     if (usable) {
         const bool desc = ix.descending;
         std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
-            if (a.null != b.null) return desc ? a.null < b.null : a.null > b.null;
-            if (a.prefix != b.prefix) return desc ? a.prefix > b.prefix : a.prefix < b.prefix;
-            return full(a.id, b.id);
+            for (int i = 0; i < imaged; ++i) {
+                const bool an = a.nulls >> i & 1, bn = b.nulls >> i & 1;
+                if (an != bn) return desc ? an < bn : an > bn;  // nulls first
+                if (!an && a.prefix[i] != b.prefix[i])
+                    return desc ? a.prefix[i] > b.prefix[i] : a.prefix[i] < b.prefix[i];
+            }
+            return exact ? a.id < b.id : full(a.id, b.id);
         });
         for (const SortKey& k : keys) ix.order.push_back(k.id);
     } else {
+        ix.order.clear();
         for (uint32_t id = 0; id < mRecords.size(); ++id)
             if (mRecords[id]) ix.order.push_back(id);
         std::sort(ix.order.begin(), ix.order.end(), full);
@@ -831,6 +854,40 @@ bool Table::containsKey(QStringView indexName, const std::vector<Value>& key) {
         return (ix->descending ? -c : c) < 0;
     });
     return it != ix->order.end() && compareKey(*ix, mRecords[*it].get(), kp) == 0;
+}
+
+Table::Bookmark Table::bookmarkOfKey(QStringView indexName, const std::vector<Value>& key) {
+    Index* ix = findIndex(indexName);
+    if (!ix) return -1;
+    if (!ix->built) buildIndex(*ix);
+    const std::vector<KeyPart> kp = makeKey(*ix, key);
+    auto it = std::partition_point(ix->order.begin(), ix->order.end(), [&](uint32_t id) {
+        const int c = compareKey(*ix, mRecords[id].get(), kp);
+        return (ix->descending ? -c : c) < 0;
+    });
+    return it != ix->order.end() && compareKey(*ix, mRecords[*it].get(), kp) == 0 ? static_cast<Bookmark>(*it)
+                                                                                  : -1;
+}
+
+int Table::visiblePos(Bookmark b) {
+    ensureView();
+    return b >= 0 && b < static_cast<Bookmark>(mRecords.size()) ? viewPosOf(static_cast<uint32_t>(b)) : -1;
+}
+
+void Table::forEachWithKey(QStringView indexName, const std::vector<Value>& key,
+                           const std::function<void(const uint8_t*)>& fn) {
+    Index* ix = findIndex(indexName);
+    if (!ix) return;
+    if (!ix->built) buildIndex(*ix);
+    const std::vector<KeyPart> kp = makeKey(*ix, key);
+    auto cmp = [&](uint32_t id) {
+        const int c = compareKey(*ix, mRecords[id].get(), kp);
+        return ix->descending ? -c : c;
+    };
+    auto lo =
+        std::partition_point(ix->order.begin(), ix->order.end(), [&](uint32_t id) { return cmp(id) < 0; });
+    auto hi = std::partition_point(lo, ix->order.end(), [&](uint32_t id) { return cmp(id) <= 0; });
+    for (auto it = lo; it != hi; ++it) fn(mRecords[*it].get());
 }
 
 bool Table::locate(const QString& fields, const std::vector<Value>& values, bool caseInsensitive) {

@@ -100,6 +100,19 @@ public:
     bool locate(const QString& fields, const std::vector<Value>& values, bool caseInsensitive = false);
     // Whether any record, visible or not, has this key in the named index; the cursor stays.
     [[nodiscard]] bool containsKey(QStringView indexName, const std::vector<Value>& key);
+    // The record with this key in the named index, visible or not; -1 when there is none.
+    [[nodiscard]] Bookmark bookmarkOfKey(QStringView indexName, const std::vector<Value>& key);
+    // Where the record stands among the visible records (0-based); -1 when it is not visible.
+    [[nodiscard]] int visiblePos(Bookmark b);
+
+    // Read-only passes for searches: the records' packed bytes, read through layout(). The cursor
+    // and the pending edit stay as they are; no record may change during the pass.
+    // Every visible record in the active order (range and filter applied).
+    template <typename Fn>
+    void forEachVisible(Fn&& fn);
+    // Every record, visible or not, whose leading fields in the named index equal the key.
+    void forEachWithKey(QStringView indexName, const std::vector<Value>& key,
+                        const std::function<void(const uint8_t*)>& fn);
 
     void setRange(const std::vector<Value>& start, const std::vector<Value>& end);
     void cancelRange();
@@ -212,6 +225,18 @@ private:
     std::vector<uint32_t> mDeletedRows;
     bool mWholeDirty = false;
 };
+
+template <typename Fn>
+void Table::forEachVisible(Fn&& fn) {
+    ensureView();
+    const int n = viewSize();
+    // In index order the records lie scattered in memory: ask for them some steps ahead.
+    constexpr int kAhead = 8;
+    for (int i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(mRecords[viewAt(i + kAhead)].get());
+        fn(static_cast<const uint8_t*>(mRecords[viewAt(i)].get()));
+    }
+}
 
 // Suspends a table's change notifications for the life of the object.
 class ControlsOff {
