@@ -129,9 +129,9 @@ int main(int argc, char** argv) {
         };
         const auto folder = nearest(folders, 1000);
         const auto year = nearest(years, 100000);
-        targets.push_back({"folder", Section::Location, {folder->first.first, folder->first.second}});
-        targets.push_back({"year", Section::Date, {QString::number(year->first)}});
-        targets.push_back({"root", Section::Location, {}});
+        targets.push_back({"folder", Section::Location, {folder->first.first, folder->first.second}, 0, {}});
+        targets.push_back({"year", Section::Date, {QString::number(year->first)}, 0, {}});
+        targets.push_back({"root", Section::Location, {}, 0, {}});
 
         const std::vector<QByteArray> thumbs = photoThumbnails(QString::fromLocal8Bit(argv[2]));
         if (thumbs.empty()) {

@@ -245,7 +245,9 @@ TEST_F(SetLinks, OverlongAndBlankNamesAreRefusedWithoutARecord) {
         EXPECT_EQ(r.created.size(), k.made ? 1u : 0u) << k.name.size();
         EXPECT_EQ(r.refused.size(), k.made ? 0u : 1u) << k.name.size();
         EXPECT_EQ(records(c, Section::Categories).size(), before + (k.made ? 1 : 0)) << k.name.size();
-        if (k.made) EXPECT_EQ(records(c, Section::Categories).count(k.name), 1u);
+        if (k.made) {
+            EXPECT_EQ(records(c, Section::Categories).count(k.name), 1u);
+        }
     }
 }
 

@@ -20,9 +20,10 @@ namespace {
 // nothing beside the pass.
 constexpr int kRepaintMs = 100;
 
-// The IDs of the full names, in their order; a name no record holds is left out.
-std::pair<QStringList, std::vector<int32_t>> namesWithIds(Table& names, QStringView nameField,
-                                                          QStringView idField, const QStringList& wanted) {
+// The IDs of the full names (found by the table's ByName index), in their order; a name no
+// record holds is left out.
+std::pair<QStringList, std::vector<int32_t>> namesWithIds(Table& names, QStringView idField,
+                                                          const QStringList& wanted) {
     std::pair<QStringList, std::vector<int32_t>> out;
     const TableStateGuard keep(names);
     names.setFiltered(false);
@@ -91,11 +92,11 @@ const std::vector<int32_t>& SearchController::chosenIds(PickKind kind) const {
 void SearchController::choose(PickKind kind, const QStringList& names) {
     Catalog& c = mContext.album.catalog();
     if (kind == PickKind::Persons) {
-        auto [shown, ids] = namesWithIds(c.personTable(), u"Person", u"PersonID", names);
+        auto [shown, ids] = namesWithIds(c.personTable(), u"PersonID", names);
         mPage->setPersonNames(shown);
         mPersonIds = std::move(ids);
     } else {
-        auto [shown, ids] = namesWithIds(c.categoryTable(), u"Category", u"CatID", names);
+        auto [shown, ids] = namesWithIds(c.categoryTable(), u"CatID", names);
         mPage->setCategoryNames(shown);
         mCategoryIds = std::move(ids);
     }
