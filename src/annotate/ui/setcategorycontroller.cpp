@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QEventLoop>
+#include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeView>
@@ -15,6 +16,7 @@
 #include "browse/sectiontreemodel.h"
 #include "catalog/album.h"
 #include "catalog/catalogevents.h"
+#include "catalog/sections/ui/treeimages.h"
 #include "catalog/tables.h"
 #include "common/prompts.h"
 #include "common/settings.h"
@@ -49,6 +51,7 @@ void SetCategoryController::createCommands() {
          .caption = QStringLiteral("Set category"),
          .hint = QStringLiteral("Set category for selected images"),
          .shortcuts = {QKeySequence(Qt::ALT | Qt::Key_C)},
+         .icon = QIcon(treeImage(treeimage::BookClosed)),
          .menus = {{image, 0, 12}, {thumbs, 0, 40}},
          .tool = ToolPlace{1, -2}},
         [this] { open(Kind::Categories); }, [this] { return mayApply(); });
@@ -57,6 +60,7 @@ void SetCategoryController::createCommands() {
          .caption = QStringLiteral("Set person"),
          .hint = QStringLiteral("Set persons for selected images"),
          .shortcuts = {QKeySequence(Qt::ALT | Qt::Key_P)},
+         .icon = QIcon(treeImage(treeimage::SinglePerson)),
          .menus = {{image, 0, 13}, {thumbs, 0, 41}},
          .tool = ToolPlace{1, -1}},
         [this] { open(Kind::Persons); }, [this] { return mayApply(); });
@@ -97,9 +101,22 @@ Section SetCategoryController::section() const {
 bool SetCategoryController::mayApply() {
     const bool clicked = mContext.browse.thumbClicked();
     if (!mPicking && mDock->isVisible())
-        mDialog->setEnabled(clicked && mContext.browse.activeBox() != BrowseState::Box::None &&
+        mDialog->setEnabled((clicked || (searchShowing && searchShowing())) &&
+                            mContext.browse.activeBox() != BrowseState::Box::None &&
                             mContext.browse.currentPicture() != 0);
     return clicked;
+}
+
+void SetCategoryController::leaveDock() {
+    if (mPicking) return;
+    mDock->hide();
+    const QSize size = mDock->size();
+    mDock->setFloating(true);
+    mDock->resize(size);
+    if (QWidget* main = mContext.window) {
+        const QRect frame = main->frameGeometry();
+        mDock->move(frame.center() - QPoint(size.width() / 2, size.height() / 2));
+    }
 }
 
 // One chosen picture is the current one; with several, the selection in its box's order.

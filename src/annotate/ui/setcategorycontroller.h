@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "catalog/sections/sectiontree.h"
@@ -37,6 +38,11 @@ public:
     [[nodiscard]] QDockWidget* dock() const;
     [[nodiscard]] bool docked() const;
     [[nodiscard]] bool picking() const { return mPicking; }
+    // Whether the Search page is open: its current picture may then be annotated unclicked.
+    std::function<bool()> searchShowing;
+    // The Search page opened: a shown window closes, and it floats from then on, centred over
+    // the main window with its size kept, so that the page's pickers can use it.
+    void leaveDock();
 
     // "Set category" or "Set person": fills the window for the chosen pictures and shows it,
     // docked when IsCatDock says so.

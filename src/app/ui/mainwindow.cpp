@@ -100,6 +100,19 @@ void MainWindow::createSetCategoryWindow() {
         if (!dock->isFloating() && dock->isVisible()) resizeDocks({dock}, {250}, Qt::Horizontal);
         mGrid->roomChanged();
     });
+    // The Search page: the window leaves the dock, its content follows the page's current
+    // picture, and the page's "..." buttons choose persons or categories in it.
+    NavigationPane* pages = mControl->pages();
+    mSetCategory->searchShowing = [pages] { return pages->activePage() == NavigationPane::Search; };
+    connect(pages, &NavigationPane::activePageChanged, mSetCategory, [this](NavigationPane::Page page) {
+        if (page == NavigationPane::Search) mSetCategory->leaveDock();
+    });
+    mSearch->setPicker([this](SearchController::PickKind kind, const QStringList& chosen) {
+        return mSetCategory->pick(kind == SearchController::PickKind::Persons
+                                      ? SetCategoryController::Kind::Persons
+                                      : SetCategoryController::Kind::Categories,
+                                  chosen);
+    });
     // The shown tree gains the nodes of new records; its cache files are gone already.
     connect(mSetCategory, &SetCategoryController::recordsAdded, this, [this](Section section) {
         if (mTrees->section() != section) return;
@@ -223,15 +236,6 @@ void MainWindow::fillControlPanel() {
         if (page == NavigationPane::ImageProperties) mProperties->pageShown();
     });
     mSearch = new SearchController(*mContext, pages->page(NavigationPane::Search), this);
-    // The "..." buttons choose persons or categories in the Set category window.
-    mSearch->setPicker(
-        [this](SearchController::PickKind kind, const QStringList& chosen) -> std::optional<QStringList> {
-            if (!mSetCategory) return std::nullopt;
-            return mSetCategory->pick(kind == SearchController::PickKind::Persons
-                                          ? SetCategoryController::Kind::Persons
-                                          : SetCategoryController::Kind::Categories,
-                                      chosen);
-        });
     connect(pages, &NavigationPane::activePageChanged, mSearch, [this](NavigationPane::Page page) {
         if (page == NavigationPane::Search) {
             if (mSearch->pageOpened()) mControl->setTitle(QStringLiteral("Search"), treeImage(19));

@@ -75,7 +75,11 @@ GridController::GridController(AppContext& context, QWidget* gridPanel, QObject*
             [this](int delta) { delta < 0 ? stepBack() : stepForward(); });
     connect(&mContext.events, &CatalogEvents::picturesRemoved, this, &GridController::removePictures);
     connect(&browse, &BrowseState::picturesRequested, this, [this](const QList<int>& fileIds) {
-        showNode([&](RecordSelection& sel) { return sel.selectIds({fileIds.begin(), fileIds.end()}); });
+        showNode(
+            [&](RecordSelection& sel) {
+                return sel.selectIds({fileIds.begin(), fileIds.end()});
+            },
+            false);
     });
     // The preview closed: the current thumbnail is clicked again, so that its picture shows where
     // it showed before.
@@ -336,7 +340,7 @@ void GridController::focusGrid() {
 
 // ---- The node's pictures
 
-void GridController::showNode(const std::function<int(RecordSelection&)>& select) {
+void GridController::showNode(const std::function<int(RecordSelection&)>& select, bool counted) {
     RecordSelection& sel = selection();
     emit nodeChanging();
     mContext.browse.setThumbClicked(false);
@@ -371,7 +375,7 @@ void GridController::showNode(const std::function<int(RecordSelection&)>& select
     } else {
         replacePage();
     }
-    mContext.status.setText(QStringLiteral("Selected: %1").arg(count));
+    if (counted) mContext.status.setText(QStringLiteral("Selected: %1").arg(count));
 }
 
 void GridController::refilter() {

@@ -84,8 +84,9 @@ public:
     void resetForAlbum();
 
     // Builds the selection of a node through `select` (which returns its count) and shows its
-    // first page.
-    void showNode(const std::function<int(RecordSelection&)>& select);
+    // first page; with `counted`, "Selected: N" goes to the status bar (a search result has its
+    // own count text).
+    void showNode(const std::function<int(RecordSelection&)>& select, bool counted = true);
     // Shows the page of the selected tab; ignored while a page is being built.
     void showPage();
     // A click on a thumbnail of the grid or the temporary list: its box becomes the active box,

@@ -49,6 +49,8 @@ public:
     [[nodiscard]] QDateEdit* toDate() const { return mTo; }
     [[nodiscard]] QComboBox* personsLogic() const { return mPersons.logic; }
     [[nodiscard]] QComboBox* categoriesLogic() const { return mCategories.logic; }
+    [[nodiscard]] QToolButton* personsPickButton() const { return mPersons.pick; }
+    [[nodiscard]] QToolButton* categoriesPickButton() const { return mCategories.pick; }
     [[nodiscard]] QCheckBox* fieldBox(int i) const { return mFields[i]; }
 
 signals:

@@ -244,6 +244,48 @@ TEST_F(SetCategory, PickerReturnsTheCheckedNamesAndDropsVanishedOnes) {
     EXPECT_EQ(c.catalog().linkTable().recordCount(), 3) << "picking links nothing";
 }
 
+// The content is enabled for a clicked thumbnail, or on the Search page without a click, as long
+// as a box holds the current picture.
+TEST_F(SetCategory, ContentIsEnabledByAClickOrTheSearchPage) {
+    bool searching = false;
+    controller->searchShowing = [&] { return searching; };
+    choose({1}, 1);
+    controller->open(Kind::Categories);
+    struct Case {
+        bool clicked, searching;
+        BrowseState::Box box;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {true, false, BrowseState::Box::Grid, true},  {false, false, BrowseState::Box::Grid, false},
+        {false, true, BrowseState::Box::Grid, true},  {false, true, BrowseState::Box::None, false},
+        {true, false, BrowseState::Box::None, false},
+    };
+    for (const Case& k : cases) {
+        c.browse.setThumbClicked(k.clicked);
+        c.browse.setActiveBox(k.box);
+        searching = k.searching;
+        c.commands.updateStates();
+        EXPECT_EQ(dialog().isEnabled(), k.enabled) << k.clicked << k.searching << static_cast<int>(k.box);
+    }
+}
+
+// Opening the Search page closes a shown window and floats it over the main window, size kept.
+TEST_F(SetCategory, LeavingTheDockClosesAndFloatsTheWindow) {
+    c.window.resize(900, 700);
+    c.window.show();
+    choose({1}, 1);
+    c.settings().write(keys::IsCatDock, true);
+    controller->open(Kind::Categories);
+    QDockWidget* dock = controller->dock();
+    ASSERT_FALSE(dock->isFloating());
+    controller->leaveDock();
+    EXPECT_FALSE(dock->isVisible());
+    EXPECT_TRUE(dock->isFloating());
+    const QRect frame = c.window.frameGeometry();
+    EXPECT_LE((dock->geometry().center() - frame.center()).manhattanLength(), 4);
+}
+
 TEST_F(SetCategory, DockSettingIsReadOnOpenAndWrittenAtTheEnd) {
     c.window.show();
     choose({1}, 1);

@@ -1,12 +1,15 @@
 // The main window: opening the first album, placement, settings written at the end, the
 // empty-album prompt, the whole-program commands and the control panel.
 #include <gtest/gtest.h>
+#include <QCheckBox>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
@@ -20,6 +23,7 @@
 #include <csignal>
 
 #include "annotate/ui/setcategorycontroller.h"
+#include "annotate/ui/setcategorydialog.h"
 #include "annotate/ui/treeeditcontroller.h"
 #include "app/programfolder.h"
 #include "app/ui/albumcontroller.h"
@@ -38,6 +42,8 @@
 #include "common/ui/commandregistry.h"
 #include "common/ui/statusbar.h"
 #include "import/ui/importcontroller.h"
+#include "search/ui/searchcontroller.h"
+#include "search/ui/searchpage.h"
 #include "support/windowfixture.h"
 
 namespace pelorin::test {
@@ -597,6 +603,57 @@ TEST(MainWindow, SetCategoryWindowDocksOnlyAtTheRightEdgeAndOpensDockedNextTime)
     EXPECT_TRUE(reopened->docked());
     EXPECT_TRUE(reopened->dock()->isVisible());
     EXPECT_EQ(reopened->dock()->windowTitle(), "Set persons");
+}
+
+// The Search page and the Set category window meet only in the main window: the page sends the
+// window off the dock, its "..." buttons pick in it, and its count stays in the status bar.
+TEST(MainWindow, SearchPageUsesTheSetCategoryWindow) {
+    WindowFixture f;
+    {
+        AlbumBuilder album(f.album("Main"));
+        album.category("Family", 1).category("Trips", 2);
+        album.picture(100, "sea1.jpg").picture(101, "sea2.jpg").picture(102, "hill.jpg");
+        album.link(kLinkCategory, 101, 2);
+        ASSERT_TRUE(album.write().isEmpty());
+    }
+    MainWindow& w = f.open();
+    w.show();
+    auto* setCategory = w.findChild<SetCategoryController*>();
+    auto* search = w.findChild<SearchController*>();
+    ASSERT_TRUE(setCategory && search);
+    QDockWidget* dock = setCategory->dock();
+    setCategory->open(SetCategoryController::Kind::Categories);
+    dock->setFloating(false);
+    ASSERT_TRUE(dock->isVisible());
+
+    w.navigation()->setActivePage(NavigationPane::Search);
+    EXPECT_FALSE(dock->isVisible()) << "the Search page closes the window";
+    EXPECT_TRUE(dock->isFloating());
+
+    SearchPage& page = *search->page();
+    page.showSub(SearchPage::Sub::Simple);
+    page.searchText()->setText(QStringLiteral("sea"));
+    page.simpleSearchButton()->click();
+    EXPECT_EQ(w.findChild<StatusBar*>()->text(), "Found 2 images") << "not the grid's count";
+
+    page.showSub(SearchPage::Sub::Parameters);
+    page.categoriesBox()->setChecked(true);
+    QString title;
+    bool floating = false;
+    QTimer::singleShot(0, [&] {
+        title = dock->windowTitle();
+        floating = dock->isFloating() && dock->isVisible();
+        SetCategoryDialog& dialog = *setCategory->dialog();
+        dialog.model().setData(dialog.model().nodeAtPath(QStringLiteral("Trips")), Qt::Checked,
+                               Qt::CheckStateRole);
+        dialog.okButton()->click();
+    });
+    page.categoriesPickButton()->click();
+    EXPECT_EQ(title, "Set categories");
+    EXPECT_TRUE(floating);
+    EXPECT_EQ(page.categoryNames(), QStringList{"Trips"});
+    EXPECT_EQ(search->chosenIds(SearchController::PickKind::Categories), std::vector<int32_t>{2});
+    EXPECT_FALSE(dock->isVisible());
 }
 
 TEST(MainWindow, BarLayoutIsKeptInItsOwnFile) {
