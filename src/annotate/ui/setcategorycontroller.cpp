@@ -4,9 +4,11 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeView>
 #include <algorithm>
 
@@ -75,11 +77,14 @@ void SetCategoryController::createWindow() {
     mDialog = new SetCategoryDialog(mDock);
     mDock->setWidget(mDialog);
     mDock->setFloating(true);
+    mDock->resize(240, 391);
+    mDock->setMinimumWidth(240);
     mDock->hide();
     connect(mDialog, &SetCategoryDialog::addClicked, this, &SetCategoryController::addTyped);
     connect(mDialog, &SetCategoryDialog::okClicked, this, &SetCategoryController::accept);
     connect(mDialog, &SetCategoryDialog::cancelClicked, this, &SetCategoryController::cancel);
     connect(mDock, &QDockWidget::visibilityChanged, this, [this](bool shown) {
+        if (!shown && mDock->isFloating()) mFloatPlace = mDock->pos();
         if (!shown && mPicking) emit picked(false);
         if (!mDock->isFloating()) emit dockedRoomChanged();
     });
@@ -113,10 +118,22 @@ void SetCategoryController::leaveDock() {
     const QSize size = mDock->size();
     mDock->setFloating(true);
     mDock->resize(size);
-    if (QWidget* main = mContext.window) {
-        const QRect frame = main->frameGeometry();
-        mDock->move(frame.center() - QPoint(size.width() / 2, size.height() / 2));
+    if (QWidget* main = mContext.window)
+        mFloatPlace = main->frameGeometry().center() - QPoint(size.width() / 2, size.height() / 2);
+}
+
+// The window manager places a newly shown window where it likes: the place is set once it shows.
+void SetCategoryController::showFloating() {
+    mDock->setFloating(true);
+    if (!mFloatPlace) {
+        const QScreen* screen =
+            mContext.window ? mContext.window->screen() : QGuiApplication::primaryScreen();
+        if (screen)
+            mFloatPlace =
+                screen->availableGeometry().center() - QPoint(mDock->width() / 2, mDock->height() / 2);
     }
+    mDock->show();
+    if (mFloatPlace) mDock->move(*mFloatPlace);
 }
 
 // One chosen picture is the current one; with several, the selection in its box's order.
@@ -132,8 +149,12 @@ void SetCategoryController::open(Kind kind) {
     mKind = kind;
     fill();
     if (!mDock->isVisible()) {
-        mDock->setFloating(!mContext.album.settings().read(keys::IsCatDock));
-        mDock->show();
+        if (mContext.album.settings().read(keys::IsCatDock)) {
+            mDock->setFloating(false);
+            mDock->show();
+        } else {
+            showFloating();
+        }
         mShown = true;
     }
     mDock->raise();
@@ -253,8 +274,7 @@ std::optional<QStringList> SetCategoryController::pick(Kind kind, const QStringL
     mChosen = chosen;
     mDialog->setEnabled(true);
     fill();
-    mDock->setFloating(true);
-    mDock->show();
+    showFloating();
     mDock->raise();
     bool accepted = false;
     QEventLoop loop;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QStringList>
 #include <functional>
@@ -68,6 +69,7 @@ signals:
     void picked(bool accepted);
 
 private:
+    void showFloating();
     void createCommands();
     void createWindow();
     // The enabling rule of the commands, which also enables the window's content.
@@ -86,7 +88,8 @@ private:
     SetCategoryDialog* mDialog = nullptr;
     Kind mKind = Kind::Categories;
     bool mPicking = false;
-    bool mShown = false;  // in annotation mode
+    bool mShown = false;                // in annotation mode
+    std::optional<QPoint> mFloatPlace;  // where the floating window shows next; centred at first
     QStringList mChosen;
 };
 

@@ -75,11 +75,7 @@ GridController::GridController(AppContext& context, QWidget* gridPanel, QObject*
             [this](int delta) { delta < 0 ? stepBack() : stepForward(); });
     connect(&mContext.events, &CatalogEvents::picturesRemoved, this, &GridController::removePictures);
     connect(&browse, &BrowseState::picturesRequested, this, [this](const QList<int>& fileIds) {
-        showNode(
-            [&](RecordSelection& sel) {
-                return sel.selectIds({fileIds.begin(), fileIds.end()});
-            },
-            false);
+        showNode([&](RecordSelection& sel) { return sel.selectIds({fileIds.begin(), fileIds.end()}); }, true);
     });
     // The preview closed: the current thumbnail is clicked again, so that its picture shows where
     // it showed before.
@@ -340,7 +336,7 @@ void GridController::focusGrid() {
 
 // ---- The node's pictures
 
-void GridController::showNode(const std::function<int(RecordSelection&)>& select, bool counted) {
+void GridController::showNode(const std::function<int(RecordSelection&)>& select, bool searchResult) {
     RecordSelection& sel = selection();
     emit nodeChanging();
     mContext.browse.setThumbClicked(false);
@@ -373,9 +369,14 @@ void GridController::showNode(const std::function<int(RecordSelection&)>& select
         buildPageTabs(count, pageSize);
         selectTab(0);
     } else {
+        if (searchResult) {
+            mBuildingTabs = true;
+            mTabs->setTexts({QStringLiteral("0")});
+            mBuildingTabs = false;
+        }
         replacePage();
     }
-    if (counted) mContext.status.setText(QStringLiteral("Selected: %1").arg(count));
+    if (!searchResult) mContext.status.setText(QStringLiteral("Selected: %1").arg(count));
 }
 
 void GridController::refilter() {

@@ -84,9 +84,9 @@ public:
     void resetForAlbum();
 
     // Builds the selection of a node through `select` (which returns its count) and shows its
-    // first page; with `counted`, "Selected: N" goes to the status bar (a search result has its
-    // own count text).
-    void showNode(const std::function<int(RecordSelection&)>& select, bool counted = true);
+    // first page with "Selected: N" in the status bar. A search result has its own count text,
+    // and the single tab "0" when it is empty.
+    void showNode(const std::function<int(RecordSelection&)>& select, bool searchResult = false);
     // Shows the page of the selected tab; ignored while a page is being built.
     void showPage();
     // A click on a thumbnail of the grid or the temporary list: its box becomes the active box,

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QTreeView>
 #include <set>
@@ -270,20 +271,34 @@ TEST_F(SetCategory, ContentIsEnabledByAClickOrTheSearchPage) {
     }
 }
 
-// Opening the Search page closes a shown window and floats it over the main window, size kept.
-TEST_F(SetCategory, LeavingTheDockClosesAndFloatsTheWindow) {
+// The floating window shows centred on the screen at first. Opening the Search page closes a
+// shown window and floats it over the main window, size kept, where the pickers then show it.
+TEST_F(SetCategory, FloatingPlacesAndLeavingTheDock) {
     c.window.resize(900, 700);
     c.window.show();
     choose({1}, 1);
+    QDockWidget* dock = controller->dock();
+    controller->open(Kind::Categories);
+    ASSERT_TRUE(dock->isFloating());
+    EXPECT_EQ(dock->size(), QSize(240, 391));
+    const QRect screen = c.window.screen()->availableGeometry();
+    EXPECT_LE((dock->geometry().center() - screen.center()).manhattanLength(), 4);
+    dialog().cancelButton()->click();
+    ASSERT_FALSE(dock->isVisible());
+
     c.settings().write(keys::IsCatDock, true);
     controller->open(Kind::Categories);
-    QDockWidget* dock = controller->dock();
     ASSERT_FALSE(dock->isFloating());
     controller->leaveDock();
     EXPECT_FALSE(dock->isVisible());
     EXPECT_TRUE(dock->isFloating());
-    const QRect frame = c.window.frameGeometry();
-    EXPECT_LE((dock->geometry().center() - frame.center()).manhattanLength(), 4);
+    QPoint shownAt;
+    QTimer::singleShot(0, [&] {
+        shownAt = dock->geometry().center();
+        dialog().cancelButton()->click();
+    });
+    controller->pick(Kind::Persons, {});
+    EXPECT_LE((shownAt - c.window.frameGeometry().center()).manhattanLength(), 4);
 }
 
 TEST_F(SetCategory, DockSettingIsReadOnOpenAndWrittenAtTheEnd) {

@@ -64,10 +64,13 @@ TEST_F(GridControllerTest, PagesTheNodeAndPublishesItsFirstPicture) {
     EXPECT_EQ(ctx.browse.nodePictures(), &grid->selection());
 }
 
-// A search result comes through BrowseState and is paged in its own order.
+// A search result comes through BrowseState and is paged in its own order; the status bar keeps
+// the search's count, and an empty result has the single tab "0".
 TEST_F(GridControllerTest, PagesPicturesRequestedThroughBrowseState) {
     QSignalSpy shown(grid.get(), &GridController::nodeShown);
+    ctx.status.setText(QStringLiteral("Found 4 images"));
     ctx.browse.requestPictures({804, 800, 802, 801});
+    EXPECT_EQ(ctx.status.text(), "Found 4 images");
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0][0].toInt(), 4);
     EXPECT_EQ(grid->pageTabs()->count(), 2);
@@ -76,6 +79,8 @@ TEST_F(GridControllerTest, PagesPicturesRequestedThroughBrowseState) {
     ctx.browse.requestPictures({});
     EXPECT_EQ(shown.last()[0].toInt(), 0);
     EXPECT_TRUE(shownIds().isEmpty());
+    ASSERT_EQ(grid->pageTabs()->count(), 1);
+    EXPECT_EQ(grid->pageTabs()->tabText(0), "0");
 }
 
 TEST_F(GridControllerTest, ClicksAndStepsMoveTheCurrentPicture) {
