@@ -206,6 +206,27 @@ TEST_F(PictureSearchTest, OrderFollowsTheDateIndexAndItsDirection) {
     EXPECT_EQ(simple(","), (Ids{6, 5, 4, 3, 2, 1}));
 }
 
+// The pictures of chosen names are placed among the visible pictures: the date range, the sort
+// direction and the view filter act on them as on the pass.
+TEST_F(PictureSearchTest, ChosenNamesKeepTheRangeTheOrderAndTheFilter) {
+    link(kLinkPerson, 5, 21);   // the private picture
+    link(kLinkPerson, 99, 21);  // a picture no longer in the album
+    const SearchQuery::Chosen ben{true, Logic::Or, {21}};
+    EXPECT_EQ(params(ben), (Ids{1, 5, 6}));
+    SearchQuery q;
+    q.kind = Kind::Parameters;
+    q.persons = ben;
+    q.dates = SearchQuery::Dates{{2004, 1, 1}, {2004, 12, 31}};
+    EXPECT_EQ(run(q).found, (Ids{1, 5}));
+    c.applySortOptions(true, false);
+    EXPECT_EQ(params(ben), (Ids{6, 5, 1}));
+    Table& pics = c.pictureTable();
+    ASSERT_TRUE(pics.setFilter(QStringLiteral("(NOT Private)")));
+    pics.setFiltered(true);
+    EXPECT_EQ(params(ben), (Ids{6, 1}));
+    EXPECT_EQ(params(ben, {true, Logic::Or, {12}}), Ids{6}) << "persons and categories both hold";
+}
+
 TEST_F(PictureSearchTest, ViewFilterOfThePicturesTableStaysInForce) {
     Table& pics = c.pictureTable();
     ASSERT_TRUE(pics.setFilter(QStringLiteral("(NOT Private)")));
