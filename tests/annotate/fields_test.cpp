@@ -12,6 +12,7 @@
 #include "app/appsession.h"
 #include "catalog/tables.h"
 #include "common/datetime.h"
+#include "support/clirun.h"
 #include "support/sandbox.h"
 #include "support/scriptedprompts.h"
 
@@ -352,13 +353,7 @@ TEST(SetArguments, RefusesWhatThePanelCouldNotHold) {
 // A program folder with the Main album of fillAlbum, written and closed.
 struct CliAlbum {
     Sandbox home;
-    CliAlbum() {
-        test::ScriptedPrompts prompts;
-        AppSession shell(home.path());
-        EXPECT_TRUE(shell.openAlbum(prompts));
-        fillAlbum(shell.catalog());
-        EXPECT_TRUE(shell.close().isEmpty());
-    }
+    CliAlbum() { test::makeMainAlbum(home.path(), fillAlbum); }
     std::unique_ptr<Catalog> reopen() const {
         auto c = std::make_unique<Catalog>();
         EXPECT_TRUE(c->openAlbum(QDir(home.path()).filePath("Albums/Main")).isEmpty());
@@ -366,11 +361,9 @@ struct CliAlbum {
     }
     // Runs pelorin-cli set; returns the exit code, the error output in `err`.
     int set(const QStringList& args, QString* err = nullptr) const {
-        QProcess p;
-        p.start(QStringLiteral(PELORIN_CLI), QStringList{"--home", home.path(), "set"} + args);
-        EXPECT_TRUE(p.waitForFinished(60000));
-        if (err) *err = QString::fromUtf8(p.readAllStandardError());
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        const test::CliResult r = test::runCli(home.path(), QStringList{"set"} + args);
+        if (err) *err = r.err;
+        return r.code;
     }
 };
 

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QProcess>
 #include <map>
 #include <set>
 
 #include "annotate/setlinks.h"
 #include "app/appsession.h"
 #include "catalog/tables.h"
+#include "support/clirun.h"
 #include "support/sandbox.h"
 #include "support/scriptedprompts.h"
 
@@ -296,20 +296,12 @@ TEST(NewIds, NewCategoryIdAvoidsEveryIdInUseEvenWhenEveryDrawHits) {
 // A program folder whose Main album holds the three pictures, written and closed.
 struct CliAlbum {
     Sandbox home;
-    CliAlbum() {
-        test::ScriptedPrompts prompts;
-        AppSession shell(home.path());
-        EXPECT_TRUE(shell.openAlbum(prompts));
-        fillThree(shell.catalog());
-        EXPECT_TRUE(shell.close().isEmpty());
-    }
+    CliAlbum() { test::makeMainAlbum(home.path(), fillThree); }
     QString folder() const { return QDir(home.path()).filePath("Albums/Main"); }
     int setlinks(const QStringList& args, QString* err = nullptr) const {
-        QProcess p;
-        p.start(QStringLiteral(PELORIN_CLI), QStringList{"--home", home.path(), "setlinks"} + args);
-        EXPECT_TRUE(p.waitForFinished(60000));
-        if (err) *err = QString::fromUtf8(p.readAllStandardError());
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        const test::CliResult r = test::runCli(home.path(), QStringList{"setlinks"} + args);
+        if (err) *err = r.err;
+        return r.code;
     }
 };
 

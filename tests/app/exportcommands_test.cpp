@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QProcess>
 
 #include "app/appsession.h"
 #include "catalog/pictures/picturepath.h"
@@ -10,6 +9,7 @@
 #include "catalog/store/imagestore.h"
 #include "catalog/tables.h"
 #include "support/albumbuilder.h"
+#include "support/clirun.h"
 #include "support/sandbox.h"
 #include "support/scriptedprompts.h"
 
@@ -21,13 +21,7 @@ namespace {
 class ExportCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        {
-            test::ScriptedPrompts prompts;
-            AppSession shell(home.path());
-            ASSERT_TRUE(shell.openAlbum(prompts));
-            album = shell.albumFolder();
-            ASSERT_TRUE(shell.close().isEmpty());
-        }
+        album = test::makeMainAlbum(home.path());
         test::AlbumBuilder b(album);
         b.sharedPieces(QSize(100, 75), QSize(320, 240));
         b.drive("11", {{"VolumeName", "Holiday"}, {"DriveType", 5}, {"Letter", "E"}});
@@ -44,13 +38,10 @@ protected:
     // Runs pelorin-cli in `folder` (the test's own when empty); the exit code, with its output in
     // `out` and `err`.
     int cli(const QStringList& args, const QString& folder = {}) {
-        QProcess p;
-        if (!folder.isEmpty()) p.setWorkingDirectory(folder);
-        p.start(QStringLiteral(PELORIN_CLI), QStringList{"--home", home.path()} + args);
-        EXPECT_TRUE(p.waitForFinished(60000));
-        out = QString::fromUtf8(p.readAllStandardOutput());
-        err = QString::fromUtf8(p.readAllStandardError());
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        const test::CliResult r = test::runCli(home.path(), args, folder);
+        out = r.out;
+        err = r.err;
+        return r.code;
     }
 
     test::Sandbox home;

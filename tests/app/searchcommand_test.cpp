@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
-#include <QProcess>
 
 #include "app/appsession.h"
 #include "catalog/tables.h"
 #include "common/datetime.h"
 #include "support/albumbuilder.h"
+#include "support/clirun.h"
 #include "support/sandbox.h"
 #include "support/scriptedprompts.h"
 
@@ -23,13 +23,7 @@ Value day(int y, int m, int d) {
 class SearchCommand : public ::testing::Test {
 protected:
     void SetUp() override {
-        {
-            test::ScriptedPrompts prompts;
-            AppSession shell(home.path());
-            ASSERT_TRUE(shell.openAlbum(prompts));
-            album = shell.albumFolder();
-            ASSERT_TRUE(shell.close().isEmpty());
-        }
+        album = test::makeMainAlbum(home.path());
         test::AlbumBuilder b(album);
         b.picture(31, "a.jpg", {{"DateTime", day(2004, 3, 1)}, {"Subject", "Beach"}});
         b.picture(32, "b.jpg", {{"DateTime", day(2005, 3, 1)}, {"Private", true}});
@@ -47,12 +41,10 @@ protected:
         ASSERT_TRUE(b.write().isEmpty());
     }
     int cli(const QStringList& args) {
-        QProcess p;
-        p.start(QStringLiteral(PELORIN_CLI), QStringList{"--home", home.path(), "search"} + args);
-        EXPECT_TRUE(p.waitForFinished(60000));
-        out = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-        err = QString::fromUtf8(p.readAllStandardError());
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        const test::CliResult r = test::runCli(home.path(), QStringList{"search"} + args);
+        out = r.out.split('\n', Qt::SkipEmptyParts);
+        err = r.err;
+        return r.code;
     }
 
     test::Sandbox home;
