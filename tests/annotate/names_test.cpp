@@ -7,12 +7,15 @@
 #include "annotate/names.h"
 #include "browse/selection.h"
 #include "catalog/tables.h"
+#include "support/catalogrows.h"
 #include "support/sandbox.h"
 #include "support/testsupport.h"
 
 namespace pelorin {
 namespace {
 
+using test::addLink;
+using test::addName;
 using test::Sandbox;
 
 struct Pic {
@@ -32,23 +35,6 @@ void addPicture(Catalog& c, const Pic& p) {
     t.setField(u"DateTime", Value::dateTime(p.date));
     t.setField(u"CatNum", 0);
     t.setField(u"PersNum", 0);
-    t.post();
-}
-
-void addName(Catalog& c, Section s, const QString& name, int32_t id) {
-    Table& t = s == Section::Persons ? c.personTable() : c.categoryTable();
-    t.append();
-    t.setField(s == Section::Persons ? u"Person" : u"Category", name);
-    t.setField(s == Section::Persons ? u"PersonID" : u"CatID", id);
-    t.post();
-}
-
-void addLink(Catalog& c, int type, int32_t source, int32_t dest) {
-    Table& t = c.linkTable();
-    t.append();
-    t.setField(u"Type", type);
-    t.setField(u"Source", source);
-    t.setField(u"Dest", dest);
     t.post();
 }
 

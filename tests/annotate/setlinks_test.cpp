@@ -9,6 +9,7 @@
 #include "annotate/setlinks.h"
 #include "app/appsession.h"
 #include "catalog/tables.h"
+#include "support/catalogrows.h"
 #include "support/clirun.h"
 #include "support/sandbox.h"
 #include "support/scriptedprompts.h"
@@ -16,6 +17,8 @@
 namespace pelorin {
 namespace {
 
+using test::addLink;
+using test::addName;
 using test::Sandbox;
 using Links = std::map<int32_t, std::set<int32_t>>;  // FileID -> Dest
 
@@ -29,23 +32,6 @@ void addPicture(Catalog& c, int32_t id) {
     t.setField(u"DateTime", Value::dateTime(40000 + id));
     t.setField(u"CatNum", 0);
     t.setField(u"PersNum", 0);
-    t.post();
-}
-
-void addName(Catalog& c, Section s, const QString& name, int32_t id) {
-    Table& t = s == Section::Persons ? c.personTable() : c.categoryTable();
-    t.append();
-    t.setField(s == Section::Persons ? u"Person" : u"Category", name);
-    t.setField(s == Section::Persons ? u"PersonID" : u"CatID", id);
-    t.post();
-}
-
-void addLink(Catalog& c, int type, int32_t source, int32_t dest) {
-    Table& t = c.linkTable();
-    t.append();
-    t.setField(u"Type", type);
-    t.setField(u"Source", source);
-    t.setField(u"Dest", dest);
     t.post();
 }
 

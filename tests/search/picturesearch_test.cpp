@@ -8,6 +8,7 @@
 #include "catalog/tables.h"
 #include "common/datetime.h"
 #include "search/picturesearch.h"
+#include "support/catalogrows.h"
 #include "support/testsupport.h"
 
 namespace pelorin {
@@ -76,14 +77,7 @@ protected:
         t.setField(nameField, QString::fromUtf8(name));
         t.post();
     }
-    void link(int type, int32_t source, int32_t dest) {
-        Table& t = c.linkTable();
-        t.append();
-        t.setField(u"Type", type);
-        t.setField(u"Source", source);
-        t.setField(u"Dest", dest);
-        t.post();
-    }
+    void link(int type, int32_t source, int32_t dest) { test::addLink(c, type, source, dest); }
 
     SearchOutcome run(const SearchQuery& q) { return PictureSearch(c, CaseFold(QLocale::c())).run(q); }
     Ids simple(const QString& text, SearchQuery::Fields in = {}) {
