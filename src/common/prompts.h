@@ -29,6 +29,12 @@ public:
         (void)caption, (void)proposed, (void)filter;
         return {};
     }
+    // An existing file to read, starting at `start` (a folder or a file), narrowed by `filter`;
+    // empty when cancelled. A front end without dialogs cancels.
+    virtual QString chooseOpenFile(const QString& caption, const QString& start, const QString& filter) {
+        (void)caption, (void)start, (void)filter;
+        return {};
+    }
 };
 
 }  // namespace pelorin

@@ -33,12 +33,16 @@ public:
     };
     std::vector<SaveQuestion> saveQuestions;
     std::deque<QString> saveFiles;
+    // The open-file questions' start places, and the answers (empty: Cancel).
+    std::vector<QString> openStarts;
+    std::deque<QString> openFiles;
     int folderQuestions = 0;
 
     int message(const QString& text, Icon icon, int buttons = Ok) override;
     std::optional<QString> password(const QString& caption, const QString& label) override;
     QString chooseFolder(const QString& caption, const QString& start) override;
     QString chooseSaveFile(const QString& caption, const QString& proposed, const QString& filter) override;
+    QString chooseOpenFile(const QString& caption, const QString& start, const QString& filter) override;
 
     // The texts of the messages so far, in order.
     [[nodiscard]] QStringList texts() const;

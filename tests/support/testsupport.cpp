@@ -47,6 +47,14 @@ QString ScriptedPrompts::chooseSaveFile(const QString&, const QString& proposed,
     return f;
 }
 
+QString ScriptedPrompts::chooseOpenFile(const QString&, const QString& start, const QString&) {
+    openStarts.push_back(start);
+    if (openFiles.empty()) return {};
+    QString f = openFiles.front();
+    openFiles.pop_front();
+    return f;
+}
+
 QStringList ScriptedPrompts::texts() const {
     QStringList out;
     for (const Message& m : messages) out << m.text;

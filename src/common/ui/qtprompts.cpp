@@ -79,4 +79,9 @@ QString QtPrompts::chooseSaveFile(const QString& caption, const QString& propose
     return QFileDialog::getSaveFileName(mParent, caption, proposed, filter);
 }
 
+QString QtPrompts::chooseOpenFile(const QString& caption, const QString& start, const QString& filter) {
+    Aside aside(mObscuring);
+    return QFileDialog::getOpenFileName(mParent, caption, start, filter);
+}
+
 }  // namespace pelorin

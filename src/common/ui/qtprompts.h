@@ -21,6 +21,7 @@ public:
     std::optional<QString> password(const QString& caption, const QString& label) override;
     QString chooseFolder(const QString& caption, const QString& start) override;
     QString chooseSaveFile(const QString& caption, const QString& proposed, const QString& filter) override;
+    QString chooseOpenFile(const QString& caption, const QString& start, const QString& filter) override;
 
 private:
     class Aside;
