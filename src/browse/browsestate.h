@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <functional>
+#include <optional>
 
 namespace pelorin {
 
@@ -50,6 +51,10 @@ public:
     // The FileIDs of all of them in the grid's order, for the commands on a whole node; none
     // before the first node. Moves the pictures table's cursor.
     [[nodiscard]] QList<int> nodeFileIds() const;
+    // The chosen tree node's texts below the root joined by "\" ("" for the root); null while no
+    // node is chosen. Titles of exports.
+    [[nodiscard]] const std::optional<QString>& nodePath() const { return mNodePath; }
+    void setNodePath(std::optional<QString> path) { mNodePath = std::move(path); }
     // Another node was chosen, or the filters changed the node's pictures.
     void reportNodeChanged();
     // Asks whoever shows the pictures to page through these FileIDs, in this order, in place of
@@ -97,6 +102,7 @@ private:
     std::function<QList<int>()> mSelection;
     std::function<QList<int>(int, int)> mAhead;
     RecordSelection* mNode = nullptr;
+    std::optional<QString> mNodePath;
 };
 
 }  // namespace pelorin

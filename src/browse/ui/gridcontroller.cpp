@@ -272,6 +272,7 @@ void GridController::resetForAlbum() {
     mActiveBox = nullptr;
     mContext.browse.setActiveBox(BrowseState::Box::None);
     mContext.browse.setThumbClicked(false);
+    mContext.browse.setNodePath(std::nullopt);
     mStoreProblemShown = false;
 }
 

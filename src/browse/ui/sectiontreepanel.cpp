@@ -10,6 +10,7 @@
 #include <QTreeView>
 #include <QtDebug>
 
+#include "browse/browsestate.h"
 #include "browse/sectiontreemodel.h"
 #include "browse/selection.h"
 #include "browse/ui/gridcontroller.h"
@@ -178,6 +179,9 @@ void SectionTreePanel::showNode(const QModelIndex& index) {
     if (!node || !mContext.mayAct()) return;
     const Section shown = section();
     tellTitle(index);
+    QStringList path;
+    for (const TreeNode* n = node; n && n->parent(); n = n->parent()) path.prepend(n->text);
+    mContext.browse.setNodePath(path.join(QLatin1Char('\\')));
     bool nested = false;
     if (shown == Section::Categories || shown == Section::Persons)
         nested = mContext.album.settings().read(shown == Section::Categories ? keys::CategoriesNested

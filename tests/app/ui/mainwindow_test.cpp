@@ -32,6 +32,7 @@
 #include "app/ui/helpcommand.h"
 #include "app/ui/navigationpane.h"
 #include "app/ui/windowplacement.h"
+#include "browse/browsestate.h"
 #include "browse/sectiontreemodel.h"
 #include "browse/ui/gridcontroller.h"
 #include "browse/ui/pagetabbar.h"
@@ -44,6 +45,7 @@
 #include "import/ui/importcontroller.h"
 #include "search/ui/searchcontroller.h"
 #include "search/ui/searchpage.h"
+#include "support/treesupport.h"
 #include "support/windowfixture.h"
 
 namespace pelorin::test {
@@ -654,6 +656,28 @@ TEST(MainWindow, SearchPageUsesTheSetCategoryWindow) {
     EXPECT_EQ(page.categoryNames(), QStringList{"Trips"});
     EXPECT_EQ(search->chosenIds(SearchController::PickKind::Categories), std::vector<int32_t>{2});
     EXPECT_FALSE(dock->isVisible());
+}
+
+// The exports' title: the chosen node's texts below the root, "" for the root, none before a
+// node was chosen in this album.
+TEST(MainWindow, TheChosenNodesPathIsKnownToEveryFeature) {
+    WindowFixture f;
+    makeAlbum(f.album("Main"), {"Family\\Cousins", "Trips"});
+    addPictureRecords(f.album("Main"), 2);
+    MainWindow& w = f.open();
+    w.show();
+    ASSERT_TRUE(waitUntil([&] { return w.isVisible(); }));
+    BrowseState& browse = *w.findChild<BrowseState*>();
+    w.trees()->showSection(2);
+    ASSERT_EQ(w.trees()->section(), Section::Categories);
+    for (const auto& [node, path] :
+         {std::pair{"Family/Cousins", "Family\\Cousins"}, std::pair{"Trips", "Trips"}, std::pair{"", ""}}) {
+        const QModelIndex at = test::nodeAt(*w.trees(), QString::fromUtf8(node));
+        ASSERT_TRUE(at.isValid()) << node;
+        w.trees()->showNode(at);
+        ASSERT_TRUE(browse.nodePath().has_value()) << node;
+        EXPECT_EQ(*browse.nodePath(), QString::fromUtf8(path)) << node;
+    }
 }
 
 TEST(MainWindow, BarLayoutIsKeptInItsOwnFile) {
