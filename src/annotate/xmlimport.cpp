@@ -149,7 +149,7 @@ bool readXmlDescriptions(const QByteArray& text, QList<XmlDescription>* out, QSt
         if (!r.hasError() && nextChild(r)) r.raiseError(QStringLiteral("more than one root element"));
     }
     while (!r.atEnd() && !r.hasError()) r.readNext();
-    if (!r.hasError() && out->isEmpty() && !blank(QByteArrayView(text).sliced(start)) && !enclosed)
+    if (!r.hasError() && out->isEmpty() && !blank(QByteArrayView(text).sliced(start)))
         r.raiseError(QStringLiteral("no Image element"));
     if (!r.hasError()) return true;
     if (error) *error = QStringLiteral("line %1: %2").arg(r.lineNumber() + skippedLines).arg(r.errorString());

@@ -27,7 +27,8 @@ struct XmlDescription {
 // Reads a sequence of "Image" elements, with or without an enclosing root element and an XML
 // declaration. Elements inside an Image other than the ones written are skipped; FileName and
 // RealSize must be there. False with the reason (and its line) when the text is not such a file:
-// not XML, cut short, other elements, a Rate or Private that is no such number.
+// not XML, cut short, other elements, no Image at all, a Rate or Private that is no such number.
+// A text of blanks only holds no descriptions.
 bool readXmlDescriptions(const QByteArray& text, QList<XmlDescription>* out, QString* error);
 
 struct XmlImported {

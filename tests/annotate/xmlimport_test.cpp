@@ -161,6 +161,8 @@ TEST_F(XmlImportTest, AFileOfAnotherLayoutChangesNothing) {
          good + "<Image><FileName>a</FileName><RealSize>1</RealSize><Private>2</Private></Image>"},
         {"element inside a value", good + "<Image><FileName>a<b/></FileName><RealSize>1</RealSize></Image>"},
         {"two roots", "<A>" + good + "</A><B>" + good + "</B>"},
+        {"a root of no Image", "<?xml version=\"1.0\"?><Pictures><Picture/></Pictures>"},
+        {"nothing but a comment", "<!-- images.xml -->"},
         {"a document type", "<!DOCTYPE x [<!ENTITY e \"boom\">]>" + good},
         {"invalid UTF-8", good + "<Image><FileName>\xC3\x28</FileName><RealSize>1</RealSize></Image>"},
     };
