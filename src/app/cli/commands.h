@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QStringList>
 
 namespace pelorin {
 class AppSession;
+struct ViewFilters;
 }
 
 // The commands of pelorin-cli; each takes the arguments after its name and returns the exit code.
@@ -22,4 +24,13 @@ int setlinks(AppSession& shell, QStringList& args);
 int set(AppSession& shell, QStringList& args);
 int samples(AppSession& shell, QStringList& args);
 int filelist(AppSession& shell, QStringList& args);
+int exportXml(AppSession& shell, QStringList& args);
+int importXml(AppSession& shell, QStringList& args);
+int mail(AppSession& shell, QStringList& args);
+
+// The FileIDs of a tree node's pictures in the grid's order, the node named by its section
+// ("location", "date", "categories" or "persons") and its texts joined by "/". Returns the exit
+// code, 0 when found (or the album is empty), with the message printed otherwise.
+int nodeFileIds(AppSession& shell, const QString& sectionName, const QString& path,
+                const ViewFilters& filters, QList<int>* ids);
 }  // namespace pelorin::cli

@@ -79,7 +79,15 @@ int usage() {
         "  samples --to FOLDER FILEID...\n"
         "          writes each picture's stored sample into FOLDER as \"NAME (FILEID).jpg\"\n"
         "  filelist FILEID...\n"
-        "          the pictures' file list lines, sorted without regard to case\n");
+        "          the pictures' file list lines, sorted without regard to case\n"
+        "  export-xml --out FILE FILEID...|--node SECTION PATH\n"
+        "          writes the pictures' descriptions to FILE as \"Export to XML\" does\n"
+        "  import-xml FILE\n"
+        "          restores subject, comment, rate and private mark from such a file into the\n"
+        "          pictures of the same file name and size; prints the counts\n"
+        "  mail FILEID...\n"
+        "          writes the samples into \"Outbox\" and opens a new message of the mail program\n"
+        "          with them (xdg-email, or $PELORIN_XDG_EMAIL when set)\n");
     return 2;
 }
 
@@ -99,13 +107,23 @@ int main(int argc, char** argv) {
     const QString command = args.takeFirst();
     using Command = int (*)(pelorin::AppSession&, QStringList&);
     static const std::pair<const char*, Command> commands[] = {
-        {"info", pelorin::cli::info},       {"add", pelorin::cli::add},
-        {"list", pelorin::cli::list},       {"drives", pelorin::cli::drives},
-        {"blob", pelorin::cli::blob},       {"select", pelorin::cli::select},
-        {"tree", pelorin::cli::tree},       {"link", pelorin::cli::link},
-        {"unlink", pelorin::cli::unlink},   {"set", pelorin::cli::set},
-        {"samples", pelorin::cli::samples}, {"filelist", pelorin::cli::filelist},
-        {"search", pelorin::cli::search},   {"setlinks", pelorin::cli::setlinks},
+        {"info", pelorin::cli::info},
+        {"add", pelorin::cli::add},
+        {"list", pelorin::cli::list},
+        {"drives", pelorin::cli::drives},
+        {"blob", pelorin::cli::blob},
+        {"select", pelorin::cli::select},
+        {"tree", pelorin::cli::tree},
+        {"link", pelorin::cli::link},
+        {"unlink", pelorin::cli::unlink},
+        {"set", pelorin::cli::set},
+        {"samples", pelorin::cli::samples},
+        {"filelist", pelorin::cli::filelist},
+        {"search", pelorin::cli::search},
+        {"setlinks", pelorin::cli::setlinks},
+        {"export-xml", pelorin::cli::exportXml},
+        {"import-xml", pelorin::cli::importXml},
+        {"mail", pelorin::cli::mail},
     };
     Command run = nullptr;
     for (const auto& [name, fn] : commands)

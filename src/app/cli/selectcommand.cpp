@@ -8,6 +8,38 @@
 
 namespace pelorin::cli {
 
+int nodeFileIds(AppSession& shell, const QString& sectionName, const QString& path,
+                const ViewFilters& filters, QList<int>* ids) {
+    static const char* const names[] = {"location", "date", "categories", "persons"};
+    int sectionNo = -1;
+    for (int i = 0; i < kSectionCount; ++i)
+        if (sectionName.compare(QLatin1String(names[i]), Qt::CaseInsensitive) == 0) sectionNo = i;
+    if (sectionNo < 0) {
+        std::fprintf(stderr, "unknown section %s (location, date, categories or persons)\n",
+                     qPrintable(sectionName));
+        return 2;
+    }
+    const auto section = static_cast<Section>(sectionNo);
+    Catalog& catalog = shell.catalog();
+    // The tree as the window builds it, so that paths name the nodes the user sees.
+    SectionTree tree;
+    InitTreeView(catalog, section, tree);
+    const TreeNode* node = findNodeByPath(tree, path);
+    if (!node) {
+        if (tree.isEmpty()) return 0;  // an empty album: nothing to select
+        std::fprintf(stderr, "no node %s in the %s tree\n", qPrintable(path), names[sectionNo]);
+        return 1;
+    }
+    RecordSelection selection(catalog);
+    selection.setViewFilters(filters);
+    const bool nested = section == Section::Persons ? shell.settings().read(keys::PersonsNested)
+                                                    : shell.settings().read(keys::CategoriesNested);
+    const int count = selectTreeNode(selection, section, *node, nested);
+    for (const PageItem& item : selection.page(0, std::max(count, 1))) ids->append(item.fileId);
+    selection.setViewFilters({});
+    return 0;
+}
+
 // select SECTION PATH [--private-filter] [--rate N]: the FileIDs of the node's pictures, one a
 // line, in the order the grid shows them.
 int select(AppSession& shell, QStringList& args) {
@@ -29,33 +61,11 @@ int select(AppSession& shell, QStringList& args) {
         }
     }
     if (rest.size() != 2) return 2;
-    static const char* const names[] = {"location", "date", "categories", "persons"};
-    int sectionNo = -1;
-    for (int i = 0; i < kSectionCount; ++i)
-        if (rest[0].compare(QLatin1String(names[i]), Qt::CaseInsensitive) == 0) sectionNo = i;
-    if (sectionNo < 0) {
-        std::fprintf(stderr, "unknown section %s (location, date, categories or persons)\n", qPrintable(rest[0]));
-        return 2;
-    }
-    const auto section = static_cast<Section>(sectionNo);
-    Catalog& catalog = shell.catalog();
-    // The tree as the window builds it, so that paths name the nodes the user sees.
-    SectionTree tree;
-    InitTreeView(catalog, section, tree);
-    const TreeNode* node = findNodeByPath(tree, rest[1]);
-    if (!node) {
-        if (tree.isEmpty()) return 0;  // an empty album: nothing to select
-        std::fprintf(stderr, "no node %s in the %s tree\n", qPrintable(rest[1]), names[sectionNo]);
-        return 1;
-    }
-    RecordSelection selection(catalog);
-    selection.setViewFilters(filters);
-    const bool nested = section == Section::Persons ? shell.settings().read(keys::PersonsNested)
-                                                    : shell.settings().read(keys::CategoriesNested);
-    const int count = selectTreeNode(selection, section, *node, nested);
+    QList<int> ids;
+    const int rc = nodeFileIds(shell, rest[0], rest[1], filters, &ids);
+    if (rc != 0) return rc;
     QTextStream out(stdout);
-    for (const PageItem& item : selection.page(0, std::max(count, 1))) out << item.fileId << '\n';
-    selection.setViewFilters({});
+    for (int id : ids) out << id << '\n';
     return 0;
 }
 
