@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QStringList>
 
 namespace pelorin {
 class AppSession;
+struct ViewFilters;
 }
 
 // The commands of pelorin-cli; each takes the arguments after its name and returns the exit code.
@@ -22,4 +24,10 @@ int setlinks(AppSession& shell, QStringList& args);
 int set(AppSession& shell, QStringList& args);
 int samples(AppSession& shell, QStringList& args);
 int filelist(AppSession& shell, QStringList& args);
+int exportHtml(AppSession& shell, QStringList& args);
+
+// The FileIDs of a tree node's pictures in the grid's order, SECTION and PATH as `select` takes
+// them; 0, or the exit code after telling what is wrong.
+int nodePictures(AppSession& shell, const QString& sectionName, const QString& path, const ViewFilters& filters,
+                 QList<int>* fileIds);
 }  // namespace pelorin::cli

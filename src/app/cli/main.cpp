@@ -79,7 +79,13 @@ int usage() {
         "  samples --to FOLDER FILEID...\n"
         "          writes each picture's stored sample into FOLDER as \"NAME (FILEID).jpg\"\n"
         "  filelist FILEID...\n"
-        "          the pictures' file list lines, sorted without regard to case\n");
+        "          the pictures' file list lines, sorted without regard to case\n"
+        "  export-html --template FILE --out FOLDER/index.html [--title T] [--per-page N]\n"
+        "      [--resize long:N|fixed:WxH|square:WxH] [--quality Q] [--icon-size N] [--clear]\n"
+        "      FILEID...|--node SECTION PATH\n"
+        "          the web gallery of the pictures made from the template: the pages (index.html,\n"
+        "          index1.html, ... with N a page, 0 all on one) and their samples and icons in\n"
+        "          FOLDER/Images; --clear first removes the files earlier exports wrote there\n");
     return 2;
 }
 
@@ -106,6 +112,7 @@ int main(int argc, char** argv) {
         {"unlink", pelorin::cli::unlink},   {"set", pelorin::cli::set},
         {"samples", pelorin::cli::samples}, {"filelist", pelorin::cli::filelist},
         {"search", pelorin::cli::search},   {"setlinks", pelorin::cli::setlinks},
+        {"export-html", pelorin::cli::exportHtml},
     };
     Command run = nullptr;
     for (const auto& [name, fn] : commands)

@@ -29,12 +29,22 @@ int select(AppSession& shell, QStringList& args) {
         }
     }
     if (rest.size() != 2) return 2;
+    QList<int> ids;
+    const int rc = nodePictures(shell, rest[0], rest[1], filters, &ids);
+    if (rc != 0) return rc;
+    QTextStream out(stdout);
+    for (int id : ids) out << id << '\n';
+    return 0;
+}
+
+int nodePictures(AppSession& shell, const QString& sectionName, const QString& path, const ViewFilters& filters,
+                 QList<int>* fileIds) {
     static const char* const names[] = {"location", "date", "categories", "persons"};
     int sectionNo = -1;
     for (int i = 0; i < kSectionCount; ++i)
-        if (rest[0].compare(QLatin1String(names[i]), Qt::CaseInsensitive) == 0) sectionNo = i;
+        if (sectionName.compare(QLatin1String(names[i]), Qt::CaseInsensitive) == 0) sectionNo = i;
     if (sectionNo < 0) {
-        std::fprintf(stderr, "unknown section %s (location, date, categories or persons)\n", qPrintable(rest[0]));
+        std::fprintf(stderr, "unknown section %s (location, date, categories or persons)\n", qPrintable(sectionName));
         return 2;
     }
     const auto section = static_cast<Section>(sectionNo);
@@ -42,10 +52,10 @@ int select(AppSession& shell, QStringList& args) {
     // The tree as the window builds it, so that paths name the nodes the user sees.
     SectionTree tree;
     InitTreeView(catalog, section, tree);
-    const TreeNode* node = findNodeByPath(tree, rest[1]);
+    const TreeNode* node = findNodeByPath(tree, path);
     if (!node) {
         if (tree.isEmpty()) return 0;  // an empty album: nothing to select
-        std::fprintf(stderr, "no node %s in the %s tree\n", qPrintable(rest[1]), names[sectionNo]);
+        std::fprintf(stderr, "no node %s in the %s tree\n", qPrintable(path), names[sectionNo]);
         return 1;
     }
     RecordSelection selection(catalog);
@@ -53,8 +63,7 @@ int select(AppSession& shell, QStringList& args) {
     const bool nested = section == Section::Persons ? shell.settings().read(keys::PersonsNested)
                                                     : shell.settings().read(keys::CategoriesNested);
     const int count = selectTreeNode(selection, section, *node, nested);
-    QTextStream out(stdout);
-    for (const PageItem& item : selection.page(0, std::max(count, 1))) out << item.fileId << '\n';
+    for (const PageItem& item : selection.page(0, std::max(count, 1))) fileIds->append(item.fileId);
     selection.setViewFilters({});
     return 0;
 }
