@@ -60,18 +60,24 @@ QString writeGalleryFile(const QString& folder, const QString& relative, QByteAr
 
 QSize neededSize(const HtmlExportOptions& o, QSize full) {
     switch (o.sizing) {
-        case SampleSizing::LongSide: return fitLongSideSize(full, o.size);
-        case SampleSizing::FixedBox: return fitBoxSize(full, o.fixedWidth, o.fixedHeight);
-        case SampleSizing::KeepSquare: return keepAreaSize(full, o.flexWidth, o.flexHeight);
+        case SampleSizing::LongSide:
+            return fitLongSideSize(full, o.size);
+        case SampleSizing::FixedBox:
+            return fitBoxSize(full, o.fixedWidth, o.fixedHeight);
+        case SampleSizing::KeepSquare:
+            return keepAreaSize(full, o.flexWidth, o.flexHeight);
     }
     return full;
 }
 
 QImage resized(const HtmlExportOptions& o, const QImage& image, QSize full) {
     switch (o.sizing) {
-        case SampleSizing::LongSide: return FitLongSide(image, full, o.size, o.resample);
-        case SampleSizing::FixedBox: return FitBox(image, full, o.fixedWidth, o.fixedHeight, o.resample);
-        case SampleSizing::KeepSquare: return KeepArea(image, full, o.flexWidth, o.flexHeight, o.resample);
+        case SampleSizing::LongSide:
+            return FitLongSide(image, full, o.size, o.resample);
+        case SampleSizing::FixedBox:
+            return FitBox(image, full, o.fixedWidth, o.fixedHeight, o.resample);
+        case SampleSizing::KeepSquare:
+            return KeepArea(image, full, o.flexWidth, o.flexHeight, o.resample);
     }
     return {};
 }
@@ -164,8 +170,10 @@ void addImageTags(ImageJob& job) {
     t.insert(QStringLiteral("iconfilepath"), escapeHtml(icon));
     t.insert(QStringLiteral("iconfilepaths"), escapeScript(icon));
     t.insert(QStringLiteral("imagecount"), QString::number(job.position + 1));
-    t.insert(QStringLiteral("samplewidth"), job.size.isValid() ? QString::number(job.size.width()) : QString());
-    t.insert(QStringLiteral("sampleheight"), job.size.isValid() ? QString::number(job.size.height()) : QString());
+    t.insert(QStringLiteral("samplewidth"),
+             job.size.isValid() ? QString::number(job.size.width()) : QString());
+    t.insert(QStringLiteral("sampleheight"),
+             job.size.isValid() ? QString::number(job.size.height()) : QString());
 }
 
 // The names an export may have put into the folder: pages beside the list, pictures in Images.
@@ -219,7 +227,8 @@ QString checkOptions(const HtmlExportOptions& o) {
     if (o.imagesPerPage < 0)
         return QStringLiteral("The number of images per page must be 0 (all on one page) or more, not %1.")
             .arg(o.imagesPerPage);
-    if (o.iconSize < 1) return QStringLiteral("The icon size must be at least 1 pixel, not %1.").arg(o.iconSize);
+    if (o.iconSize < 1)
+        return QStringLiteral("The icon size must be at least 1 pixel, not %1.").arg(o.iconSize);
     if (o.resize) {
         const bool sized = o.sizing == SampleSizing::LongSide   ? o.size > 0
                            : o.sizing == SampleSizing::FixedBox ? o.fixedWidth > 0 && o.fixedHeight > 0
@@ -233,7 +242,8 @@ QString checkOptions(const HtmlExportOptions& o) {
 
 QString readTemplate(const QString& path, QString* text) {
     QFile file(path);
-    if (QFileInfo(path).isDir()) return QStringLiteral("The template \"%1\" cannot be read: it is a folder.").arg(path);
+    if (QFileInfo(path).isDir())
+        return QStringLiteral("The template \"%1\" cannot be read: it is a folder.").arg(path);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("The template \"%1\" cannot be read: %2.").arg(path, file.errorString());
     const QByteArray bytes = file.readAll();
@@ -296,9 +306,13 @@ HtmlExportResult exportHtml(Catalog& catalog, const QString& albumFolder, const 
         pageTags.insert(QStringLiteral("imagesperpage"), QString::number(perPage));
         pageTags.insert(QStringLiteral("iconsize"), QString::number(o.iconSize));
         pageTags.insert(QStringLiteral("pagecount"), QString::number(pageCount));
-        pageTags.insert(QStringLiteral("previouspagefilename"), p > 0 ? escapeHtml(pageFileName(firstPage, p - 1)) : QString());
-        pageTags.insert(QStringLiteral("nextpagefilename"),
-                        p + 1 < pageCount ? escapeHtml(pageFileName(firstPage, p + 1)) : QString());
+        // Beyond the designed tags: the neighbouring pages, empty at either end.
+        const QString previous = p > 0 ? pageFileName(firstPage, p - 1) : QString();
+        const QString next = p + 1 < pageCount ? pageFileName(firstPage, p + 1) : QString();
+        pageTags.insert(QStringLiteral("previouspagefilename"), escapeHtml(previous));
+        pageTags.insert(QStringLiteral("previouspagefilenames"), escapeScript(previous));
+        pageTags.insert(QStringLiteral("nextpagefilename"), escapeHtml(next));
+        pageTags.insert(QStringLiteral("nextpagefilenames"), escapeScript(next));
 
         QString rows;
         std::vector<TagValues> cells;
@@ -316,7 +330,8 @@ HtmlExportResult exportHtml(Catalog& catalog, const QString& albumFolder, const 
                 readRecordTags(pictures, job.tags);
                 QString error;
                 if (!readPiece(pictures, store, "StartPos", "Size", &job.sample, &error))
-                    job.problem = QStringLiteral("The sample of \"%1\" is damaged: %2").arg(job.fileName, error);
+                    job.problem =
+                        QStringLiteral("The sample of \"%1\" is damaged: %2").arg(job.fileName, error);
                 jobs.push_back(std::move(job));
             }
             makeAll(jobs, o, folder);

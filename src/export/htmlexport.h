@@ -32,17 +32,17 @@ struct HtmlExportOptions {
     int fixedHeight = 480;
     int flexWidth = 640;
     int flexHeight = 480;
-    int resample = 8;          // the filter code of the resized samples
-    int quality = 70;          // of the resized samples and their icons
-    int thumbnailFilter = 8;   // of the icons ([Thumbnail] Resample)
-    int workers = 2;           // threads making the images
+    int resample = 8;         // the filter code of the resized samples
+    int quality = 70;         // of the resized samples and their icons
+    int thumbnailFilter = 8;  // of the icons ([Thumbnail] Resample)
+    int workers = 2;          // threads making the images
 };
 
 struct HtmlExportResult {
-    QString error;          // why the export stopped; empty when it ran to the end
-    QStringList problems;   // pictures whose sample is damaged: their cells are filled, their files missing
-    QStringList pages;      // the pages written, in order
-    int exported = 0;       // pictures given a cell
+    QString error;         // why the export stopped; empty when it ran to the end
+    QStringList problems;  // pictures whose sample is damaged: their cells are filled, their files missing
+    QStringList pages;     // the pages written, in order
+    int exported = 0;      // pictures given a cell
     [[nodiscard]] bool ok() const { return error.isEmpty(); }
 };
 
@@ -58,6 +58,7 @@ inline constexpr const char* kWrittenListName = ".pelorin-export";
 // renamed once complete, so a failure (a full disk) leaves no part of a file behind; the
 // export then stops with a message naming the file and the reason.
 HtmlExportResult exportHtml(Catalog& catalog, const QString& albumFolder, const QList<int>& fileIds,
-                            const HtmlExportOptions& options, const std::function<bool(int handled)>& progress = {});
+                            const HtmlExportOptions& options,
+                            const std::function<bool(int handled)>& progress = {});
 
 }  // namespace pelorin

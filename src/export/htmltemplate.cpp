@@ -9,12 +9,23 @@ QString escapeHtml(QStringView value) {
     out.reserve(value.size());
     for (QChar c : value) {
         switch (c.unicode()) {
-            case '&': out += QLatin1String("&amp;"); break;
-            case '<': out += QLatin1String("&lt;"); break;
-            case '>': out += QLatin1String("&gt;"); break;
-            case '"': out += QLatin1String("&quot;"); break;
-            case '\'': out += QLatin1String("&#39;"); break;
-            default: out += c;
+            case '&':
+                out += QLatin1String("&amp;");
+                break;
+            case '<':
+                out += QLatin1String("&lt;");
+                break;
+            case '>':
+                out += QLatin1String("&gt;");
+                break;
+            case '"':
+                out += QLatin1String("&quot;");
+                break;
+            case '\'':
+                out += QLatin1String("&#39;");
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -25,18 +36,40 @@ QString escapeScript(QStringView value) {
     out.reserve(value.size());
     for (QChar c : value) {
         switch (c.unicode()) {
-            case '\\': out += QLatin1String("\\\\"); break;
-            case '/': out += QLatin1String("\\/"); break;
-            case '\'': out += QLatin1String("\\'"); break;
-            case '"': out += QLatin1String("\\\""); break;
-            case '\n': break;
-            case '\r': out += QLatin1Char(' '); break;
-            case '<': out += QLatin1String("\\x3C"); break;
-            case '>': out += QLatin1String("\\x3E"); break;
-            case '&': out += QLatin1String("\\x26"); break;
-            case 0x2028: out += QLatin1String("\\u2028"); break;
-            case 0x2029: out += QLatin1String("\\u2029"); break;
-            default: out += c;
+            case '\\':
+                out += QLatin1String("\\\\");
+                break;
+            case '/':
+                out += QLatin1String("\\/");
+                break;
+            case '\'':
+                out += QLatin1String("\\'");
+                break;
+            case '"':
+                out += QLatin1String("\\\"");
+                break;
+            case '\n':
+                break;
+            case '\r':
+                out += QLatin1Char(' ');
+                break;
+            case '<':
+                out += QLatin1String("\\x3C");
+                break;
+            case '>':
+                out += QLatin1String("\\x3E");
+                break;
+            case '&':
+                out += QLatin1String("\\x26");
+                break;
+            case 0x2028:
+                out += QLatin1String("\\u2028");
+                break;
+            case 0x2029:
+                out += QLatin1String("\\u2029");
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -119,10 +152,12 @@ HtmlTemplate::HtmlTemplate(QString text) : mText(std::move(text)) {
     }
     mPlaced.resize(mCells.size());
     for (size_t i = 0; i < mPlaced.size(); ++i) mPlaced[i] = static_cast<int>(i);
-    std::sort(mPlaced.begin(), mPlaced.end(), [this](int a, int b) { return mCells[a].start < mCells[b].start; });
+    std::sort(mPlaced.begin(), mPlaced.end(),
+              [this](int a, int b) { return mCells[a].start < mCells[b].start; });
 }
 
-void HtmlTemplate::appendRow(QString& out, const TagValues& pageTags, const std::vector<TagValues>& cells) const {
+void HtmlTemplate::appendRow(QString& out, const TagValues& pageTags,
+                             const std::vector<TagValues>& cells) const {
     const QStringView text(mText);
     qsizetype done = mRowStart;
     for (int index : mPlaced) {

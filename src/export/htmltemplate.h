@@ -23,7 +23,8 @@ QString escapeScript(QStringView value);
 // Appends `text` with every "[[name]]" whose name (in any case) is in `first` or else in
 // `second` replaced by its value. One pass over the text as it stands: an inserted value is never
 // looked at again, and unknown tags stay as they are.
-void appendReplaced(QString& out, QStringView text, const TagValues& first, const TagValues* second = nullptr);
+void appendReplaced(QString& out, QStringView text, const TagValues& first,
+                    const TagValues* second = nullptr);
 QString replaceTags(QStringView text, const TagValues& values);
 
 // A gallery template: the page around the record block "[[RecordInfo]]...[[/RecordInfo]]", and in
@@ -60,8 +61,8 @@ private:
     qsizetype mBlockEnd = -1;    // after the closing tag
     qsizetype mRowStart = 0;     // the row template, between the tags
     qsizetype mRowEnd = 0;
-    std::vector<Cell> mCells;     // by number
-    std::vector<int> mPlaced;     // cell numbers less 1, in the order they stand in the row
+    std::vector<Cell> mCells;  // by number
+    std::vector<int> mPlaced;  // cell numbers less 1, in the order they stand in the row
 };
 
 }  // namespace pelorin

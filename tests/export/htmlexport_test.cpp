@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
 #include <csignal>
 
@@ -44,7 +45,9 @@ protected:
         EXPECT_TRUE(test::writeAll(options.templatePath, templateText.toUtf8()));
         return exportHtml(catalog, mAlbum.path(), ids, options);
     }
-    QString page(const QString& name) { return QString::fromUtf8(test::readAll(out.file("gallery/" + name))); }
+    QString page(const QString& name) {
+        return QString::fromUtf8(test::readAll(out.file("gallery/" + name)));
+    }
     QStringList files(const QString& folder = "gallery") {
         QStringList names;
         QDirIterator it(out.file(folder), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
@@ -89,7 +92,8 @@ TEST_F(HtmlExportTest, TwentyFiveImagesAtTenPerPageMakeThreePages) {
         EXPECT_EQ(r.pages[p], out.file("gallery/" + names[p]));
         const QString text = page(names[p]);
         const QString links = QString("%1|%2").arg(p > 0 ? names[p - 1] : "", p < 2 ? names[p + 1] : "");
-        EXPECT_TRUE(text.startsWith(QString("<p>%1 of 3: 25 by 10 from index.html, %2</p>\r\n").arg(p + 1).arg(links)))
+        EXPECT_TRUE(text.startsWith(
+            QString("<p>%1 of 3: 25 by 10 from index.html, %2</p>\r\n").arg(p + 1).arg(links)))
             << text.toStdString();
         EXPECT_EQ(text.count("<i>"), p < 2 ? 10 : 5);
         EXPECT_TRUE(text.contains(QString("<i>%1</i>").arg(p * 10 + 1)));
@@ -117,18 +121,21 @@ TEST_F(HtmlExportTest, ImagesPerPageZeroIsOnePageAndBelowZeroIsRefused) {
 
 // Four cells and six images: two rows, the second with cells 03 and 04 gone.
 TEST_F(HtmlExportTest, RowsOfCellsWithTheLastRowCut) {
-    const HtmlExportResult r = run("[[RecordInfo]]<tr>[[01]]<td>[[FileID]]</td>[[/01]][[02]]<td>[[FileID]]</td>[[/02]]"
-                                   "[[03]]<td>[[FileID]]</td>[[/03]][[04]]<td>[[FileID]]</td>[[/04]]</tr>[[/RecordInfo]]",
-                                   range(1, 6));
+    const HtmlExportResult r =
+        run("[[RecordInfo]]<tr>[[01]]<td>[[FileID]]</td>[[/01]][[02]]<td>[[FileID]]</td>[[/02]]"
+            "[[03]]<td>[[FileID]]</td>[[/03]][[04]]<td>[[FileID]]</td>[[/04]]</tr>[[/RecordInfo]]",
+            range(1, 6));
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
-    EXPECT_EQ(page("index.html"), "<tr><td>1</td><td>2</td><td>3</td><td>4</td></tr><tr><td>5</td><td>6</td></tr>");
+    EXPECT_EQ(page("index.html"),
+              "<tr><td>1</td><td>2</td><td>3</td><td>4</td></tr><tr><td>5</td><td>6</td></tr>");
 }
 
 // Pictures that are gone take no cell; the others keep their place in the list for ImageCount.
 TEST_F(HtmlExportTest, DeletedPicturesAreSkipped) {
-    const HtmlExportResult r = run("[[RecordInfo]]([[01]][[ImageCount]]:[[FileID]][[/01]] [[02]][[ImageCount]]:"
-                                   "[[FileID]][[/02]])[[/RecordInfo]]",
-                                   {1, 999, 2, 998, 3});
+    const HtmlExportResult r =
+        run("[[RecordInfo]]([[01]][[ImageCount]]:[[FileID]][[/01]] [[02]][[ImageCount]]:"
+            "[[FileID]][[/02]])[[/RecordInfo]]",
+            {1, 999, 2, 998, 3});
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
     EXPECT_EQ(r.exported, 3);
     EXPECT_EQ(page("index.html"), "(1:1 3:2)(5:3 )");
@@ -153,15 +160,17 @@ TEST_F(HtmlExportTest, SamplesAndIcons) {
         options.size = 160;
         const HtmlExportResult r =
             run("[[RecordInfo]][[01]]<a href=\"[[SampleFilePath]]\"><img src=\"[[IconFilePath]]\" "
-                "width=\"[[SampleWidth]]\" height=\"[[SampleHeight]]\"></a> [[SampleFilePathS]][[/01]][[/RecordInfo]]",
+                "width=\"[[SampleWidth]]\" height=\"[[SampleHeight]]\"></a> "
+                "[[SampleFilePathS]][[/01]][[/RecordInfo]]",
                 {c.fileId});
         ASSERT_TRUE(r.ok()) << r.error.toStdString();
         const QString id = QString::number(c.fileId);
-        EXPECT_EQ(page("index.html"), QString("<a href=\"Images/%1.jpg\"><img src=\"Images/icon_%1.jpg\" width=\"%2\" "
-                                              "height=\"%3\"></a> Images\\/%1.jpg")
-                                          .arg(id)
-                                          .arg(c.sample.width())
-                                          .arg(c.sample.height()));
+        EXPECT_EQ(page("index.html"),
+                  QString("<a href=\"Images/%1.jpg\"><img src=\"Images/icon_%1.jpg\" width=\"%2\" "
+                          "height=\"%3\"></a> Images\\/%1.jpg")
+                      .arg(id)
+                      .arg(c.sample.width())
+                      .arg(c.sample.height()));
         const QByteArray sample = test::readAll(out.file("gallery/Images/" + id + ".jpg"));
         if (!c.resize) EXPECT_EQ(sample, stored(c.fileId));
         EXPECT_EQ(QImage::fromData(sample).size(), c.sample);
@@ -179,14 +188,16 @@ TEST_F(HtmlExportTest, ValuesAreEscapedAndNeverExpanded) {
     pictures.setField(u"Comment", QString("line one\r\nit's \"C:\\photos\""));
     pictures.post();
     options.title = "[[ImagesCount]] <b>\\ \"q\"";
-    const HtmlExportResult r = run("<h1>[[FolderName]]</h1><script>var t='[[FolderNameS]]', u=\"[[FolderNameS]]\";\n"
-                                   "[[RecordInfo]][[01]]s.push('[[SubjectS]]', '[[CommentS]]');[[/01]][[/RecordInfo]]"
-                                   "</script><p>[[Subject]]</p>",
-                                   {2});
+    const HtmlExportResult r =
+        run("<h1>[[FolderName]]</h1><script>var t='[[FolderNameS]]', u=\"[[FolderNameS]]\";\n"
+            "[[RecordInfo]][[01]]s.push('[[SubjectS]]', '[[CommentS]]');[[/01]][[/RecordInfo]]"
+            "</script><p>[[Subject]]</p>",
+            {2});
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
     const QString text = page("index.html");
     EXPECT_EQ(text,
-              "<h1>[[ImagesCount]] &lt;b&gt;\\ &quot;q&quot;</h1><script>var t='[[ImagesCount]] \\x3Cb\\x3E\\\\ \\\"q\\\"', "
+              "<h1>[[ImagesCount]] &lt;b&gt;\\ &quot;q&quot;</h1><script>var t='[[ImagesCount]] "
+              "\\x3Cb\\x3E\\\\ \\\"q\\\"', "
               "u=\"[[ImagesCount]] \\x3Cb\\x3E\\\\ \\\"q\\\"\";\r\n"
               "s.push('\\x3C\\/script\\x3E\\x3Cscript\\x3Ealert(\\'x\\')\\x3C\\/script\\x3E [[FileID]]', "
               "'line one it\\'s \\\"C:\\\\photos\\\"');</script><p>[[Subject]]</p>");
@@ -221,7 +232,8 @@ TEST_F(HtmlExportTest, BadTemplatesAreRefusedNamingTheFile) {
         options.templatePath = out.file(c.name);
         if (!c.bytes.isNull()) ASSERT_TRUE(test::writeAll(options.templatePath, c.bytes));
         const HtmlExportResult r = exportHtml(catalog, mAlbum.path(), {1}, options);
-        EXPECT_TRUE(r.error.contains(options.templatePath) && r.error.contains(c.reason)) << r.error.toStdString();
+        EXPECT_TRUE(r.error.contains(options.templatePath) && r.error.contains(c.reason))
+            << r.error.toStdString();
         EXPECT_TRUE(r.pages.isEmpty());
         EXPECT_FALSE(QFileInfo::exists(out.file("gallery"))) << c.name;
     }
@@ -229,7 +241,8 @@ TEST_F(HtmlExportTest, BadTemplatesAreRefusedNamingTheFile) {
 
 // A block without cell 01 shows no image, yet the pages and images are written.
 TEST_F(HtmlExportTest, ABlockWithoutCellOne) {
-    const HtmlExportResult r = run("<ul>[[RecordInfo]]<li>[[02]][[FileID]][[/02]]</li>[[/RecordInfo]]</ul>", range(1, 3));
+    const HtmlExportResult r =
+        run("<ul>[[RecordInfo]]<li>[[02]][[FileID]][[/02]]</li>[[/RecordInfo]]</ul>", range(1, 3));
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
     EXPECT_EQ(page("index.html"), "<ul><li>[[02]][[FileID]][[/02]]</li></ul>");
     EXPECT_EQ(files().filter("Images/").size(), 6);
@@ -244,7 +257,8 @@ TEST_F(HtmlExportTest, AnOutputFolderThatCannotBeMadeOrWritten) {
     for (const QString& pagePath : {out.file("plain/sub/index.html"), out.file("g2/index.html")}) {
         options.pagePath = pagePath;
         const HtmlExportResult r = run(kCountingTemplate, {1});
-        EXPECT_TRUE(r.error.contains("cannot be created") && r.error.contains("/Images")) << r.error.toStdString();
+        EXPECT_TRUE(r.error.contains("cannot be created") && r.error.contains("/Images"))
+            << r.error.toStdString();
         EXPECT_TRUE(r.pages.isEmpty());
     }
     EXPECT_EQ(test::readAll(out.file("g2/Images")), "a file where the folder goes");
@@ -265,15 +279,16 @@ TEST_F(HtmlExportTest, ClearingRemovesOnlyTheFilesExportsWrote) {
     options.imagesPerPage = 0;
     const HtmlExportResult r = run(kCountingTemplate, {4});
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
-    EXPECT_EQ(files(), (QStringList{".pelorin-export", "Images", "Images/4.jpg", "Images/icon_4.jpg",
-                                    "index.html", "index3.html", "mine", "mine/Images", "mine/index.html",
-                                    "notes.txt"}));
+    EXPECT_EQ(files(),
+              (QStringList{".pelorin-export", "Images", "Images/4.jpg", "Images/icon_4.jpg", "index.html",
+                           "index3.html", "mine", "mine/Images", "mine/index.html", "notes.txt"}));
     EXPECT_EQ(test::readAll(out.file("gallery/index3.html")), "mine, named like a page");
 
     // A file of the user's in Images keeps the folder; a list naming paths outside is not followed.
     ASSERT_TRUE(test::writeAll(out.file("gallery/Images/keep.jpg"), "mine"));
     ASSERT_TRUE(test::writeAll(out.file("gallery/.pelorin-export"),
-                               "index.html\n../outside.txt\nmine/index.html\n/etc/hostname\nImages/keep.jpg\n"));
+                               test::readAll(out.file("gallery/.pelorin-export")) +
+                                   "../outside.txt\nmine/index.html\n/etc/hostname\nImages/keep.jpg\n"));
     ASSERT_TRUE(test::writeAll(out.file("outside.txt"), "mine"));
     ASSERT_TRUE(run(kCountingTemplate, {5}).ok());
     EXPECT_EQ(files(), (QStringList{".pelorin-export", "Images", "Images/5.jpg", "Images/icon_5.jpg",
@@ -284,7 +299,8 @@ TEST_F(HtmlExportTest, ClearingRemovesOnlyTheFilesExportsWrote) {
 
 // A damaged sample is told by name; its cell is still there and the others are exported.
 TEST_F(HtmlExportTest, ADamagedSampleIsToldAndTheRestExported) {
-    const HtmlExportResult r = run("[[RecordInfo]][[01]]<[[FileID]]:[[SampleWidth]]>[[/01]][[/RecordInfo]]", {1, 40, 2});
+    const HtmlExportResult r =
+        run("[[RecordInfo]][[01]]<[[FileID]]:[[SampleWidth]]>[[/01]][[/RecordInfo]]", {1, 40, 2});
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
     ASSERT_EQ(r.problems.size(), 1);
     EXPECT_TRUE(r.problems[0].contains("junk.jpg")) << r.problems[0].toStdString();
@@ -326,7 +342,8 @@ TEST_F(HtmlExportTest, AFullDiskLeavesNoHalfFile) {
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_TRUE(r.error.startsWith("cannot write " + out.file("gallery/Images/")) && r.error.contains(".jpg: "))
+    EXPECT_TRUE(r.error.startsWith("cannot write " + out.file("gallery/Images/")) &&
+                r.error.contains(".jpg: "))
         << r.error.toStdString();
     EXPECT_TRUE(r.pages.isEmpty());
     for (const QString& name : files()) {
@@ -334,6 +351,37 @@ TEST_F(HtmlExportTest, AFullDiskLeavesNoHalfFile) {
         // Icons are small enough to be written; samples never are.
         EXPECT_TRUE(name.startsWith("Images/icon_")) << name.toStdString();
         EXPECT_FALSE(QImage(out.file("gallery/" + name)).isNull()) << name.toStdString();
+    }
+}
+
+// The shipped templates make valid HTML5 pages (as tidy reads them, without a warning) with every
+// tag replaced and every picture linked, whatever the values hold.
+TEST_F(HtmlExportTest, TheShippedTemplatesMakeValidPages) {
+    ASSERT_TRUE(gotoPicture(catalog.pictureTable(), 2));
+    catalog.pictureTable().edit();
+    catalog.pictureTable().setField(u"Subject", QString("<b>\"Tom & Jerry's\"</b> [[FileID]]"));
+    catalog.pictureTable().post();
+    options.title = "Trips <2024> & \"more\"";
+    options.imagesPerPage = 2;
+    for (const char* name : {"simple.tml", "viewer.tml"}) {
+        options.templatePath = QStringLiteral(PELORIN_SOURCE_DIR "/Templates/") + name;
+        options.clearPrevious = true;
+        const HtmlExportResult r = exportHtml(catalog, mAlbum.path(), {1, 2, 26}, options);
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        ASSERT_EQ(r.pages.size(), 2) << name;
+        for (const QString& path : r.pages) {
+            const QString text = QString::fromUtf8(test::readAll(path));
+            EXPECT_EQ(text.count("[["), text.count("[[FileID]]")) << name;
+            EXPECT_FALSE(text.contains("<b>")) << name;
+            QProcess tidy;
+            tidy.start("tidy", {"-errors", "-q", path});
+            ASSERT_TRUE(tidy.waitForFinished(30000)) << "tidy is missing: scripts/setup.sh installs it";
+            EXPECT_EQ(tidy.exitCode(), 0) << name << ": " << tidy.readAllStandardError().toStdString();
+        }
+        const QString first = QString::fromUtf8(test::readAll(r.pages[0]));
+        for (const char* link : {"href=\"Images/1.jpg\"", "src=\"Images/icon_2.jpg\"", "index1.html"})
+            EXPECT_TRUE(first.contains(link)) << name << " " << link;
+        EXPECT_TRUE(QString::fromUtf8(test::readAll(r.pages[1])).contains("Images/icon_26.jpg")) << name;
     }
 }
 

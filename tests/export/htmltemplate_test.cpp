@@ -12,7 +12,9 @@ const TagValues kPage = {{"foldername", "Trip"}, {"iconsize", "120"}, {"pagenumb
 std::vector<TagValues> images(int count) {
     std::vector<TagValues> cells;
     for (int i = 0; i < count; ++i)
-        cells.push_back({{"subject", QString(QChar('a' + i))}, {"iconsize", "9999"}, {"imagecount", QString::number(i + 1)}});
+        cells.push_back({{"subject", QString(QChar('a' + i))},
+                         {"iconsize", "9999"},
+                         {"imagecount", QString::number(i + 1)}});
     return cells;
 }
 
@@ -43,14 +45,16 @@ TEST(TagReplacement, OnePassWithoutRegardToCase) {
         const char* text;
         const char* expected;
     } const cases[] = {
-        {"[[Subject]]|[[SUBJECT]]|[[subject]]", "[[Comment]] & [[subject]]|[[Comment]] & [[subject]]|[[Comment]] & [[subject]]"},
+        {"[[Subject]]|[[SUBJECT]]|[[subject]]",
+         "[[Comment]] & [[subject]]|[[Comment]] & [[subject]]|[[Comment]] & [[subject]]"},
         {"[[Comment]][[Subject]]", "c[[Comment]] & [[subject]]"},
         {"[[Unknown]] [[Comment]", "[[Unknown]] [[Comment]"},
         {"[[[[Comment]]]]", "[[c]]"},
         {"[[", "[["},
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(replaceTags(QString::fromUtf8(c.text), values), c.expected) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(replaceTags(QString::fromUtf8(c.text), values), c.expected) << c.text;
 }
 
 TEST(TagReplacement, PlainValuesAreHtmlEscaped) {
@@ -66,7 +70,8 @@ TEST(TagReplacement, ScriptValuesCannotLeaveTheString) {
     } const cases[] = {
         {"it's\r\nfine", "it\\'s fine"},
         {"a\\b/c\"d", "a\\\\b\\/c\\\"d"},
-        {"</script><script>alert(1)</script>", "\\x3C\\/script\\x3E\\x3Cscript\\x3Ealert(1)\\x3C\\/script\\x3E"},
+        {"</script><script>alert(1)</script>",
+         "\\x3C\\/script\\x3E\\x3Cscript\\x3Ealert(1)\\x3C\\/script\\x3E"},
         {"a&amp;b", "a\\x26amp;b"},
         {QString("x") + QChar(0x2028) + "y" + QChar(0x2029), "x\\u2028y\\u2029"},
         {"[[Subject]]", "[[Subject]]"},
@@ -75,9 +80,11 @@ TEST(TagReplacement, ScriptValuesCannotLeaveTheString) {
 }
 
 TEST(HtmlTemplate, FourCellsAndSixImagesMakeTwoRows) {
-    const QString text = "<t>[[RecordInfo]]<tr>[[01]]<td>[[Subject]]</td>[[/01]][[02]]<td>[[Subject]]</td>[[/02]]"
-                         "[[03]]<td>[[Subject]]</td>[[/03]][[04]]<td>[[Subject]]</td>[[/04]]</tr>\n[[/RecordInfo]]</t>";
-    EXPECT_EQ(page(text, 6), "<t><tr><td>a</td><td>b</td><td>c</td><td>d</td></tr>\n<tr><td>e</td><td>f</td></tr>\n</t>");
+    const QString text =
+        "<t>[[RecordInfo]]<tr>[[01]]<td>[[Subject]]</td>[[/01]][[02]]<td>[[Subject]]</td>[[/02]]"
+        "[[03]]<td>[[Subject]]</td>[[/03]][[04]]<td>[[Subject]]</td>[[/04]]</tr>\n[[/RecordInfo]]</t>";
+    EXPECT_EQ(page(text, 6),
+              "<t><tr><td>a</td><td>b</td><td>c</td><td>d</td></tr>\n<tr><td>e</td><td>f</td></tr>\n</t>");
     EXPECT_EQ(page(text, 4), "<t><tr><td>a</td><td>b</td><td>c</td><td>d</td></tr>\n</t>");
     EXPECT_EQ(page(text, 0), "<t><tr></tr>\n</t>");
 }
@@ -103,12 +110,14 @@ TEST(HtmlTemplate, CellsOutOfOrderUnclosedOrMissing) {
         int cells;
         const char* expected;  // for three images
     } const cases[] = {
-        {"[[RecordInfo]]([[02]]2[[Subject]][[/02]]|[[01]]1[[Subject]][[/01]])[[/RecordInfo]]", 2, "(2b|1a)(|1c)"},
+        {"[[RecordInfo]]([[02]]2[[Subject]][[/02]]|[[01]]1[[Subject]][[/01]])[[/RecordInfo]]", 2,
+         "(2b|1a)(|1c)"},
         {"[[RecordInfo]]([[01]][[Subject]][[/01]][[02]][[Subject]])[[/RecordInfo]]", 1,
          "(a[[02]][[Subject]])(b[[02]][[Subject]])(c[[02]][[Subject]])"},
         {"[[RecordInfo]]([[01]][[Subject]][[/01]][[03]][[Subject]][[/03]])[[/RecordInfo]]", 1,
          "(a[[03]][[Subject]][[/03]])(b[[03]][[Subject]][[/03]])(c[[03]][[Subject]][[/03]])"},
-        {"[[RecordInfo]]([[01]]x[[02]][[Subject]][[/02]][[/01]])[[/RecordInfo]]", 1, "(x[[02]]a[[/02]])(x[[02]]b[[/02]])(x[[02]]c[[/02]])"},
+        {"[[RecordInfo]]([[01]]x[[02]][[Subject]][[/02]][[/01]])[[/RecordInfo]]", 1,
+         "(x[[02]]a[[/02]])(x[[02]]b[[/02]])(x[[02]]c[[/02]])"},
         {"[[RecordInfo]]<[[02]][[Subject]][[/02]]>[[/RecordInfo]]", 0, "<[[02]][[Subject]][[/02]]>"},
         {"[[RecordInfo]][[01]]unclosed[[/RecordInfo]]", 0, "[[01]]unclosed"},
         {"[[RecordInfo]][[/RecordInfo]]", 0, ""},

@@ -28,6 +28,6 @@ int exportHtml(AppSession& shell, QStringList& args);
 
 // The FileIDs of a tree node's pictures in the grid's order, SECTION and PATH as `select` takes
 // them; 0, or the exit code after telling what is wrong.
-int nodePictures(AppSession& shell, const QString& sectionName, const QString& path, const ViewFilters& filters,
-                 QList<int>* fileIds);
+int nodePictures(AppSession& shell, const QString& sectionName, const QString& path,
+                 const ViewFilters& filters, QList<int>* fileIds);
 }  // namespace pelorin::cli

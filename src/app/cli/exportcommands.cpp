@@ -5,9 +5,9 @@
 
 #include "app/appsession.h"
 #include "app/cli/commands.h"
+#include "browse/selection.h"
 #include "catalog/pictures/picturepath.h"
 #include "catalog/tables.h"
-#include "browse/selection.h"
 #include "common/settings.h"
 #include "export/filelist.h"
 #include "export/htmlexport.h"
@@ -101,8 +101,8 @@ bool readResize(const QString& text, HtmlExportOptions* o) {
         o->size = n[0];
         return true;
     }
-    if (colon > 0 && (mode == QLatin1String("fixed") || mode == QLatin1String("square")) && sides.size() == 2 &&
-        n.size() == 2) {
+    if (colon > 0 && (mode == QLatin1String("fixed") || mode == QLatin1String("square")) &&
+        sides.size() == 2 && n.size() == 2) {
         const bool fixed = mode == QLatin1String("fixed");
         o->sizing = fixed ? SampleSizing::FixedBox : SampleSizing::KeepSquare;
         (fixed ? o->fixedWidth : o->flexWidth) = n[0];
@@ -133,8 +133,10 @@ int exportHtml(AppSession& shell, QStringList& args) {
         static const QStringList valued = {"--template", "--out",     "--title",     "--per-page",
                                            "--resize",   "--quality", "--icon-size", "--node"};
         if (!valued.contains(a)) {
-            if (a == QLatin1String("--clear")) o.clearPrevious = true;
-            else rest << a;
+            if (a == QLatin1String("--clear"))
+                o.clearPrevious = true;
+            else
+                rest << a;
             continue;
         }
         if (args.isEmpty()) {
@@ -143,15 +145,24 @@ int exportHtml(AppSession& shell, QStringList& args) {
         }
         const QString v = args.takeFirst();
         bool ok = true;
-        if (a == QLatin1String("--template")) o.templatePath = v;
-        else if (a == QLatin1String("--out")) o.pagePath = v;
-        else if (a == QLatin1String("--title")) o.title = v, titled = true;
-        else if (a == QLatin1String("--per-page")) ok = readNumber(a, v, 0, &o.imagesPerPage);
-        else if (a == QLatin1String("--resize")) ok = readResize(v, &o);
-        else if (a == QLatin1String("--quality")) ok = readNumber(a, v, 10, &o.quality) && o.quality <= 100;
-        else if (a == QLatin1String("--icon-size")) ok = readNumber(a, v, 1, &o.iconSize);
-        else if (args.isEmpty()) ok = false;
-        else node = {v, args.takeFirst()};
+        if (a == QLatin1String("--template"))
+            o.templatePath = v;
+        else if (a == QLatin1String("--out"))
+            o.pagePath = v;
+        else if (a == QLatin1String("--title"))
+            o.title = v, titled = true;
+        else if (a == QLatin1String("--per-page"))
+            ok = readNumber(a, v, 0, &o.imagesPerPage);
+        else if (a == QLatin1String("--resize"))
+            ok = readResize(v, &o);
+        else if (a == QLatin1String("--quality"))
+            ok = readNumber(a, v, 10, &o.quality) && o.quality <= 100;
+        else if (a == QLatin1String("--icon-size"))
+            ok = readNumber(a, v, 1, &o.iconSize);
+        else if (args.isEmpty())
+            ok = false;
+        else
+            node = {v, args.takeFirst()};
         if (!ok) {
             if (a == QLatin1String("--quality")) std::fprintf(stderr, "--quality takes 10 to 100\n");
             return 2;

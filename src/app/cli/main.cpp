@@ -105,13 +105,20 @@ int main(int argc, char** argv) {
     const QString command = args.takeFirst();
     using Command = int (*)(pelorin::AppSession&, QStringList&);
     static const std::pair<const char*, Command> commands[] = {
-        {"info", pelorin::cli::info},       {"add", pelorin::cli::add},
-        {"list", pelorin::cli::list},       {"drives", pelorin::cli::drives},
-        {"blob", pelorin::cli::blob},       {"select", pelorin::cli::select},
-        {"tree", pelorin::cli::tree},       {"link", pelorin::cli::link},
-        {"unlink", pelorin::cli::unlink},   {"set", pelorin::cli::set},
-        {"samples", pelorin::cli::samples}, {"filelist", pelorin::cli::filelist},
-        {"search", pelorin::cli::search},   {"setlinks", pelorin::cli::setlinks},
+        {"info", pelorin::cli::info},
+        {"add", pelorin::cli::add},
+        {"list", pelorin::cli::list},
+        {"drives", pelorin::cli::drives},
+        {"blob", pelorin::cli::blob},
+        {"select", pelorin::cli::select},
+        {"tree", pelorin::cli::tree},
+        {"link", pelorin::cli::link},
+        {"unlink", pelorin::cli::unlink},
+        {"set", pelorin::cli::set},
+        {"samples", pelorin::cli::samples},
+        {"filelist", pelorin::cli::filelist},
+        {"search", pelorin::cli::search},
+        {"setlinks", pelorin::cli::setlinks},
         {"export-html", pelorin::cli::exportHtml},
     };
     Command run = nullptr;

@@ -37,14 +37,15 @@ int select(AppSession& shell, QStringList& args) {
     return 0;
 }
 
-int nodePictures(AppSession& shell, const QString& sectionName, const QString& path, const ViewFilters& filters,
-                 QList<int>* fileIds) {
+int nodePictures(AppSession& shell, const QString& sectionName, const QString& path,
+                 const ViewFilters& filters, QList<int>* fileIds) {
     static const char* const names[] = {"location", "date", "categories", "persons"};
     int sectionNo = -1;
     for (int i = 0; i < kSectionCount; ++i)
         if (sectionName.compare(QLatin1String(names[i]), Qt::CaseInsensitive) == 0) sectionNo = i;
     if (sectionNo < 0) {
-        std::fprintf(stderr, "unknown section %s (location, date, categories or persons)\n", qPrintable(sectionName));
+        std::fprintf(stderr, "unknown section %s (location, date, categories or persons)\n",
+                     qPrintable(sectionName));
         return 2;
     }
     const auto section = static_cast<Section>(sectionNo);
