@@ -126,6 +126,13 @@ void makeImages(ImageJob& job, const HtmlExportOptions& o, const QString& folder
     job.error = writeGalleryFile(folder, iconName(job.fileId), jpeg);
 }
 
+// The pictures of list positions from..to - 1 that have a record.
+struct Batch {
+    int from = 0;
+    int to = 0;
+    std::vector<ImageJob> jobs;
+};
+
 // Makes the images of the jobs on `workers` threads; each job on one of them.
 void makeAll(std::vector<ImageJob>& jobs, const HtmlExportOptions& o, const QString& folder) {
     std::atomic<size_t> next{0};
@@ -295,6 +302,23 @@ HtmlExportResult exportHtml(Catalog& catalog, const QString& albumFolder, const 
     Table& pictures = catalog.pictureTable();
     // Enough pictures at a time to keep the threads busy, few enough to hold their samples.
     const int batch = std::max(1, o.workers) * 16;
+    const auto readBatch = [&](int from, int to) {
+        Batch b{from, to, {}};
+        for (int n = from; n < to; ++n) {
+            if (!gotoPicture(pictures, fileIds[n])) continue;
+            ImageJob job;
+            job.position = n;
+            job.fileId = fileIds[n];
+            job.fileName = pictures.field(u"FileName").toText();
+            job.fullFill = pictures.field(u"IconFullFill").toBool();
+            readRecordTags(pictures, job.tags);
+            QString error;
+            if (!readPiece(pictures, store, "StartPos", "Size", &job.sample, &error))
+                job.problem = QStringLiteral("The sample of \"%1\" is damaged: %2").arg(job.fileName, error);
+            b.jobs.push_back(std::move(job));
+        }
+        return b;
+    };
 
     for (int p = 0; p < pageCount; ++p) {
         TagValues pageTags;
@@ -317,28 +341,16 @@ HtmlExportResult exportHtml(Catalog& catalog, const QString& albumFolder, const 
         QString rows;
         std::vector<TagValues> cells;
         const int last = std::min((p + 1) * perPage, count);
-        for (int from = p * perPage; from < last; from += batch) {
-            const int to = std::min(from + batch, last);
-            std::vector<ImageJob> jobs;
-            for (int n = from; n < to; ++n) {
-                if (!gotoPicture(pictures, fileIds[n])) continue;
-                ImageJob job;
-                job.position = n;
-                job.fileId = fileIds[n];
-                job.fileName = pictures.field(u"FileName").toText();
-                job.fullFill = pictures.field(u"IconFullFill").toBool();
-                readRecordTags(pictures, job.tags);
-                QString error;
-                if (!readPiece(pictures, store, "StartPos", "Size", &job.sample, &error))
-                    job.problem =
-                        QStringLiteral("The sample of \"%1\" is damaged: %2").arg(job.fileName, error);
-                jobs.push_back(std::move(job));
-            }
-            makeAll(jobs, o, folder);
+        Batch current = readBatch(p * perPage, std::min(p * perPage + batch, last));
+        while (current.from < current.to) {
+            // The next pictures are read from the store while the images of these are made.
+            std::thread makers([&] { makeAll(current.jobs, o, folder); });
+            Batch next = readBatch(current.to, std::min(current.to + batch, last));
+            makers.join();
             size_t j = 0;
-            for (int n = from; n < to; ++n) {
-                if (j < jobs.size() && jobs[j].position == n) {
-                    ImageJob& job = jobs[j++];
+            for (int n = current.from; n < current.to; ++n) {
+                if (j < current.jobs.size() && current.jobs[j].position == n) {
+                    ImageJob& job = current.jobs[j++];
                     if (!job.error.isEmpty()) return result.error = job.error, result;
                     if (!job.problem.isEmpty()) result.problems << job.problem;
                     addImageTags(job);
@@ -353,6 +365,7 @@ HtmlExportResult exportHtml(Catalog& catalog, const QString& albumFolder, const 
                 }
                 if (progress && !progress(n + 1)) return result.error = QStringLiteral("Stopped."), result;
             }
+            current = std::move(next);
         }
         if (page.hasRecordBlock()) page.appendRow(rows, pageTags, cells);
 
