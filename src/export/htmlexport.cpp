@@ -157,14 +157,24 @@ QString fieldText(const Value& v) {
     return days == 0 ? QString() : QLocale().toString(fromCatalogDate(days), QLocale::ShortFormat);
 }
 
-void readRecordTags(Table& pictures, TagValues& tags) {
-    const Schema& schema = pictures.schema();
-    for (int f = 0; f < static_cast<int>(schema.fields.size()); ++f) {
-        const FieldDef& def = schema.fields[f];
+// The tag names of the table's fields, in its field order: the plain one, and for text fields
+// the script one (empty for the others).
+struct FieldTags {
+    std::vector<std::pair<QString, QString>> names;
+    explicit FieldTags(const Schema& schema) {
+        for (const FieldDef& def : schema.fields) {
+            const QString name = def.name.toLower();
+            names.emplace_back(name, def.type == FieldType::Text ? name + QLatin1Char('s') : QString());
+        }
+    }
+};
+
+void readRecordTags(Table& pictures, const FieldTags& fields, TagValues& tags) {
+    tags.reserve(static_cast<qsizetype>(fields.names.size() * 2));
+    for (int f = 0; f < static_cast<int>(fields.names.size()); ++f) {
         const QString text = fieldText(pictures.field(f));
-        const QString name = def.name.toLower();
-        tags.insert(name, escapeHtml(text));
-        if (def.type == FieldType::Text) tags.insert(name + QLatin1Char('s'), escapeScript(text));
+        tags.insert(fields.names[f].first, escapeHtml(text));
+        if (!fields.names[f].second.isEmpty()) tags.insert(fields.names[f].second, escapeScript(text));
     }
 }
 
@@ -302,6 +312,7 @@ HtmlExportResult exportHtml(Catalog& catalog, const QString& albumFolder, const 
     Table& pictures = catalog.pictureTable();
     // Enough pictures at a time to keep the threads busy, few enough to hold their samples.
     const int batch = std::max(1, o.workers) * 16;
+    const FieldTags fieldTags(pictures.schema());
     const auto readBatch = [&](int from, int to) {
         Batch b{from, to, {}};
         for (int n = from; n < to; ++n) {
@@ -311,7 +322,7 @@ HtmlExportResult exportHtml(Catalog& catalog, const QString& albumFolder, const 
             job.fileId = fileIds[n];
             job.fileName = pictures.field(u"FileName").toText();
             job.fullFill = pictures.field(u"IconFullFill").toBool();
-            readRecordTags(pictures, job.tags);
+            readRecordTags(pictures, fieldTags, job.tags);
             QString error;
             if (!readPiece(pictures, store, "StartPos", "Size", &job.sample, &error))
                 job.problem = QStringLiteral("The sample of \"%1\" is damaged: %2").arg(job.fileName, error);

@@ -172,7 +172,9 @@ TEST_F(HtmlExportTest, SamplesAndIcons) {
                       .arg(c.sample.width())
                       .arg(c.sample.height()));
         const QByteArray sample = test::readAll(out.file("gallery/Images/" + id + ".jpg"));
-        if (!c.resize) EXPECT_EQ(sample, stored(c.fileId));
+        if (!c.resize) {
+            EXPECT_EQ(sample, stored(c.fileId));
+        }
         EXPECT_EQ(QImage::fromData(sample).size(), c.sample);
         EXPECT_EQ(QImage(out.file("gallery/Images/icon_" + id + ".jpg")).size(), c.icon);
     }
@@ -230,7 +232,9 @@ TEST_F(HtmlExportTest, BadTemplatesAreRefusedNamingTheFile) {
     };
     for (const Case& c : cases) {
         options.templatePath = out.file(c.name);
-        if (!c.bytes.isNull()) ASSERT_TRUE(test::writeAll(options.templatePath, c.bytes));
+        if (!c.bytes.isNull()) {
+            ASSERT_TRUE(test::writeAll(options.templatePath, c.bytes));
+        }
         const HtmlExportResult r = exportHtml(catalog, mAlbum.path(), {1}, options);
         EXPECT_TRUE(r.error.contains(options.templatePath) && r.error.contains(c.reason))
             << r.error.toStdString();
