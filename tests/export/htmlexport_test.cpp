@@ -76,6 +76,18 @@ protected:
     HtmlExportOptions options;
 };
 
+// The algorithm list's items in order store 0, 8, 1, 7, 10, 4, 11; any other code is the first.
+TEST(ResampleItems, EachStoredCodeSelectsItsItem) {
+    const std::pair<int, int> cases[] = {{0, 0}, {8, 1},  {1, 2}, {7, 3},  {10, 4},
+                                         {4, 5}, {11, 6}, {2, 0}, {-1, 0}, {99, 0}};
+    for (const auto& [code, item] : cases) {
+        EXPECT_EQ(resampleItemOfCode(code), item) << code;
+        if (item > 0) {
+            EXPECT_EQ(kResampleCodes[item], code);
+        }
+    }
+}
+
 const QString kCountingTemplate =
     "<p>[[PageNumber]] of [[PageCount]]: [[ImagesCount]] by [[ImagesPerPage]] from [[PageFileName]], "
     "[[PreviousPageFileName]]|[[NextPageFileName]]</p>\n[[RecordInfo]][[01]]<i>[[ImageCount]]</i>[[/01]]\n"
