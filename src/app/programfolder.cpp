@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -36,6 +37,24 @@ QString findShippedFile(const QStringList& folders, const QString& relative) {
         if (QFileInfo(path).isFile()) return path;
     }
     return {};
+}
+
+QString provideShippedFile(const QStringList& folders, const QString& programFolder,
+                           const QString& relative) {
+    const QString own = QDir(programFolder).filePath(relative);
+    if (QFileInfo(own).isFile()) return own;
+    const QString shipped = findShippedFile(folders, relative);
+    if (shipped.isEmpty() || !QDir().mkpath(QFileInfo(own).absolutePath())) return {};
+    // A copy that stops halfway must not pass for the file next time.
+    const QString part = own + QStringLiteral(".part");
+    QFile::remove(part);
+    if (!QFile::copy(shipped, part) || !QFile::rename(part, own)) {
+        QFile::remove(part);
+        return {};
+    }
+    // The shipped file may be read-only; the copy is the user's.
+    QFile::setPermissions(own, QFile::permissions(own) | QFile::WriteOwner);
+    return own;
 }
 
 QString albumsFolder(const QString& programFolder) { return QDir(programFolder).filePath(QStringLiteral("Albums")); }

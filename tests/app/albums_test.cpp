@@ -10,6 +10,7 @@
 namespace pelorin {
 namespace {
 
+using test::readAll;
 using test::Sandbox;
 using test::writeAll;
 
@@ -72,6 +73,28 @@ TEST(ProgramFolder, ShippedFilesBesideTheExecutableThenInTheDataFolder) {
     QDir().mkpath(box.file("empty/help/pelorin.html"));  // a folder of that name is no manual
     EXPECT_EQ(findShippedFile({box.file("empty")}, kManualFileName), "");
     EXPECT_TRUE(shippedFolders("").isEmpty());
+}
+
+// The gallery template is copied into the program folder once, where the user's own changes
+// then stay; the build tree ships both templates beside the executable.
+TEST(ProgramFolder, TheShippedTemplateIsCopiedIntoTheProgramFolderWhenMissing) {
+    Sandbox box;
+    const QStringList folders = shippedFolders(box.file("usr/bin"));
+    const QString home = box.file("home");
+    EXPECT_EQ(provideShippedFile(folders, home, kDefaultTemplateFileName), "");
+    const QString shipped = box.file(QLatin1String("usr/share/pelorin/") + kDefaultTemplateFileName);
+    QDir().mkpath(QFileInfo(shipped).path());
+    ASSERT_TRUE(writeAll(shipped, "[[FolderName]]"));
+    const QString own = box.file(QLatin1String("home/") + kDefaultTemplateFileName);
+    EXPECT_EQ(provideShippedFile(folders, home, kDefaultTemplateFileName), own);
+    EXPECT_EQ(readAll(own), "[[FolderName]]");
+    ASSERT_TRUE(writeAll(own, "mine"));
+    EXPECT_EQ(provideShippedFile(folders, home, kDefaultTemplateFileName), own);
+    EXPECT_EQ(readAll(own), "mine");
+
+    const QStringList built = shippedFolders(QFileInfo(QStringLiteral(PELORIN_CLI)).absolutePath());
+    for (const char* name : {kDefaultTemplateFileName, kViewerTemplateFileName})
+        EXPECT_NE(findShippedFile(built, QLatin1String(name)), "") << name;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QImage>
 
 #include "app/appsession.h"
 #include "catalog/pictures/picturepath.h"
@@ -88,6 +89,60 @@ TEST_F(ExportCommands, FileListPrintsTheSortedLines) {
     EXPECT_EQ(out, "CD Holiday(E:)\\Trips\\IMG_0001.JPG\n");
     EXPECT_TRUE(err.contains("5")) << err.toStdString();
     EXPECT_EQ(cli({"filelist"}), 2);
+}
+
+// export-html: the pages printed, one a line; FileIDs or a tree node; a relative path is the
+// caller's.
+TEST_F(ExportCommands, ExportHtmlWritesTheGallery) {
+    ASSERT_TRUE(test::writeAll(target.file("t.tml"),
+                               "<h1>[[FolderName]]</h1>[[RecordInfo]][[01]]<[[FileID]] "
+                               "[[SampleWidth]]x[[SampleHeight]] [[IconSize]]>[[/01]][[/RecordInfo]]"));
+    EXPECT_EQ(cli({"export-html", "--template", "t.tml", "--out", "g/index.html", "--per-page", "1",
+                   "--icon-size", "50", "--title", "Mine", "123", "424242", "7"},
+                  target.path()),
+              0)
+        << err.toStdString();
+    // The unknown picture keeps its place in the list: its page has no cell.
+    EXPECT_EQ(out, target.file("g/index.html") + "\n" + target.file("g/index1.html") + "\n" +
+                       target.file("g/index2.html") + "\n");
+    EXPECT_TRUE(err.contains("424242")) << err.toStdString();
+    EXPECT_EQ(test::readAll(target.file("g/index1.html")), "<h1>Mine</h1>");
+    EXPECT_EQ(test::readAll(target.file("g/index2.html")), "<h1>Mine</h1><7 320x240 50>");
+    EXPECT_EQ(test::readAll(target.file("g/Images/123.jpg")), sample);
+    EXPECT_EQ(QImage(target.file("g/Images/icon_123.jpg")).size(), QSize(50, 38));
+
+    // The whole album through its root; the damaged sample is told, the rest exported.
+    EXPECT_EQ(cli({"export-html", "--template", target.file("t.tml"), "--out", target.file("n/index.html"),
+                   "--resize", "fixed:100x100", "--clear", "--node", "location", ""}),
+              1);
+    EXPECT_TRUE(err.contains("junk.jpg")) << err.toStdString();
+    const QString page = QString::fromUtf8(test::readAll(target.file("n/index.html")));
+    for (const char* cell : {"<123 100x75 ", "<7 100x75 ", "<9 x "})
+        EXPECT_TRUE(page.contains(cell)) << cell << " in " << page.toStdString();
+}
+
+TEST_F(ExportCommands, ExportHtmlRefusesBadArguments) {
+    ASSERT_TRUE(test::writeAll(target.file("t.tml"), "[[FolderName]]"));
+    const QString t = target.file("t.tml");
+    const QString o = target.file("g/index.html");
+    const QStringList bad[] = {
+        {"export-html", "--out", o, "123"},
+        {"export-html", "--template", t, "123"},
+        {"export-html", "--template", t, "--out", o},
+        {"export-html", "--template", t, "--out", o, "--per-page", "-1", "123"},
+        {"export-html", "--template", t, "--out", o, "--resize", "long:0", "123"},
+        {"export-html", "--template", t, "--out", o, "--resize", "wide:10", "123"},
+        {"export-html", "--template", t, "--out", o, "--resize", "fixed:10", "123"},
+        {"export-html", "--template", t, "--out", o, "--quality", "101", "123"},
+        {"export-html", "--template", t, "--out", o, "--icon-size", "0", "123"},
+        {"export-html", "--template", t, "--out", o, "--node", "location"},
+        {"export-html", "--template", t, "--out", o, "--node", "location", "", "123"},
+        {"export-html", "--template", t, "--out", o, "12x"},
+    };
+    for (const QStringList& args : bad) EXPECT_EQ(cli(args), 2) << args.join(' ').toStdString();
+    EXPECT_EQ(cli({"export-html", "--template", target.file("none.tml"), "--out", o, "123"}), 1);
+    EXPECT_TRUE(err.contains(target.file("none.tml"))) << err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target.file("g")));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ int setlinks(AppSession& shell, QStringList& args);
 int set(AppSession& shell, QStringList& args);
 int samples(AppSession& shell, QStringList& args);
 int filelist(AppSession& shell, QStringList& args);
+int exportHtml(AppSession& shell, QStringList& args);
 int exportXml(AppSession& shell, QStringList& args);
 int importXml(AppSession& shell, QStringList& args);
 int mail(AppSession& shell, QStringList& args);

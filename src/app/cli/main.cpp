@@ -80,6 +80,12 @@ int usage() {
         "          writes each picture's stored sample into FOLDER as \"NAME (FILEID).jpg\"\n"
         "  filelist FILEID...\n"
         "          the pictures' file list lines, sorted without regard to case\n"
+        "  export-html --template FILE --out FOLDER/index.html [--title T] [--per-page N]\n"
+        "      [--resize long:N|fixed:WxH|square:WxH] [--quality Q] [--icon-size N] [--clear]\n"
+        "      FILEID...|--node SECTION PATH\n"
+        "          the web gallery of the pictures made from the template: the pages (index.html,\n"
+        "          index1.html, ... with N a page, 0 all on one) and their samples and icons in\n"
+        "          FOLDER/Images; --clear first removes the files earlier exports wrote there\n"
         "  export-xml --out FILE FILEID...|--node SECTION PATH\n"
         "          writes the pictures' descriptions to FILE as \"Export to XML\" does\n"
         "  import-xml FILE\n"
@@ -121,6 +127,7 @@ int main(int argc, char** argv) {
         {"filelist", pelorin::cli::filelist},
         {"search", pelorin::cli::search},
         {"setlinks", pelorin::cli::setlinks},
+        {"export-html", pelorin::cli::exportHtml},
         {"export-xml", pelorin::cli::exportXml},
         {"import-xml", pelorin::cli::importXml},
         {"mail", pelorin::cli::mail},
