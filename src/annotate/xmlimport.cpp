@@ -216,6 +216,7 @@ XmlImported importXml(Catalog& catalog, const QString& albumFolder, const QStrin
                 result.errors << QStringLiteral("%1: %2").arg(d.fileName, saved.error);
                 continue;
             }
+            result.restoredIds << found->front();
         }
         ++result.restored;
     }

@@ -32,11 +32,12 @@ struct XmlDescription {
 bool readXmlDescriptions(const QByteArray& text, QList<XmlDescription>* out, QString* error);
 
 struct XmlImported {
-    int restored = 0;    // descriptions saved into their picture
-    int notFound = 0;    // no picture with that FileName and RealSize
-    int ambiguous = 0;   // more than one
-    QString error;       // the file could not be read: nothing was changed
-    QStringList errors;  // descriptions refused by the save, table files that could not be written
+    int restored = 0;        // descriptions saved into their picture
+    QList<int> restoredIds;  // the pictures whose fields were saved, for the views that show them
+    int notFound = 0;        // no picture with that FileName and RealSize
+    int ambiguous = 0;       // more than one
+    QString error;           // the file could not be read: nothing was changed
+    QStringList errors;      // descriptions refused by the save, table files that could not be written
 };
 
 // Reads the file whole and, only when all of it reads, restores Subject, Comment, Rate and

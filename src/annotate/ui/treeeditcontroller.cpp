@@ -99,7 +99,7 @@ void TreeEditController::createCommands() {
         });
     mEditNode->setShortcutContext(Qt::WindowShortcut);
     mDeleteNode = commands.add(
-        {.id = QStringLiteral("aDeleteNode"), .caption = QStringLiteral("Delete"), .menus = {{tree, 2, 0}}},
+        {.id = QStringLiteral("aDeleteNode"), .caption = QStringLiteral("Delete"), .menus = {{tree, 3, 0}}},
         [this] { deleteNode(); });
     mDeletePictures = commands.add(
         {.id = QStringLiteral("aDelete"),

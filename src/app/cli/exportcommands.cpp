@@ -11,8 +11,8 @@
 #include "catalog/tables.h"
 #include "common/settings.h"
 #include "export/filelist.h"
-#include "export/outbox.h"
 #include "export/htmlexport.h"
+#include "export/outbox.h"
 #include "export/samples.h"
 #include "export/xmlexport.h"
 

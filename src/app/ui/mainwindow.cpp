@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDockWidget>
 #include <QHBoxLayout>
@@ -17,7 +18,9 @@
 #include "annotate/ui/propertiescontroller.h"
 #include "annotate/ui/setcategorycontroller.h"
 #include "annotate/ui/treeeditcontroller.h"
+#include "annotate/ui/xmlimportcontroller.h"
 #include "app/appsession.h"
+#include "app/programfolder.h"
 #include "app/ui/albumcontroller.h"
 #include "app/ui/controlpanel.h"
 #include "app/ui/fullscreenwindow.h"
@@ -37,6 +40,7 @@
 #include "common/ui/commandregistry.h"
 #include "common/ui/statusbar.h"
 #include "common/ui/taskrunner.h"
+#include "export/ui/exportcontroller.h"
 #include "export/ui/fileactionscontroller.h"
 #include "import/ui/importcontroller.h"
 #include "search/ui/searchcontroller.h"
@@ -70,6 +74,12 @@ MainWindow::MainWindow(AppSession& session, Prompts& prompts, QWidget* parent)
     mTreeEdits->pictureClicked = [this] { return mGrid->thumbClicked(); };
     mTreeEdits->progress = mTrees->progress();
     new FileActionsController(*mContext, this);
+    new ExportController(*mContext, this);
+    new XmlImportController(*mContext, this);
+    // The gallery templates go into the program folder, where the user may change them.
+    const QStringList shipped = shippedFolders(QCoreApplication::applicationDirPath());
+    for (const char* file : {kDefaultTemplateFileName, kViewerTemplateFileName})
+        provideShippedFile(shipped, mSession.folder(), QLatin1String(file));
     new ExifInfoController(*mContext, this);
     createSetCategoryWindow();
     createCommands();

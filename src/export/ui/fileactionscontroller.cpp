@@ -76,7 +76,7 @@ FileActionsController::FileActionsController(AppContext& context, QObject* paren
 
 // The thumbnails' menu: "File" after the temporary list's commands, the two copies after "Add to
 // temp list", the exports in "Export..." at its end. The "Image" menu has them in the same order;
-// "Export node samples" joins the tree's menu beside "Refresh tree".
+// "Export node samples" ends the tree menu's "Export...", before "Delete".
 void FileActionsController::createCommands() {
     CommandRegistry& commands = mContext.commands;
     // Both are pop-up menus, whichever feature names them first.
@@ -92,6 +92,7 @@ void FileActionsController::createCommands() {
     commands.placeMenu(imageFile, 0, 10);
     commands.placeMenu(thumbsExport, 2, 0);
     commands.placeMenu(imageExport, 0, 60);
+    commands.placeMenu({QStringLiteral("TreeMenu"), QStringLiteral("Export...")}, 2, 10);
 
     BrowseState& browse = mContext.browse;
     commands.add(
@@ -104,7 +105,7 @@ void FileActionsController::createCommands() {
     commands.add({.id = QStringLiteral("aExportNodeMiniatures"),
                   .caption = QStringLiteral("Export node samples"),
                   .hint = QStringLiteral("Save samples from database to hard disk\nfor selected node"),
-                  .menus = {{{QStringLiteral("TreeMenu")}, 1, 10}}},
+                  .menus = {{{QStringLiteral("TreeMenu"), QStringLiteral("Export...")}, 0, 20}}},
                  [this] {
                      if (mContext.mayAct()) saveSamples(mContext.browse.nodeFileIds());
                  });
