@@ -730,7 +730,8 @@ ThumbnailWidget* GridController::currentThumbOf(int fileId) const {
 }
 
 void GridController::refreshPictures(const QList<int>& fileIds, bool images) {
-    ThumbnailBox* box = mActiveBox;
+    // Without a box in use (nothing clicked since the album opened) the grid shows the pictures.
+    ThumbnailBox* box = mActiveBox ? mActiveBox : mGridBox;
     // A box replaced meanwhile (the Date tree followed a new date) shows fresh records already.
     if (!box || (box != mGridBox && box != mTempBox)) return;
     Table& pictures = mContext.album.catalog().pictureTable();

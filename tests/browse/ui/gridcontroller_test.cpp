@@ -83,6 +83,19 @@ TEST_F(GridControllerTest, PagesPicturesRequestedThroughBrowseState) {
     EXPECT_EQ(grid->pageTabs()->tabText(0), "0");
 }
 
+// Saved records show in their thumbnails even before any thumbnail was clicked (an import of
+// descriptions right after the album opened).
+TEST_F(GridControllerTest, SavedRecordsShowWithoutABoxInUse) {
+    showAll();
+    Table& pictures = ctx.catalog().pictureTable();
+    ASSERT_TRUE(pictures.locate(QStringLiteral("FileID"), {Value(801)}));
+    pictures.edit();
+    pictures.setField(u"Subject", QStringLiteral("Old harbour"));
+    pictures.post();
+    grid->refreshPictures({801}, false);
+    EXPECT_EQ(grid->gridBox()->thumbAt(1)->info().caption, "Old harbour");
+}
+
 TEST_F(GridControllerTest, ClicksAndStepsMoveTheCurrentPicture) {
     showAll();
     QSignalSpy current(&ctx.browse, &BrowseState::currentPictureChanged);
