@@ -108,6 +108,7 @@ void makeImages(ImageJob& job, const HtmlExportOptions& o, const QString& folder
         job.size = full;
     } else {
         decode.neededSize = [&](QSize f) { return neededSize(o, f); };
+        decode.eighths = true;  // a 640 sample bound for 400 decodes at 5/8: nothing left to resample
         DecodeResult d = decodeJpeg(job.sample.constData(), static_cast<size_t>(job.sample.size()), decode);
         if (!d.ok()) return damaged(d.error);
         sample = resized(o, d.image, d.fullSize);

@@ -23,6 +23,9 @@ struct DecodeOptions {
     // For the screen: a JPEG (other than CMYK) comes out as RGB32, which paints without a
     // conversion. Everything else stays RGB888.
     bool forDisplay = false;
+    // JPEG: reduce by any eighth (5/8, 3/4, ...) instead of halvings only, so that a picture bound
+    // for a size between two halvings is decoded close to it and little is left to resample.
+    bool eighths = false;
 };
 
 struct DecodeResult {

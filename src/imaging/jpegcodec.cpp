@@ -79,9 +79,9 @@ bool readHeader(Decoder& d, const uint8_t* data, size_t size) {
     return true;
 }
 
-bool start(Decoder& d, int denom, bool rgb32) {
+bool start(Decoder& d, int num, int denom, bool rgb32) {
     if (setjmp(d.err.jump)) return false;
-    d.cinfo.scale_num = 1;
+    d.cinfo.scale_num = static_cast<unsigned>(num);
     d.cinfo.scale_denom = static_cast<unsigned>(denom);
     // CMYK and YCCK come out as CMYK and are turned into RGB here; everything else as RGB, or
     // as QImage's RGB32 (B, G, R, 255 in memory on this little-endian platform).
@@ -133,6 +133,16 @@ int chooseDenominator(QSize full, QSize need) {
     return 1;
 }
 
+// The smallest scale n/8 whose output (rounded up, as the decoder does) is at least `need`.
+int chooseEighths(QSize full, QSize need) {
+    if (need.isEmpty()) return 8;
+    for (int n = 1; n < 8; ++n) {
+        const int64_t w = (int64_t{full.width()} * n + 7) / 8, h = (int64_t{full.height()} * n + 7) / 8;
+        if (w >= need.width() && h >= need.height()) return n;
+    }
+    return 8;
+}
+
 QString libMessage(const ErrorManager& err) {
     return QStringLiteral("JPEG: ") + QString::fromLocal8Bit(err.message);
 }
@@ -164,8 +174,10 @@ DecodeResult decodeJpeg(const char* data, size_t size, const DecodeOptions& opti
         !e.isEmpty())
         return fail(e);
     const QSize need = options.neededSize ? options.neededSize(result.fullSize) : QSize();
-    if (!start(d, chooseDenominator(result.fullSize, need), options.forDisplay))
-        return fail(libMessage(d.err));
+    const bool scaled = options.eighths
+                            ? start(d, chooseEighths(result.fullSize, need), 8, options.forDisplay)
+                            : start(d, 1, chooseDenominator(result.fullSize, need), options.forDisplay);
+    if (!scaled) return fail(libMessage(d.err));
 
     const int w = static_cast<int>(d.cinfo.output_width), h = static_cast<int>(d.cinfo.output_height);
     const bool cmyk = d.cinfo.out_color_space == JCS_CMYK;

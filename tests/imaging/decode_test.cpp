@@ -40,6 +40,31 @@ TEST(DecodeJpeg, ChoosesTheSmallestDctScaleThatCoversTheNeed) {
     }
 }
 
+// With eighths the scale comes closer: the smallest n/8 that covers the need.
+TEST(DecodeJpeg, EighthsComeCloseToTheNeed) {
+    const QByteArray jpeg = encodeJpeg(test::noiseImage(640, 480), 90);
+    ASSERT_FALSE(jpeg.isEmpty());
+    struct Case {
+        QSize need;
+        QSize decoded;
+    };
+    const Case cases[] = {
+        {{400, 300}, {400, 300}},  // 5/8; halvings would give 640 x 480
+        {{401, 1}, {480, 360}},    // 6/8
+        {{80, 60}, {80, 60}},      // 1/8
+        {{641, 1}, {640, 480}},    // more than the picture: whole
+        {{}, {640, 480}},
+    };
+    for (const Case& c : cases) {
+        DecodeOptions o = needing(c.need);
+        o.eighths = true;
+        const DecodeResult r = decodeJpeg(jpeg.constData(), static_cast<size_t>(jpeg.size()), o);
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        EXPECT_EQ(r.image.size(), c.decoded) << c.need.width() << "x" << c.need.height();
+        EXPECT_EQ(r.fullSize, QSize(640, 480));
+    }
+}
+
 TEST(DecodeJpeg, RoundTripKeepsTheColours) {
     const QImage src = test::stripes(64, 32, 20, 40);
     const QByteArray jpeg = encodeJpeg(src, 95);
