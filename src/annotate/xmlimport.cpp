@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "annotate/fields.h"
+#include "catalog/engine/record.h"
 #include "catalog/engine/tablestate.h"
 #include "catalog/tables.h"
 
@@ -14,16 +15,6 @@ namespace pelorin {
 namespace {
 // Far beyond any album's descriptions; a bigger file is not read into memory.
 constexpr qint64 kLargestFile = qint64(1) << 30;
-
-QString leftCharacters(const QString& text, int maxChars) {
-    int n = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate()) continue;
-        if (n == maxChars) return text.left(i);
-        ++n;
-    }
-    return text;
-}
 
 // Steps to the next child element of the current one; false at its end or on an error. Text
 // between elements other than blanks is not this layout.
@@ -75,9 +66,9 @@ void readImage(QXmlStreamReader& r, XmlDescription* d) {
             d->realSize = n;
             haveSize = true;
         } else if (name == u"Subject") {
-            d->subject = leftCharacters(r.readElementText(), kSubjectMaxChars);
+            d->subject = cutText(r.readElementText(), kSubjectMaxChars);
         } else if (name == u"Comment") {
-            d->comment = leftCharacters(r.readElementText(), kCommentMaxChars);
+            d->comment = cutText(r.readElementText(), kCommentMaxChars);
         } else if (name == u"Rate") {
             if (!readNumber(r, &n)) return;
             if (n < 0 || n > 5) return r.raiseError(QStringLiteral("Rate is not a number from 0 to 5"));

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QLocale>
 
+#include "catalog/engine/record.h"
 #include "catalog/engine/tablestate.h"
 #include "catalog/pictures/picturepath.h"
 #include "catalog/tables.h"
@@ -18,16 +19,6 @@ bool xmlCanHold(QChar c) {
     return u >= 0x20 ? u != 0xFFFE && u != 0xFFFF : u == '\t' || u == '\n' || u == '\r';
 }
 
-QString leftCharacters(const QString& text, int maxChars) {
-    int n = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate()) continue;
-        if (n == maxChars) return text.left(i);
-        ++n;
-    }
-    return text;
-}
-
 QString dateTimeText(double days) {
     if (days == 0) return {};  // no date
     return QLocale().toString(fromCatalogDate(days), QLocale::ShortFormat);
@@ -36,7 +27,7 @@ QString dateTimeText(double days) {
 
 QString xmlValueText(const QString& value) {
     // Cut first: an escape is never split, and the count is the user's characters.
-    const QString cut = leftCharacters(value, kXmlPieceMaxChars);
+    const QString cut = cutText(value, kXmlPieceMaxChars);
     QString out;
     out.reserve(cut.size());
     for (QChar c : cut) {

@@ -124,13 +124,7 @@ void MainWindow::createSetCategoryWindow() {
                                   chosen);
     });
     // The shown tree gains the nodes of new records; its cache files are gone already.
-    connect(mSetCategory, &SetCategoryController::recordsAdded, this, [this](Section section) {
-        if (mTrees->section() != section) return;
-        if (section == Section::Persons)
-            mTrees->addMissingPersons();
-        else
-            mTrees->addMissingCategories();
-    });
+    connect(mSetCategory, &SetCategoryController::recordsAdded, mTrees, &SectionTreePanel::addMissingNodes);
 }
 
 // The seams first, then the controllers that need no part of the frame.

@@ -274,12 +274,12 @@ void SectionTreePanel::addMissingNames(void (*add)(Catalog&, SectionTree&, const
     selectNodeAgain(keys);
 }
 
-void SectionTreePanel::addMissingCategories() {
-    addMissingNames(&pelorin::InitTreeView_Cat);
-}
-
-void SectionTreePanel::addMissingPersons() {
-    addMissingNames(&pelorin::InitTreeView_Person);
+void SectionTreePanel::addMissingNodes(Section shown) {
+    if (section() != shown) return;
+    if (shown == Section::Persons)
+        addMissingNames(&pelorin::InitTreeView_Person);
+    else if (shown == Section::Categories)
+        addMissingNames(&pelorin::InitTreeView_Cat);
 }
 
 void SectionTreePanel::loadTree() {

@@ -60,9 +60,9 @@ public:
     void buildTree();
     // On an album switch: the tree built afresh, its root chosen unless in blind mode 2.
     void reopen();
-    // Add the missing category or person nodes to the shown tree, sorted; nothing is saved.
-    void addMissingCategories();
-    void addMissingPersons();
+    // New categories or persons (`section`) were made: a shown tree of that section gains their
+    // nodes, sorted; nothing is saved.
+    void addMissingNodes(pelorin::Section section);
     // Read and write the current section's cache files from and to the model.
     void loadTree();
     void saveTree();

@@ -39,6 +39,16 @@ QByteArrayView cutUtf8(QByteArrayView utf8, int maxChars) {
     return utf8;
 }
 
+QString cutText(const QString& text, int maxChars) {
+    int n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate()) continue;
+        if (n == maxChars) return text.left(i);
+        ++n;
+    }
+    return text;
+}
+
 RecordLayout::RecordLayout(const Schema& schema) {
     const int n = static_cast<int>(schema.fields.size());
     mNullBytes = (n + 7) / 8;

@@ -114,5 +114,7 @@ private:
 
 // Cuts UTF-8 text to at most maxChars code points without splitting one.
 QByteArrayView cutUtf8(QByteArrayView utf8, int maxChars);
+// The same for text held as UTF-16: a surrogate pair counts as one character and stays whole.
+QString cutText(const QString& text, int maxChars);
 
 }  // namespace pelorin

@@ -46,6 +46,7 @@
 #include "search/ui/searchcontroller.h"
 #include "search/ui/searchpage.h"
 #include "support/treesupport.h"
+#include "support/uievents.h"
 #include "support/windowfixture.h"
 
 namespace pelorin::test {
@@ -678,6 +679,26 @@ TEST(MainWindow, TheChosenNodesPathIsKnownToEveryFeature) {
         ASSERT_TRUE(browse.nodePath().has_value()) << node;
         EXPECT_EQ(*browse.nodePath(), QString::fromUtf8(path)) << node;
     }
+}
+
+// A category made in the Set category window joins the shown Categories tree at once.
+TEST(MainWindow, NewCategoriesJoinTheShownTree) {
+    WindowFixture f;
+    makeAlbum(f.album("Main"), {"Trips"});
+    addPictureRecords(f.album("Main"), 2);
+    MainWindow& w = f.open();
+    w.show();
+    ASSERT_TRUE(waitUntil(
+        [&] { return w.isVisible() && w.grid()->gridBox() && w.grid()->gridBox()->thumbCount() > 0; }));
+    w.trees()->showSection(2);
+    ASSERT_FALSE(test::nodeAt(*w.trees(), "Family/Cousins").isValid());
+    sendClick(w.grid()->gridBox()->thumbAt(0));
+    auto* setCategory = w.findChild<SetCategoryController*>();
+    setCategory->open(SetCategoryController::Kind::Categories);
+    setCategory->dialog()->newEdit()->setText(QStringLiteral("Family\\Cousins"));
+    setCategory->dialog()->addButton()->click();
+    setCategory->dialog()->okButton()->click();
+    EXPECT_TRUE(test::nodeAt(*w.trees(), "Family/Cousins").isValid());
 }
 
 TEST(MainWindow, BarLayoutIsKeptInItsOwnFile) {
