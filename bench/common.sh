@@ -37,6 +37,22 @@ bench_album() {
     fi
 }
 
+# Sets HOME_DIR to a program folder below $1 whose Main album holds the corpus's bulk/ ($CORPUS),
+# imported with $CLI once per version of the album's file formats and of the corpus.
+bench_bulk_home() {
+    local work=$1 tag
+    tag=$(cat "$ROOT/src/catalog/tables.cpp" "$ROOT/src/catalog/engine/tablefile.cpp" \
+              "$ROOT/src/catalog/store/imagestore.cpp" "$CORPUS/MANIFEST.tsv" | sha1sum | cut -c1-8)
+    HOME_DIR=$work/home-$tag
+    if [[ ! -f $HOME_DIR/.complete ]]; then
+        rm -rf "$work"/home-*
+        mkdir -p "$HOME_DIR"
+        echo "importing $CORPUS/bulk into $HOME_DIR ..." >&2
+        "$CLI" --home "$HOME_DIR" add "$CORPUS/bulk" >/dev/null
+        touch "$HOME_DIR/.complete"
+    fi
+}
+
 # Median wall time of a command in microseconds over $RUNS runs, after one untimed warm-up.
 time_us() {
     local -a t=()

@@ -24,6 +24,7 @@ set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$ROOT/build-bench}
+source "$ROOT/bench/common.sh"
 CORPUS=${CORPUS:-/tmp/pelorin-corpus}
 WORK=${WORK:-/tmp/pelorin-html-bench}
 ROUNDS=${ROUNDS:-5}
@@ -55,16 +56,7 @@ CLI=$BUILD_DIR/pelorin-cli
 INPROC=$BUILD_DIR/bench/html_export_bench
 
 # ---- the album: bulk/ imported once per version of the album's file formats
-tag=$(cat "$ROOT/src/catalog/tables.cpp" "$ROOT/src/catalog/engine/tablefile.cpp" \
-          "$ROOT/src/catalog/store/imagestore.cpp" "$CORPUS/MANIFEST.tsv" | sha1sum | cut -c1-8)
-HOME_DIR=$WORK/home-$tag
-if [[ ! -f $HOME_DIR/.complete ]]; then
-    rm -rf "$WORK"/home-*
-    mkdir -p "$HOME_DIR"
-    log "importing $CORPUS/bulk into $HOME_DIR"
-    "$CLI" --home "$HOME_DIR" add "$CORPUS/bulk" >/dev/null
-    touch "$HOME_DIR/.complete"
-fi
+bench_bulk_home "$WORK"
 ALBUM=$HOME_DIR/Albums/Main
 mapfile -t IDS < <("$CLI" --home "$HOME_DIR" list |
                    python3 -c 'import sys, json; [print(json.loads(l)["FileID"]) for l in sys.stdin]')
