@@ -8,6 +8,10 @@
 //       SAMPLES_DIR: decoded at the smallest DCT scale that keeps LONG_SIDE, cut down to
 //       LONG_SIDE and to 100 pixels by picking pixels (no filter), both encoded at quality 70 and
 //       written to OUT_DIR
+//   html_export_bench floor SAMPLES_DIR
+//       only the decodes an icon of 100 pixels needs (the smallest DCT scale that keeps 100), on
+//       two threads, the samples read into memory beforehand: the time no export can undercut
+//       while it decodes the samples for its icons
 //
 // Each prints the microseconds it took (the album's opening excluded, as in the window).
 
@@ -175,6 +179,36 @@ int anchor(const QString& samples, const QString& outFolder, int longSide) {
     return 0;
 }
 
+int decodeFloor(const QString& samples) {
+    const QStringList names = QDir(samples).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
+    std::vector<QByteArray> bytes;
+    for (const QString& name : names) {
+        QFile in(samples + QLatin1Char('/') + name);
+        if (!in.open(QIODevice::ReadOnly))
+            return std::fprintf(stderr, "html_export_bench: %s unreadable\n", qPrintable(name)), 1;
+        bytes.push_back(in.readAll());
+    }
+    QElapsedTimer timer;
+    timer.start();
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    const auto work = [&] {
+        Pixels p;
+        for (size_t i; (i = next++) < bytes.size();)
+            if (!decode(bytes[i], 100, &p)) failed = true;
+    };
+    std::thread helper(work);
+    work();
+    helper.join();
+    const qint64 us = timer.nsecsElapsed() / 1000;
+    if (failed || bytes.empty()) {
+        std::fprintf(stderr, "html_export_bench: the floor failed in %s\n", qPrintable(samples));
+        return 1;
+    }
+    std::printf("%lld\n", static_cast<long long>(us));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -184,8 +218,10 @@ int main(int argc, char** argv) {
                     QString::fromLocal8Bit(argv[4]), argc == 6 ? std::atoi(argv[5]) : 0);
     if (mode == QLatin1String("anchor") && argc == 5)
         return anchor(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]));
+    if (mode == QLatin1String("floor") && argc == 3) return decodeFloor(QString::fromLocal8Bit(argv[2]));
     std::fprintf(stderr,
                  "usage: html_export_bench ours ALBUM_DIR TEMPLATE PAGE [LONG_SIDE]\n"
-                 "       html_export_bench anchor SAMPLES_DIR OUT_DIR LONG_SIDE\n");
+                 "       html_export_bench anchor SAMPLES_DIR OUT_DIR LONG_SIDE\n"
+                 "       html_export_bench floor SAMPLES_DIR\n");
     return 2;
 }

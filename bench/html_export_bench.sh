@@ -7,6 +7,9 @@
 #            against two long-lived `gm batch` processes making the same icons (quality 90) from
 #            the same samples (written as files once beforehand). Goal: ours at least 2.0 times
 #            as fast (ratio = gm time / our time).
+#   floor    beside the copy figure: only the decodes the icons need (libjpeg-turbo in-process, two
+#            threads, the samples in memory) against the same gm run. Our copy ratio cannot pass
+#            this one while the icons are made from decoded samples; it shows how near it is.
 #   resize   our export with the samples resized to 400 pixels (quality 70) against
 #            libjpeg-turbo in-process on two threads doing the same decodes and encodes, its
 #            resizing a mere pick of pixels. Goal: ours at least 0.8 of its speed.
@@ -82,6 +85,7 @@ fresh() { rm -rf "$OUT"; mkdir -p "$OUT"; }
 ours_copy() { fresh; "$INPROC" ours "$ALBUM" "$TEMPLATE" "$OUT/index.html"; }
 ours_resize() { fresh; "$INPROC" ours "$ALBUM" "$TEMPLATE" "$OUT/index.html" 400; }
 anchor_resize() { fresh; "$INPROC" anchor "$WORK/samples" "$OUT" 400; }
+decode_floor() { "$INPROC" floor "$WORK/samples"; }
 anchor_gm() {
     fresh
     local s e
@@ -99,24 +103,27 @@ anchor_gm() {
 ours_copy >/dev/null
 [[ $(find "$OUT/Images" -name 'icon_*.jpg' | wc -l) == "${#IDS[@]}" ]] || { echo "html_export_bench.sh: icons missing" >&2; exit 1; }
 anchor_gm >/dev/null; ours_resize >/dev/null; anchor_resize >/dev/null
-C_OURS=() C_GM=() R_OURS=() R_LJ=()
+C_OURS=() C_GM=() R_OURS=() R_LJ=() FLOOR=()
 for ((r = 0; r < ROUNDS; r++)); do
     if ((r % 2)); then
         C_GM+=("$(anchor_gm)"); C_OURS+=("$(ours_copy)")
         R_LJ+=("$(anchor_resize)"); R_OURS+=("$(ours_resize)")
+        FLOOR+=("$(decode_floor)")
     else
         C_OURS+=("$(ours_copy)"); C_GM+=("$(anchor_gm)")
         R_OURS+=("$(ours_resize)"); R_LJ+=("$(anchor_resize)")
+        FLOOR+=("$(decode_floor)")
     fi
 done
 rm -rf "$OUT"
 median() { printf '%s\n' "$@" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 python3 - "${#IDS[@]}" "$(median "${C_OURS[@]}")" "$(median "${C_GM[@]}")" \
-          "$(median "${R_OURS[@]}")" "$(median "${R_LJ[@]}")" <<'PY'
+          "$(median "${R_OURS[@]}")" "$(median "${R_LJ[@]}")" "$(median "${FLOOR[@]}")" <<'PY'
 import sys
-n, c_ours, c_gm, r_ours, r_lj = (int(a) for a in sys.argv[1:6])
+n, c_ours, c_gm, r_ours, r_lj, floor = (int(a) for a in sys.argv[1:7])
 print(f"web gallery export of {n} pictures (median of the rounds, ms; ratio = anchor time / our time)")
 print(f"{'figure':34} {'ours':>9} {'anchor':>9} {'ratio':>7}  goal")
 print(f"{'copy+icons vs gm batch x2':34} {c_ours / 1000:9.1f} {c_gm / 1000:9.1f} {c_gm / c_ours:7.2f}  >= 2.0")
+print(f"{'icon decodes alone vs gm batch x2':34} {floor / 1000:9.1f} {c_gm / 1000:9.1f} {c_gm / floor:7.2f}  (ceiling of the copy ratio)")
 print(f"{'resize 400 vs libjpeg-turbo x2':34} {r_ours / 1000:9.1f} {r_lj / 1000:9.1f} {r_lj / r_ours:7.2f}  >= 0.8")
 PY
