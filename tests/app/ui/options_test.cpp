@@ -201,7 +201,7 @@ TEST_F(OptionsTest, DescendingDatesRebuildTheShownDateTree) {
         EXPECT_EQ(rebuilds->count(), 0);
         EXPECT_TRUE(fx->shell.catalog().pictureTable().indexDescending(u"ByDate"));
         EXPECT_TRUE(fx->disk().readInt("Basic", "SortDescendDate", 0));
-        EXPECT_TRUE(w.status()->text().isEmpty());
+        EXPECT_EQ(w.status()->text(), "Selected: 5") << "the reopening text is gone again";
         EXPECT_EQ(shown->count(), 1) << "the view is shown once";
         if (section == 0) {
             EXPECT_FALSE(QFile::exists(fx->album("Main", "ByDate.tre")));
