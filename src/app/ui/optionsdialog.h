@@ -43,8 +43,8 @@ struct OptionsValues {
 };
 
 // The sizes the dialog accepts. A thumbnail is made from the sample, which is 640 pixels on its
-// longer side by default, so a larger thumbnail only blurs; a page of more than a thousand
-// thumbnails would take minutes to build.
+// longer side by default, so a larger thumbnail only blurs; every thumbnail of a page is a
+// widget made at once, so the number per page is kept to what a person looks through.
 inline constexpr int kMinThumbSize = 16;
 inline constexpr int kMaxThumbSize = 640;
 inline constexpr int kMinPerPage = 1;
