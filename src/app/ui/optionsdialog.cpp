@@ -32,6 +32,7 @@ namespace {
 QLineEdit* numberEdit(QWidget* parent) {
     auto* e = new QLineEdit(parent);
     e->setMaxLength(5);
+    e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 16);
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
     return e;
 }
@@ -61,6 +62,8 @@ OptionsDialog::OptionsDialog(Prompts& prompts, QWidget* parent) : QDialog(parent
     setWindowTitle(QStringLiteral("Options"));
     auto* v = new QVBoxLayout(this);
     mPages = new QTabWidget(this);
+    // All five pages in sight: the dialog widens to its tabs instead of scrolling them.
+    mPages->setUsesScrollButtons(false);
     mPages->addTab(makeThumbnails(), QStringLiteral("Thumbnails"));
     mPages->addTab(makePreview(), QStringLiteral("Preview"));
     mPages->addTab(makeSections(), QStringLiteral("Sections"));
@@ -102,6 +105,7 @@ QWidget* OptionsDialog::makeThumbnails() {
     g->addWidget(mFitToScreen, 0, 0, 1, 2);
     g->addWidget(mFixedNumber, 1, 0);
     g->addWidget(mPerPage, 1, 1);
+    g->setColumnStretch(2, 1);
     v->addWidget(number);
 
     auto* form = new QFormLayout;
