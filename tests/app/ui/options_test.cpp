@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
+#include <QVBoxLayout>
 #include <functional>
 
 #include "app/ui/optionscontroller.h"
@@ -29,6 +30,7 @@
 #include "common/datetime.h"
 #include "common/ui/commandregistry.h"
 #include "common/ui/statusbar.h"
+#include "support/fakecontext.h"
 #include "support/windowfixture.h"
 
 namespace pelorin::test {
@@ -313,6 +315,31 @@ TEST_F(OptionsTest, OkWritesEveryKey) {
     Catalog onDisk;
     onDisk.openAlbum(fx->album("Main"));
     EXPECT_EQ(protectionState(onDisk.driveTable()), Protection::Off);
+}
+
+// Without "Rebuild thumbnails" among the commands, a Yes to the question shows the view again
+// instead, so the new size still reaches the page.
+TEST(OptionsController, YesWithoutTheRebuildCommandRefreshes) {
+    FakeContext ctx;
+    ASSERT_TRUE(ctx.openTables().isEmpty());
+    QWidget panel, page;
+    new QVBoxLayout(&page);
+    GridController grid(ctx.context, &panel);
+    grid.readSettings();
+    SectionTreePanel trees(ctx.context, grid, &page);
+    OptionsController options(ctx.context, grid, trees);
+    int refreshes = 0;
+    options.refreshView = [&] { ++refreshes; };
+    ASSERT_EQ(ctx.commands.action("aRebuildThumb"), nullptr);
+    ctx.prompts.answers = {Prompts::Yes};
+    QTimer::singleShot(0, [&] {
+        options.dialog()->sizeEdit()->setText("150");
+        options.dialog()->okButton()->click();
+    });
+    options.optionsCommand()->trigger();
+    EXPECT_EQ(ctx.prompts.texts(), QStringList{kRebuildThumbsQuestion});
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(grid.settings().size, 150);
 }
 
 }  // namespace
