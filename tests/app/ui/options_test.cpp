@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "app/ui/navigationpane.h"
 #include "app/ui/optionscontroller.h"
 #include "app/ui/optionsdialog.h"
 #include "browse/sectiontreemodel.h"
@@ -231,6 +232,20 @@ TEST_F(OptionsTest, DescendingCategoriesResortTheLinksAndRefresh) {
     EXPECT_FALSE(fx->shell.catalog().pictureTable().indexDescending(u"ByDate"));
     EXPECT_TRUE(fx->prompts.messages.empty());
     EXPECT_EQ(shown->count(), 1);
+}
+
+// While the Search page shows, the view shown again is the search result, not the tree's node.
+TEST_F(OptionsTest, TheSearchPageShowsItsResultAgain) {
+    MainWindow& w = open();
+    w.navigation()->setActivePage(NavigationPane::Search);
+    ASSERT_EQ(grid().total(), 0) << "no search yet: an empty result";
+    shown->clear();
+    runOptions([](OptionsDialog& d) { d.perPageEdit()->setText("2"); });
+    EXPECT_EQ(shown->count(), 1);
+    EXPECT_EQ(grid().total(), 0);
+    w.navigation()->setActivePage(NavigationPane::Selection);
+    EXPECT_EQ(grid().total(), kPictures);
+    EXPECT_EQ(grid().pageTabs()->count(), 3) << "the node in pages of the new number";
 }
 
 TEST_F(OptionsTest, IndicatorsGoAtOnceWithoutANewPage) {
