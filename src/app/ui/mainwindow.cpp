@@ -27,6 +27,7 @@
 #include "app/ui/helpcommand.h"
 #include "app/ui/logo.h"
 #include "app/ui/navigationpane.h"
+#include "app/ui/optionscontroller.h"
 #include "app/ui/windowplacement.h"
 #include "browse/browsestate.h"
 #include "browse/ui/gridcontroller.h"
@@ -81,6 +82,13 @@ MainWindow::MainWindow(AppSession& session, Prompts& prompts, QWidget* parent)
     for (const char* file : {kDefaultTemplateFileName, kViewerTemplateFileName})
         provideShippedFile(shipped, mSession.folder(), QLatin1String(file));
     new ExifInfoController(*mContext, this);
+    auto* options = new OptionsController(*mContext, *mGrid, *mTrees, this);
+    options->refreshView = [this] {
+        if (navigation()->activePage() == NavigationPane::Search)
+            mSearch->showResult();
+        else
+            mTrees->showCurrentNode();
+    };
     createSetCategoryWindow();
     createCommands();
     restoreBarLayout(*this, mSession.folder());

@@ -258,6 +258,25 @@ void GridController::readSettings() {
     if (mTempBox) mTempBox->fitToScreen = mGrid.fitToScreen;
 }
 
+void GridController::takeSettings(const GridSettings& settings) {
+    const int thumbMode = mGrid.thumbMode;
+    mGrid = settings;
+    mGrid.thumbMode = thumbMode;
+    if (mTempBox) mTempBox->fitToScreen = mGrid.fitToScreen;
+}
+
+void GridController::showIndicators(bool on) {
+    mGrid.showInfo = on;
+    ThumbnailBox* box = mGridBox;
+    if (!box) return;
+    for (int i = 0; i < box->thumbCount(); ++i) {
+        ThumbnailWidget* t = box->thumbAt(i);
+        ThumbInfo info = t->info();
+        info.showIndicators = on;
+        t->setInfo(info);
+    }
+}
+
 void GridController::writeSettings() {
     mContext.album.settings().writeInt(QStringLiteral("Interface"), QLatin1String(keys::LastNumPerPage),
                                        mGrid.numPerPage);

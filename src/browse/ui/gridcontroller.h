@@ -81,6 +81,11 @@ public:
     // Album opening: the grid's settings, and every view filter off.
     void readSettings();
     void writeSettings();
+    // The Options dialog's OK: the thumbnail settings in use from now on (the style stays). The
+    // shown page keeps its thumbnails until it is shown again.
+    void takeSettings(const GridSettings& settings);
+    // Every thumbnail of the grid shows its indicators, or not, at once, without a new page.
+    void showIndicators(bool on);
     void resetForAlbum();
 
     // Builds the selection of a node through `select` (which returns its count) and shows its

@@ -548,20 +548,21 @@ TEST(MainWindow, MenusHoldOnlyWorkingCommands) {
     MainWindow& w = f.open();
     QStringList file;
     for (QAction* a : w.commands()->menu({"&File"})->actions()) file << (a->isSeparator() ? "-" : a->text());
-    EXPECT_EQ(file, QStringList({"Albums...", "-", "Add", "Save databases", "Exit"}));
+    EXPECT_EQ(file, QStringList({"Albums...", "-", "Add", "Options", "Save databases", "Exit"}));
     EXPECT_EQ(w.imports()->addCommand()->toolTip(), "Add new images");
     EXPECT_EQ(w.albums()->saveCommand()->toolTip(), "Save databases to hard disk");
     EXPECT_EQ(w.commands()->action("aFullScreen")->shortcut(), QKeySequence(Qt::Key_F11));
-    ASSERT_GE(w.toolBar()->actions().size(), 7);
+    ASSERT_GE(w.toolBar()->actions().size(), 8);
     EXPECT_EQ(w.toolBar()->actions()[0], w.imports()->addCommand());
     EXPECT_TRUE(w.toolBar()->actions()[1]->isSeparator());
     EXPECT_EQ(w.toolBar()->actions()[2]->objectName(), "aSetCat");
     EXPECT_EQ(w.toolBar()->actions()[3]->objectName(), "aSetPerson");
     EXPECT_EQ(w.toolBar()->actions()[4], w.treeEdits()->deletePicturesCommand());
     EXPECT_TRUE(w.toolBar()->actions()[5]->isSeparator());
-    EXPECT_EQ(w.toolBar()->actions()[6], w.albums()->saveCommand());
+    EXPECT_EQ(w.toolBar()->actions()[6]->objectName(), "aOptions");
+    EXPECT_EQ(w.toolBar()->actions()[7], w.albums()->saveCommand());
     QStringList rest;
-    for (QAction* a : w.toolBar()->actions().mid(7)) rest << (a->isSeparator() ? "-" : a->objectName());
+    for (QAction* a : w.toolBar()->actions().mid(8)) rest << (a->isSeparator() ? "-" : a->objectName());
     EXPECT_EQ(rest, QStringList({"-", "aPrivateFilter", "RateFilterList", "-", "aShowTempList", "aThumbSimple", "aThumbInfo"}));
     EXPECT_EQ(w.status()->progressPanel()->width(), 100);
 }
