@@ -151,7 +151,11 @@ TEST(Rescan, UnreachablePicturesAreLeftOutWithTheirReason) {
     };
     const std::vector<Case> cases = {
         {"vanished", [](Photos& t) { QFile::remove(t.pic(1)); }, RescanSkip::Missing},
-        {"folder now", [](Photos& t) { QFile::remove(t.pic(1)), QDir().mkdir(t.pic(1)); },
+        {"folder now",
+         [](Photos& t) {
+             QFile::remove(t.pic(1));
+             ASSERT_TRUE(QDir().mkdir(t.pic(1)));
+         },
          RescanSkip::Missing},
         {"pipe now",
          [](Photos& t) {
@@ -308,7 +312,7 @@ TEST_F(RescanTest, RefreshedThumbnailFollowsTheStoreSetting) {
     ASSERT_TRUE(gotoPicture(t, ids[3]));  // 260 x 150
     ASSERT_GT(t.field(u"IconSize").toInt(), 0);
     const QImage stored = readThumbnail(t, store);
-    ASSERT_FALSE(stored.isNull());
+    ASSERT_EQ(std::max(stored.width(), stored.height()), 60);  // made at import, not at 35
     EXPECT_EQ(refreshedThumbnail(t, store, thumbs(true, 35)), stored);
     const QImage made = refreshedThumbnail(t, store, thumbs(false, 35));
     EXPECT_EQ(std::max(made.width(), made.height()), 35);
