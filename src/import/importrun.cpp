@@ -254,7 +254,7 @@ ImportOutcome Run::run(const QString& albumFolder) {
         else mObs.logLine(p.text);
     });
     walk.setAfterEntry([this] { mObs.idle(); });
-    mOut.total = static_cast<int>(walk.count());
+    mOut.total = mJob.files ? static_cast<int>(mJob.files->size()) : static_cast<int>(walk.count());
     mObs.counted(mOut.total);
 
     QString err;
@@ -269,11 +269,20 @@ ImportOutcome Run::run(const QString& albumFolder) {
     mStart = QDateTime::currentDateTime();
     // Enough files in flight to keep every worker busy while the writer waits for the oldest.
     const size_t window = 4 * std::max(1u, std::thread::hardware_concurrency()) + 2;
-    mOut.stopped = !walk.forEach([&](const WalkEntry& e) {
+    const auto handOver = [&](const WalkEntry& e) {
         give(e);
         while (mItems.size() > window) finishOne();
         return true;
-    });
+    };
+    if (mJob.files) {
+        for (const QByteArray& path : *mJob.files) {
+            if (mStop.requested()) break;
+            if (const std::optional<WalkEntry> e = FolderWalk::entryFor(path)) handOver(*e);
+            mObs.idle();
+        }
+    } else {
+        mOut.stopped = !walk.forEach(handOver);
+    }
     while (!mItems.empty()) finishOne();
     if (mStop.requested()) mOut.stopped = true;
     if (mOut.storeFailed) mOut.stopped = false;  // the disk ended it, not the user

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <vector>
 
 #include "import/importoptions.h"
 #include "import/prepared.h"
@@ -39,10 +42,13 @@ struct ImportJob {
     int writeEvery = 300;      // tables written after this many new or remade records
     unsigned seed = 0;         // of the FileID draws; 0: from the clock
     int failAppendForTest = 0;  // test seam: the nth append to the store fails as on a full disk
+    // The rescan's list of native paths, walked in place of the folder: every file is taken, and
+    // one gone by its turn is skipped without a progress step.
+    std::optional<std::vector<QByteArray>> files;
 };
 
 struct ImportOutcome {
-    int total = 0;      // files counted below the folder
+    int total = 0;      // files counted below the folder (or listed)
     int processed = 0;  // files met
     int added = 0, remade = 0, moved = 0, cancelled = 0;
     bool stopped = false;

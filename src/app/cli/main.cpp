@@ -93,7 +93,11 @@ int usage() {
         "          pictures of the same file name and size; prints the counts\n"
         "  mail FILEID...\n"
         "          writes the samples into \"Outbox\" and opens a new message of the mail program\n"
-        "          with them (xdg-email, or $PELORIN_XDG_EMAIL when set)\n");
+        "          with them (xdg-email, or $PELORIN_XDG_EMAIL when set)\n"
+        "  rescan FILEID...\n"
+        "          remakes the pictures' samples, thumbnails and EXIF data from their files with\n"
+        "          the saved sample settings, then their sizes; names the pictures left out (no\n"
+        "          record, no drives record, volume not mounted, file not found)\n");
     return 2;
 }
 
@@ -131,6 +135,7 @@ int main(int argc, char** argv) {
         {"export-xml", pelorin::cli::exportXml},
         {"import-xml", pelorin::cli::importXml},
         {"mail", pelorin::cli::mail},
+        {"rescan", pelorin::cli::rescan},
     };
     Command run = nullptr;
     for (const auto& [name, fn] : commands)

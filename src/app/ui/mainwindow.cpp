@@ -168,6 +168,8 @@ void MainWindow::createControllers() {
     // A saved picture's thumbnails show the saved record.
     connect(mEvents, &CatalogEvents::picturesChanged, mGrid,
             [this](const QList<int>& ids, bool images, bool) { mGrid->refreshPictures(ids, images); });
+    // Rescanned pictures show their thumbnails as read afresh.
+    connect(mImport, &ImportController::thumbnailsRefreshed, mGrid, &GridController::showThumbnails);
 }
 
 // The control panel beside the grid above the temporary list; all of it the content, which the

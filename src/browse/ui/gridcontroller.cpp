@@ -790,6 +790,18 @@ void GridController::refreshPictures(const QList<int>& fileIds, bool images) {
     gotoCurrentPicture();
 }
 
+void GridController::showThumbnails(const QHash<int, QImage>& images) {
+    ThumbnailBox* box = mActiveBox ? mActiveBox : mGridBox;
+    if (!box || (box != mGridBox && box != mTempBox)) return;
+    for (int i = 0; i < box->thumbCount(); ++i) {
+        ThumbnailWidget* thumb = box->thumbAt(i);
+        const auto it = thumb ? images.constFind(thumb->fileId()) : images.cend();
+        if (it == images.cend()) continue;
+        thumb->setImage(*it);
+        thumb->refresh();
+    }
+}
+
 // The saved picture no longer passes the view filters: its thumbnail goes.
 void GridController::removeHiddenThumb(ThumbnailBox* box, ThumbnailWidget* thumb) {
     box->removeThumbs({thumb});

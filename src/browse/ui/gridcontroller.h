@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -129,6 +131,9 @@ public:
     // Saved records of the active box's pictures: their thumbnails show them again (`images`:
     // their pictures too); a current one that the view filters now hide goes.
     void refreshPictures(const QList<int>& fileIds, bool images);
+    // Thumbnails made afresh elsewhere (a rescan), by FileID: the active box's thumbnails of
+    // these pictures show them.
+    void showThumbnails(const QHash<int, QImage>& images);
 
     void showSimpleStyle();
     void showCardStyle();

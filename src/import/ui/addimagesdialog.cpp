@@ -234,6 +234,23 @@ void AddImagesDialog::resetToSavedOptions() {
     mTabs->setCurrentIndex(0);
     mStartButton->setEnabled(false);
     mFolderEdit->setFocus();
+    showMode();
+}
+
+// The saved options are shown first; the rescan then overrides what it decides itself.
+void AddImagesDialog::showMode() {
+    const bool rescan = rescanMode();
+    if (rescan) {
+        mFolderEdit->setText(QString::number(mRescanFiles) + QStringLiteral(" selected file(s)"));
+        mReplacePathCheck->setChecked(false);
+        mRescanImagesCheck->setChecked(true);
+    }
+    for (QWidget* w : {static_cast<QWidget*>(mFolderEdit), static_cast<QWidget*>(mChooseFolderButton),
+                       static_cast<QWidget*>(mReplacePathCheck), static_cast<QWidget*>(mRescanImagesCheck)})
+        w->setEnabled(!rescan);
+    mTabs->setTabVisible(1, !rescan);  // "Processed images"
+    mTabs->setTabVisible(2, !rescan);  // "Additional files"
+    if (rescan) mStartButton->setFocus();
 }
 
 void AddImagesDialog::addMaskRow(const QString& mask, bool lookUpByMask) {
@@ -284,6 +301,7 @@ ImportRequest AddImagesDialog::request() const {
 
 void AddImagesDialog::start() {
     mTabs->setCurrentIndex(0);
+    if (rescanMode()) return accept();  // the list was made from the album, not typed
     if (mFolderEdit->text().isEmpty()) {
         mPrompts.message(QStringLiteral("Please, fill the path field"), Prompts::Icon::Information);
         mFolderEdit->setFocus();
@@ -314,6 +332,12 @@ AddImagesOptions AddImagesDialog::options() const {
     o.quality = mQualityLabel->text();
     o.replacePath = mReplacePathCheck->isChecked();
     o.rescanImages = mRescanImagesCheck->isChecked();
+    if (rescanMode() && loadOptions) {
+        // What a rescan forces is not the user's choice for the next "Add".
+        const AddImagesOptions saved = loadOptions();
+        o.replacePath = saved.replacePath;
+        o.rescanImages = saved.rescanImages;
+    }
     o.additType = std::max(0, mAdditTypeGroup->checkedId());
     for (int i = 0; i < mProcessedList->count(); ++i)
         o.processed.push_back(mProcessedList->item(i)->checkState() == Qt::Checked);

@@ -45,6 +45,11 @@ public:
 
     // Fills the controls from loadOptions, as each showing does.
     void resetToSavedOptions();
+    // The rescan of `files` chosen pictures: the count in place of the path, the record of every
+    // listed file remade where it stands, and nothing to choose about kinds of files. 0 gives the
+    // ordinary dialog back. Takes effect at the next showing.
+    void setRescanFileCount(int files) { mRescanFiles = files; }
+    [[nodiscard]] bool rescanMode() const { return mRescanFiles > 0; }
     [[nodiscard]] ImportRequest request() const;
     // The options the controls show.
     [[nodiscard]] AddImagesOptions options() const;
@@ -66,6 +71,9 @@ public:
     [[nodiscard]] QSlider* qualitySlider() const { return mQualitySlider; }
     [[nodiscard]] QLabel* qualityLabel() const { return mQualityLabel; }
     [[nodiscard]] QCheckBox* replacePathCheck() const { return mReplacePathCheck; }
+    [[nodiscard]] QCheckBox* rescanImagesCheck() const { return mRescanImagesCheck; }
+    [[nodiscard]] QPushButton* chooseFolderButton() const { return mChooseFolderButton; }
+    [[nodiscard]] QTabWidget* tabs() const { return mTabs; }
     [[nodiscard]] QListWidget* processedList() const { return mProcessedList; }
     [[nodiscard]] QLineEdit* maskEdit() const { return mMaskEdit; }
     [[nodiscard]] QTreeWidget* maskList() const { return mMaskList; }
@@ -79,6 +87,7 @@ private:
     [[nodiscard]] int sizeType() const;
     [[nodiscard]] QStringList checkedItems() const;
     [[nodiscard]] QStringList maskRows() const;
+    void showMode();
 
     Prompts& mPrompts;
     QTabWidget* mTabs;
@@ -110,6 +119,7 @@ private:
     QPushButton* mStartButton;
     QPushButton* mSaveOptionsButton;
     QPushButton* mCancelButton;
+    int mRescanFiles = 0;
 };
 
 // The desktop's name for the type of files a mask names, or "Undefined".

@@ -96,6 +96,18 @@ TEST_F(GridControllerTest, SavedRecordsShowWithoutABoxInUse) {
     EXPECT_EQ(grid->gridBox()->thumbAt(1)->info().caption, "Old harbour");
 }
 
+// Thumbnails made elsewhere (a rescan) replace the shown pictures of those thumbnails only.
+TEST_F(GridControllerTest, ThumbnailsMadeElsewhereReplaceTheirPicturesOnly) {
+    showAll();
+    const QImage untouched = grid->gridBox()->thumbAt(0)->image();
+    QImage fresh(40, 30, QImage::Format_RGB32);
+    fresh.fill(Qt::magenta);
+    grid->showThumbnails({{801, fresh}, {804, fresh}});  // 804 is on the other page
+    EXPECT_EQ(grid->gridBox()->thumbAt(1)->image().pixel(20, 15), fresh.pixel(20, 15));
+    EXPECT_EQ(grid->gridBox()->thumbAt(1)->image().size(), fresh.size());
+    EXPECT_EQ(grid->gridBox()->thumbAt(0)->image(), untouched);
+}
+
 TEST_F(GridControllerTest, ClicksAndStepsMoveTheCurrentPicture) {
     showAll();
     QSignalSpy current(&ctx.browse, &BrowseState::currentPictureChanged);

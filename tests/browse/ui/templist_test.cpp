@@ -151,10 +151,11 @@ TEST_F(TempList, HiddenAtStartWithItsCommandsInPlace) {
     const qsizetype add = menu.indexOf(w->tempList()->insertCommand());
     ASSERT_GT(add, 2);
     EXPECT_TRUE(menu.at(add - 1)->isSeparator());
-    // "Copy sample" and "Copy file path" follow it, and "Delete" ends its group.
+    // "Copy sample", "Copy file path" and "Rescan selected" follow it, and "Delete" ends its group.
     EXPECT_EQ(menu.value(add + 1)->objectName(), "aCopy");
     EXPECT_EQ(menu.value(add + 2)->objectName(), "aCopyPath");
-    EXPECT_EQ(menu.value(add + 3), w->treeEdits()->deletePicturesCommand());
+    EXPECT_EQ(menu.value(add + 3)->objectName(), "aRescanSelected");
+    EXPECT_EQ(menu.value(add + 4), w->treeEdits()->deletePicturesCommand());
     EXPECT_EQ(list()->popupMenu, w->grid()->thumbnailMenu());
 }
 
