@@ -93,7 +93,12 @@ int usage() {
         "          pictures of the same file name and size; prints the counts\n"
         "  mail FILEID...\n"
         "          writes the samples into \"Outbox\" and opens a new message of the mail program\n"
-        "          with them (xdg-email, or $PELORIN_XDG_EMAIL when set)\n");
+        "          with them (xdg-email, or $PELORIN_XDG_EMAIL when set)\n"
+        "  copy --to FOLDER [--skip-missing] FILEID...|--node SECTION PATH\n"
+        "          copies the pictures' original files into FOLDER, a folder per volume named after\n"
+        "          it with the files' folders below; a volume that is not mounted is asked for\n"
+        "          (Enter looks again, s skips it, q stops), or skipped with --skip-missing; files\n"
+        "          copied whole before are left as they are\n");
     return 2;
 }
 
@@ -131,6 +136,7 @@ int main(int argc, char** argv) {
         {"export-xml", pelorin::cli::exportXml},
         {"import-xml", pelorin::cli::importXml},
         {"mail", pelorin::cli::mail},
+        {"copy", pelorin::cli::copy},
     };
     Command run = nullptr;
     for (const auto& [name, fn] : commands)
