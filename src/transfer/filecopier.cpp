@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QFile>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -124,6 +125,20 @@ bool renameNew(const QByteArray& from, const QByteArray& to) {
     return true;
 }
 
+// Read, not set and restored: setting it would race with threads that create files meanwhile.
+unsigned currentUmask() {
+    QFile status;
+    if (openNative(status, "/proc/self/status")) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (!line.startsWith("Umask:")) continue;
+            bool ok = false;
+            const unsigned mask = line.mid(6).trimmed().toUInt(&ok, 8);
+            if (ok) return mask;
+        }
+    }
+    return 022;
+}
+
 int64_t milliseconds(const timespec& t) {
     return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
@@ -171,8 +186,7 @@ QString volumeRequestText(const DiscEntry& entry) {
 FileCopier::FileCopier(Volumes& volumes, CopyListener& listener)
     : mVolumes(volumes), mListener(listener), mWriter(systemWriter()) {
     // The copies get the originals' permissions as the user's mask allows, as cp gives them.
-    mUmask = ::umask(022);
-    ::umask(mUmask);
+    mUmask = currentUmask();
 }
 
 CopyOutcome FileCopier::copy(CopyPlan& plan, const QString& destination) {
