@@ -63,6 +63,11 @@ TEST_F(CopyCommand, CopiesIntoAFolderPerVolumeAndResumes) {
     EXPECT_EQ(test::readAll(folder + "/a.jpg"), "aaaa");
     r = test::runCli(home.path(), {"copy", "--to", target.path(), "1", "2"});
     EXPECT_EQ(r.out, "0 copied, 2 already there, 0 failed, 0 skipped\n");
+    // The whole album through its root node: the missing disc is skipped unasked.
+    r = test::runCli(home.path(),
+                     {"copy", "--to", target.path(), "--skip-missing", "--node", "location", ""});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "0 copied, 2 already there, 0 failed, 1 skipped\n") << r.err.toStdString();
 }
 
 TEST_F(CopyCommand, AMissingVolumeIsAskedForOnTheTerminalOrSkipped) {
@@ -90,6 +95,7 @@ TEST_F(CopyCommand, AMissingVolumeIsAskedForOnTheTerminalOrSkipped) {
 TEST_F(CopyCommand, RefusesWithoutAFolderOrWithBadArguments) {
     EXPECT_EQ(test::runCli(home.path(), {"copy", "--to", target.file("missing"), "1"}).code, 1);
     EXPECT_EQ(test::runCli(home.path(), {"copy", "1"}).code, 2);
+    EXPECT_EQ(test::runCli(home.path(), {"copy", "--to", target.path(), "--node", "location"}).code, 2);
     EXPECT_EQ(test::runCli(home.path(), {"copy", "--to", target.path(), "x"}).code, 2);
     EXPECT_TRUE(QDir(target.path()).isEmpty());
 }
