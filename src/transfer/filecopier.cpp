@@ -253,6 +253,7 @@ void FileCopier::copyEntry(CopyPlan& plan, int index, const QByteArray& base, in
     struct Located {
         std::optional<QByteArray> folder;
         QByteArray canonical;
+        bool made = false;  // its folder below the destination exists
     };
     std::map<QString, Located> located;  // by catalog folder: a disc's files share few folders
     bool baseMade = false;
@@ -294,10 +295,11 @@ void FileCopier::copyEntry(CopyPlan& plan, int index, const QByteArray& base, in
             continue;
         }
         baseMade = true;
-        if (!makeFolders(base, *relative, &why)) {
+        if (!it->second.made && !makeFolders(base, *relative, &why)) {
             fail(why);
             continue;
         }
+        it->second.made = true;
         const QByteArray folder = relative->isEmpty() ? base : base + '/' + *relative;
         const QByteArray source = *it->second.folder + (it->second.folder->endsWith('/') ? "" : "/") + name;
         const FileResult r = copyFile(source, folder, name, &why);
