@@ -97,7 +97,12 @@ int usage() {
         "  rescan FILEID...\n"
         "          remakes the pictures' samples, thumbnails and EXIF data from their files with\n"
         "          the saved sample settings, then their sizes; names the pictures left out (no\n"
-        "          record, no drives record, volume not mounted, file not found)\n");
+        "          record, no drives record, volume not mounted, file not found)\n"
+        "  copy --to FOLDER [--skip-missing] FILEID...|--node SECTION PATH\n"
+        "          copies the pictures' original files into FOLDER, a folder per volume named after\n"
+        "          it with the files' folders below; a volume that is not mounted is asked for\n"
+        "          (Enter looks again, s skips it, q stops), or skipped with --skip-missing; files\n"
+        "          copied whole before are left as they are\n");
     return 2;
 }
 
@@ -136,6 +141,7 @@ int main(int argc, char** argv) {
         {"import-xml", pelorin::cli::importXml},
         {"mail", pelorin::cli::mail},
         {"rescan", pelorin::cli::rescan},
+        {"copy", pelorin::cli::copy},
     };
     Command run = nullptr;
     for (const auto& [name, fn] : commands)

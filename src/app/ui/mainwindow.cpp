@@ -45,6 +45,7 @@
 #include "export/ui/fileactionscontroller.h"
 #include "import/ui/importcontroller.h"
 #include "search/ui/searchcontroller.h"
+#include "transfer/ui/copycontroller.h"
 #include "view/ui/exifinfocontroller.h"
 #include "view/ui/previewcontroller.h"
 #include "view/ui/slideshowcontroller.h"
@@ -77,6 +78,7 @@ MainWindow::MainWindow(AppSession& session, Prompts& prompts, QWidget* parent)
     new FileActionsController(*mContext, this);
     new ExportController(*mContext, this);
     new XmlImportController(*mContext, this);
+    new CopyController(*mContext, this);
     // The gallery templates go into the program folder, where the user may change them.
     const QStringList shipped = shippedFolders(QCoreApplication::applicationDirPath());
     for (const char* file : {kDefaultTemplateFileName, kViewerTemplateFileName})
