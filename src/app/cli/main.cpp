@@ -93,7 +93,12 @@ int usage() {
         "          pictures of the same file name and size; prints the counts\n"
         "  mail FILEID...\n"
         "          writes the samples into \"Outbox\" and opens a new message of the mail program\n"
-        "          with them (xdg-email, or $PELORIN_XDG_EMAIL when set)\n");
+        "          with them (xdg-email, or $PELORIN_XDG_EMAIL when set)\n"
+        "  compact\n"
+        "          rewrites the image store with the pieces the pictures use, as \"Compact images\"\n"
+        "          does; prints the store's length before and after\n"
+        "  rebuild-thumbs\n"
+        "          remakes every thumbnail that is out of step with the thumbnail settings\n");
     return 2;
 }
 
@@ -131,6 +136,8 @@ int main(int argc, char** argv) {
         {"export-xml", pelorin::cli::exportXml},
         {"import-xml", pelorin::cli::importXml},
         {"mail", pelorin::cli::mail},
+        {"compact", pelorin::cli::compact},
+        {"rebuild-thumbs", pelorin::cli::rebuildThumbs},
     };
     Command run = nullptr;
     for (const auto& [name, fn] : commands)

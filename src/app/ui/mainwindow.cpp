@@ -26,6 +26,7 @@
 #include "app/ui/fullscreenwindow.h"
 #include "app/ui/helpcommand.h"
 #include "app/ui/logo.h"
+#include "app/ui/maintenancecontroller.h"
 #include "app/ui/navigationpane.h"
 #include "app/ui/windowplacement.h"
 #include "browse/browsestate.h"
@@ -81,6 +82,14 @@ MainWindow::MainWindow(AppSession& session, Prompts& prompts, QWidget* parent)
     for (const char* file : {kDefaultTemplateFileName, kViewerTemplateFileName})
         provideShippedFile(shipped, mSession.folder(), QLatin1String(file));
     new ExifInfoController(*mContext, this);
+    // After a compaction or a thumbnail rebuild the grid is filled again.
+    auto* maintenance = new MaintenanceController(*mContext, this);
+    connect(maintenance, &MaintenanceController::picturesRewritten, this, [this] {
+        if (navigation()->activePage() == NavigationPane::Search)
+            mSearch->showResult();
+        else
+            mTrees->showCurrentNode();
+    });
     createSetCategoryWindow();
     createCommands();
     restoreBarLayout(*this, mSession.folder());

@@ -230,9 +230,10 @@ bool Compaction::copyPieces() {
     for (mPictures.first(); !mPictures.eof(); mPictures.next()) {
         Placement p;
         p.mark = mPictures.bookmark();
-        copyPiece(p, SamplePos, "sample", mPictures.intField(mFields[SampleLen]) <= 0);
+        // A length of 0 (or none) is no piece; a negative one is damage, reported by the read.
+        copyPiece(p, SamplePos, "sample", mPictures.intField(mFields[SampleLen]) == 0);
         copyPiece(p, ExifPos, "EXIF description",
-                  mPictures.intField(fExif) == 0 || mPictures.intField(mFields[ExifLen]) <= 0);
+                  mPictures.intField(fExif) == 0 || mPictures.intField(mFields[ExifLen]) == 0);
         const bool hasIcon = mPictures.intField(mFields[IconLen]) > 0;
         copyPiece(p, IconPos, "thumbnail", !hasIcon || !mOptions.storeThumbnails);
         if (!mOptions.storeThumbnails) {
