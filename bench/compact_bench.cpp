@@ -50,7 +50,8 @@ int run(Catalog& catalog, const QString& album) {
     const CompactionResult r = compactAlbum(catalog, album, {});
     const qint64 us = timer.nsecsElapsed() / 1000;
     if (!r.ok || !r.problems.isEmpty()) {
-        std::fprintf(stderr, "compact_bench: %s %s\n", qPrintable(r.message), qPrintable(r.problems.join(u'\n')));
+        std::fprintf(stderr, "compact_bench: %s %s\n", qPrintable(r.message),
+                     qPrintable(r.problems.join(u'\n')));
         return 1;
     }
     std::printf("%lld %lld %lld\n", static_cast<long long>(us), static_cast<long long>(r.oldSize),

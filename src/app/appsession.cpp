@@ -67,8 +67,10 @@ QStringList AppSession::bindTables() {
     QString note;
     const bool recovered = recoverCompaction(albumFolder(), &note);
     QStringList errors = mCatalog.openAlbum(albumFolder());
-    if (!recovered) errors.prepend(note);
-    else if (!note.isEmpty()) qInfo().noquote() << note;
+    if (!recovered)
+        errors.prepend(note);
+    else if (!note.isEmpty())
+        qInfo().noquote() << note;
     return errors;
 }
 

@@ -27,7 +27,9 @@ TEST(MaintenanceCommands, CompactPrintsTheStoresLengthsAndRebuildTheRemadeCount)
     }
     test::CliResult r = test::runCli(home.path(), {"compact"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, QStringLiteral("pictures 1, image store %1 -> %2 bytes, links removed 0\n").arg(live + 777).arg(live));
+    EXPECT_EQ(r.out, QStringLiteral("pictures 1, image store %1 -> %2 bytes, links removed 0\n")
+                         .arg(live + 777)
+                         .arg(live));
     EXPECT_EQ(QFileInfo(album + "/images.db").size(), live);
 
     AppSession(home.path()).settings().write(keys::ThumbSize, 80);

@@ -1,9 +1,10 @@
 // Opens an album, saves an edit in memory only, compacts the album and kills itself with
 // SIGKILL at the k-th step the compaction reports, so that the parent finds the album as a crash
 // at that point leaves it. Exits normally when the compaction ends before the k-th step.
+#include <unistd.h>
 #include <QCoreApplication>
 #include <csignal>
-#include <unistd.h>
+#include <cstdlib>
 
 #include "catalog/maintenance/compaction.h"
 #include "catalog/tables.h"

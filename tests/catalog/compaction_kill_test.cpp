@@ -23,7 +23,8 @@ using test::Sandbox;
 
 constexpr int kPictures = 240;
 constexpr int kEditedId = 5017;
-const char* const kPlaceFields[] = {"StartPos", "Size", "EXIF_DescPosition", "EXIF_DescSize", "IconPos", "IconSize"};
+const char* const kPlaceFields[] = {"StartPos",      "Size",    "EXIF_DescPosition",
+                                    "EXIF_DescSize", "IconPos", "IconSize"};
 
 using Places = std::map<int64_t, std::array<int64_t, 6>>;  // by FileID
 
@@ -38,7 +39,8 @@ AlbumState stateOf(Catalog& c, const QString& folder) {
     Table& t = c.pictureTable();
     for (t.first(); !t.eof(); t.next()) {
         auto& p = s.places[t.field(u"FileID").toInt()];
-        for (int i = 0; i < 6; ++i) p[static_cast<size_t>(i)] = t.field(QString::fromLatin1(kPlaceFields[i])).toInt();
+        for (int i = 0; i < 6; ++i)
+            p[static_cast<size_t>(i)] = t.field(QString::fromLatin1(kPlaceFields[i])).toInt();
     }
     return s;
 }
@@ -64,10 +66,14 @@ void buildAlbum(const QString& folder) {
         b.storeBytes(encodeJpeg(image, 30));  // the thumbnail that was replaced
         const long long thumbAt = b.storeBytes(thumb);
         b.picture(5000 + (i * 37) % kPictures, QStringLiteral("p%1.jpg").arg(i),
-                  {{"StartPos", Value(sampleAt)}, {"Size", Value(static_cast<long long>(sample.size()))},
-                   {"EXIF_Exists", true}, {"EXIF_DescPosition", Value(exifAt)},
-                   {"EXIF_DescSize", Value(static_cast<long long>(exif.size()))}, {"IconPos", Value(thumbAt)},
-                   {"IconSize", Value(static_cast<long long>(thumb.size()))}, {"IconMax", 4},
+                  {{"StartPos", Value(sampleAt)},
+                   {"Size", Value(static_cast<long long>(sample.size()))},
+                   {"EXIF_Exists", true},
+                   {"EXIF_DescPosition", Value(exifAt)},
+                   {"EXIF_DescSize", Value(static_cast<long long>(exif.size()))},
+                   {"IconPos", Value(thumbAt)},
+                   {"IconSize", Value(static_cast<long long>(thumb.size()))},
+                   {"IconMax", 4},
                    {"DateTime", Value::dateTime(42000 + i)}});
         b.link(kLinkCategory, 5000 + (i * 37) % kPictures, 1);
     }

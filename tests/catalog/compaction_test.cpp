@@ -26,7 +26,9 @@ QByteArray tinyJpeg(int seed, QSize size) {
     return encodeJpeg(image, 90);
 }
 
-Value at(long long v) { return Value(v); }
+Value at(long long v) {
+    return Value(v);
+}
 
 // The pieces of one picture as they were built.
 struct Pieces {
@@ -41,11 +43,15 @@ protected:
         AlbumBuilder b(box.path());
         for (int i = 0; i < count; ++i) {
             const int id = 1000 - i;
-            Pieces p{tinyJpeg(i, {24, 16}), i % 2 ? QByteArray() : QByteArray("Model: X" + QByteArray::number(i) + "\r\n"),
+            Pieces p{tinyJpeg(i, {24, 16}),
+                     i % 2 ? QByteArray() : QByteArray("Model: X" + QByteArray::number(i) + "\r\n"),
                      tinyJpeg(i + 100, {12, 8})};
             b.storeBytes(QByteArray(100 + i, 'd'));
-            test::Fields f{{"Size", at(p.sample.size())}, {"IconSize", at(p.thumb.size())}, {"IconMax", 12},
-                           {"DateTime", Value::dateTime(40000 + i)}, {"EXIF_Exists", !p.exif.isEmpty()}};
+            test::Fields f{{"Size", at(p.sample.size())},
+                           {"IconSize", at(p.thumb.size())},
+                           {"IconMax", 12},
+                           {"DateTime", Value::dateTime(40000 + i)},
+                           {"EXIF_Exists", !p.exif.isEmpty()}};
             if (!p.exif.isEmpty()) {
                 f.emplace_back("EXIF_DescPosition", at(b.storeBytes(p.exif)));
                 f.emplace_back("EXIF_DescSize", at(p.exif.size()));
@@ -108,7 +114,8 @@ TEST_F(Compaction, TheNewStoreHoldsTheLivePiecesInFileIdOrderAndTheFilesPointInt
     for (const auto& [id, p] : built) {
         EXPECT_EQ(pieceOf(*back, id, "StartPos", "Size"), p.sample) << id;
         EXPECT_EQ(pieceOf(*back, id, "IconPos", "IconSize"), p.thumb) << id;
-        if (!p.exif.isEmpty()) EXPECT_EQ(pieceOf(*back, id, "EXIF_DescPosition", "EXIF_DescSize"), p.exif) << id;
+        if (!p.exif.isEmpty())
+            EXPECT_EQ(pieceOf(*back, id, "EXIF_DescPosition", "EXIF_DescSize"), p.exif) << id;
     }
 }
 
@@ -206,15 +213,20 @@ TEST_F(Compaction, TheFilterOfThePicturesTableIsKept) {
     EXPECT_EQ(readAll(storePath()), expectedStore(true));
 }
 
-// Damaged records: what each points at, and what compaction must make of it.
+// Damaged records: where each sample points, and whether compaction must report it.
+enum class From { StoreEnd, OwnSample, FirstSample };
+
 struct DamageCase {
     const char* name;
-    long long startPos;  // -1: the picture's own sample; -2: the first picture's sample
-    long long size;      // -1: the sample's own length
+    From from;
+    long long offset;  // added to the position `from` names
+    long long size;    // 0: the length of the sample pointed at
     bool reported;
 };
 
-void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DamageCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CompactionDamage : public Compaction, public ::testing::WithParamInterface<DamageCase> {};
 
@@ -223,29 +235,27 @@ TEST_P(CompactionDamage, APieceOutsideTheStoreIsReportedAndTheAlbumStaysUsable) 
     build(3);
     const int victim = 999;  // the second picture
     Table& t = catalog->pictureTable();
-    ASSERT_TRUE(t.locate(QStringLiteral("FileID"), {Value(victim)}));
-    const int64_t storeSize = QFileInfo(storePath()).size();
-    long long pos = c.startPos;
-    if (pos == -2) {
-        ASSERT_TRUE(t.locate(QStringLiteral("FileID"), {Value(1000)}));
+    long long pos = QFileInfo(storePath()).size();
+    long long size = built[victim].sample.size();
+    if (c.from != From::StoreEnd) {
+        const int owner = c.from == From::OwnSample ? victim : 1000;
+        ASSERT_TRUE(t.locate(QStringLiteral("FileID"), {Value(owner)}));
         pos = t.field(u"StartPos").toInt();
-        built[victim].sample = built[1000].sample;
-        ASSERT_TRUE(t.locate(QStringLiteral("FileID"), {Value(victim)}));
-    } else if (pos == -1) {
-        pos = t.field(u"StartPos").toInt();
-    } else if (pos >= 1 << 30) {
-        pos = storeSize + (pos - (1 << 30));
+        size = t.field(u"Size").toInt();
+        built[victim].sample = built[owner].sample;
     }
+    ASSERT_TRUE(t.locate(QStringLiteral("FileID"), {Value(victim)}));
     t.edit();
-    t.setField(u"StartPos", Value(pos));
-    if (c.size != -1) t.setField(u"Size", Value(c.size));
-    if (c.startPos == -2) t.setField(u"Size", Value(static_cast<long long>(built[1000].sample.size())));
+    t.setField(u"StartPos", Value(pos + c.offset));
+    t.setField(u"Size", Value(c.size ? c.size : size));
     t.post();
 
     const CompactionResult r = compactAlbum(*catalog, box.path(), {});
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     ASSERT_EQ(r.problems.size(), c.reported ? 1 : 0);
-    if (c.reported) EXPECT_TRUE(r.problems[0].startsWith(QStringLiteral("p999.jpg: the sample"))) << r.problems[0].toStdString();
+    if (c.reported)
+        EXPECT_TRUE(r.problems[0].startsWith(QStringLiteral("p999.jpg: the sample")))
+            << r.problems[0].toStdString();
     auto back = open();
     EXPECT_EQ(back->pictureTable().recordCount(), 3);
     for (const auto& [id, p] : built) {
@@ -260,10 +270,11 @@ TEST_P(CompactionDamage, APieceOutsideTheStoreIsReportedAndTheAlbumStaysUsable) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, CompactionDamage,
-                         ::testing::Values(DamageCase{"past_the_end", (1 << 30) + 10, 500, true},
-                                           DamageCase{"running_over_the_end", (1 << 30) - 5, 200, true},
-                                           DamageCase{"negative_length", -1, -7, true},
-                                           DamageCase{"overlapping_another_sample", -2, -1, false}),
+                         ::testing::Values(DamageCase{"past_the_end", From::StoreEnd, 10, 500, true},
+                                           DamageCase{"running_over_the_end", From::StoreEnd, -5, 200, true},
+                                           DamageCase{"negative_length", From::OwnSample, 0, -7, true},
+                                           DamageCase{"overlapping_another_sample", From::FirstSample, 0, 0,
+                                                      false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Compaction, PiecesAboveFourGibibytesAreCopiedFromTheirTruePositions) {
@@ -303,7 +314,9 @@ struct RecoveryCase {
     bool storeReplaced;  // "images.db" ends as the new store
 };
 
-void PrintTo(const RecoveryCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RecoveryCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CompactionRecovery : public ::testing::TestWithParam<RecoveryCase> {};
 
@@ -317,7 +330,8 @@ TEST_P(CompactionRecovery, OpeningEndsAnInterruptedSwitch) {
         ASSERT_TRUE(b.write().isEmpty());
     }
     const QString pictures = box.file(QStringLiteral("picdata.db"));
-    if (c.pending) ASSERT_TRUE(tablefile::writeHeader(pictures, {QStringLiteral("store_switch"), "pending"}, nullptr));
+    if (c.pending)
+        ASSERT_TRUE(tablefile::writeHeader(pictures, {QStringLiteral("store_switch"), "pending"}, nullptr));
     if (c.newStore) ASSERT_TRUE(test::writeAll(box.file(QStringLiteral("images_t.db")), "new store"));
     ASSERT_EQ(compactionPending(box.path()), c.pending);
 

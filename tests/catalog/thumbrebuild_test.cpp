@@ -99,7 +99,10 @@ TEST_F(ThumbRebuild, APictureWhoseSampleIsGoneIsListedAndTheOthersAreRemade) {
 
 TEST(ThumbRebuildEmpty, AnEmptyAlbumGetsTheMessageAndItsTableStaysLive) {
     Sandbox box;
-    { AlbumBuilder b(box.path()); ASSERT_TRUE(b.write().isEmpty()); }
+    {
+        AlbumBuilder b(box.path());
+        ASSERT_TRUE(b.write().isEmpty());
+    }
     Catalog c;
     ASSERT_TRUE(c.openAlbum(box.path()).isEmpty());
     int notified = 0;

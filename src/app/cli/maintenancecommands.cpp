@@ -34,8 +34,8 @@ int compact(AppSession& shell, QStringList& args) {
 // rebuild-thumbs: every stored thumbnail brought in step with the thumbnail settings.
 int rebuildThumbs(AppSession& shell, QStringList& args) {
     if (!args.isEmpty()) return 2;
-    const RebuildResult r =
-        rebuildThumbnails(shell.catalog(), shell.albumFolder(), ThumbSettings::fromSettings(shell.settings()));
+    const RebuildResult r = rebuildThumbnails(shell.catalog(), shell.albumFolder(),
+                                              ThumbSettings::fromSettings(shell.settings()));
     printProblems(r.problems);
     if (!r.ok) {
         std::fprintf(stderr, "%s\n", qPrintable(r.message));

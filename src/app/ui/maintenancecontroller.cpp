@@ -24,17 +24,19 @@ MaintenanceController::MaintenanceController(AppContext& context, QObject* paren
     : QObject(parent), mContext(context) {
     const QStringList file{QStringLiteral("&File")};
     // After "Save databases", before "Exit".
-    mContext.commands.add({.id = QStringLiteral("aRebuildThumb"),
-                           .caption = QStringLiteral("Rebuild thumbnails"),
-                           .menus = {{file, 1, 30}},
-                           .delivery = Delivery::Queued},
-                          [this] { rebuildThumbnails(); }, [this] { return mContext.mayAct(); });
-    mContext.commands.add({.id = QStringLiteral("aCompact"),
-                           .caption = QStringLiteral("Compact images"),
-                           .hint = QStringLiteral("Compact image database"),
-                           .menus = {{file, 1, 40}},
-                           .delivery = Delivery::Queued},
-                          [this] { compactImages(); }, [this] { return mContext.mayAct(); });
+    mContext.commands.add(
+        {.id = QStringLiteral("aRebuildThumb"),
+         .caption = QStringLiteral("Rebuild thumbnails"),
+         .menus = {{file, 1, 30}},
+         .delivery = Delivery::Queued},
+        [this] { rebuildThumbnails(); }, [this] { return mContext.mayAct(); });
+    mContext.commands.add(
+        {.id = QStringLiteral("aCompact"),
+         .caption = QStringLiteral("Compact images"),
+         .hint = QStringLiteral("Compact image database"),
+         .menus = {{file, 1, 40}},
+         .delivery = Delivery::Queued},
+        [this] { compactImages(); }, [this] { return mContext.mayAct(); });
 }
 
 // Every picture counts, whatever the filter shows.
@@ -51,8 +53,8 @@ void MaintenanceController::showProblems(const QString& intro, const QStringList
     QStringList lines = problems.mid(0, kListedProblems);
     if (problems.size() > kListedProblems)
         lines << QStringLiteral("... and %1 more").arg(problems.size() - kListedProblems);
-    mContext.prompts.message(intro + QLatin1Char('\n') + lines.join(QLatin1Char('\n')), Prompts::Icon::Warning,
-                             Prompts::Ok);
+    mContext.prompts.message(intro + QLatin1Char('\n') + lines.join(QLatin1Char('\n')),
+                             Prompts::Icon::Warning, Prompts::Ok);
 }
 
 void MaintenanceController::compactImages() {
@@ -77,10 +79,11 @@ void MaintenanceController::compactImages() {
     });
     if (mContext.tasks.closing()) return;
     if (!result.ok)
-        mContext.prompts.message(result.message,
-                                 result.empty ? Prompts::Icon::Information : Prompts::Icon::Error, Prompts::Ok);
-    showProblems(QStringLiteral("These pieces were not found in the image store; their pictures have lost them:"),
-                 result.problems);
+        mContext.prompts.message(
+            result.message, result.empty ? Prompts::Icon::Information : Prompts::Icon::Error, Prompts::Ok);
+    showProblems(
+        QStringLiteral("These pieces were not found in the image store; their pictures have lost them:"),
+        result.problems);
     if (mContext.commandCompleted) mContext.commandCompleted();
     emit picturesRewritten();
 }
@@ -108,8 +111,8 @@ void MaintenanceController::rebuildThumbnails() {
     });
     if (mContext.tasks.closing()) return;
     if (!result.ok)
-        mContext.prompts.message(result.message,
-                                 result.empty ? Prompts::Icon::Information : Prompts::Icon::Error, Prompts::Ok);
+        mContext.prompts.message(
+            result.message, result.empty ? Prompts::Icon::Information : Prompts::Icon::Error, Prompts::Ok);
     showProblems(QStringLiteral("The thumbnails of these pictures could not be remade:"), result.problems);
     if (mContext.commandCompleted) mContext.commandCompleted();
     emit picturesRewritten();

@@ -206,8 +206,8 @@ bool writeWhole(Table& table, const QString& path, const HeaderValue* header, QS
         const QByteArray meta = "INSERT INTO pelorin_meta VALUES('format', '" + QByteArray(kFormat) +
                                 "'), ('table', '" + s.name.toUtf8() + "')";
         ok = db.exec("PRAGMA journal_mode=OFF") && db.exec("PRAGMA synchronous=OFF") && db.exec("BEGIN") &&
-             db.exec("CREATE TABLE pelorin_meta(key TEXT PRIMARY KEY, value TEXT)") && db.exec(meta.constData()) &&
-             db.exec(create.constData()) && (!header || putHeader(db, *header));
+             db.exec("CREATE TABLE pelorin_meta(key TEXT PRIMARY KEY, value TEXT)") &&
+             db.exec(meta.constData()) && db.exec(create.constData()) && (!header || putHeader(db, *header));
         if (ok) {
             Stmt ins;
             ins.st = db.prepare(upsertSql(s));
@@ -361,27 +361,26 @@ bool load(Table& table, const QString& path, QString* error) {
     return true;
 }
 
-bool write(Table& table, const QString& path, QString* error) {
+namespace {
+bool writeTable(Table& table, const QString& path, const HeaderValue* header, QString* error) {
     table.commitPending();
-    if (!table.modified() && QFileInfo::exists(path)) return true;
+    if (!header && !table.modified() && QFileInfo::exists(path)) return true;
     QString err;
     const Table::ChangeSet cs = table.changes();
-    const bool ok = cs.whole || !QFileInfo::exists(path) ? writeWhole(table, path, nullptr, &err)
-                                                        : writeChanges(table, cs, path, nullptr, &err);
+    const bool ok = cs.whole || !QFileInfo::exists(path) ? writeWhole(table, path, header, &err)
+                                                         : writeChanges(table, cs, path, header, &err);
     if (ok) table.markWritten();
     else if (error) *error = err;
     return ok;
 }
+}  // namespace
+
+bool write(Table& table, const QString& path, QString* error) {
+    return writeTable(table, path, nullptr, error);
+}
 
 bool write(Table& table, const QString& path, const HeaderValue& header, QString* error) {
-    table.commitPending();
-    QString err;
-    const Table::ChangeSet cs = table.changes();
-    const bool ok = cs.whole || !QFileInfo::exists(path) ? writeWhole(table, path, &header, &err)
-                                                        : writeChanges(table, cs, path, &header, &err);
-    if (ok) table.markWritten();
-    else if (error) *error = err;
-    return ok;
+    return writeTable(table, path, &header, error);
 }
 
 QString readHeader(const QString& path, const QString& key) {
@@ -404,8 +403,8 @@ bool writeHeader(const QString& path, const HeaderValue& header, QString* error)
         if (error) *error = describe(path, db.error());
         return false;
     }
-    const bool ok = db.exec("PRAGMA synchronous=FULL") && db.exec("BEGIN IMMEDIATE") && putHeader(db, header) &&
-                    db.exec("COMMIT");
+    const bool ok = db.exec("PRAGMA synchronous=FULL") && db.exec("BEGIN IMMEDIATE") &&
+                    putHeader(db, header) && db.exec("COMMIT");
     if (!ok) {
         if (error) *error = describe(path, db.error());
         db.exec("ROLLBACK");

@@ -56,7 +56,8 @@ public:
     // Writes what is left and flushes the file to the disk.
     bool finish(QString* error) {
         drain();
-        if (mError.isEmpty() && !syncFile(mFile.fileName())) mError = describe(QString::fromLocal8Bit(std::strerror(errno)));
+        if (mError.isEmpty() && !syncFile(mFile.fileName()))
+            mError = describe(QString::fromLocal8Bit(std::strerror(errno)));
         mFile.close();
         if (!mError.isEmpty()) *error = mError;
         return mError.isEmpty();
@@ -77,7 +78,8 @@ private:
             if (mFailAfter >= 0) want = std::min<qint64>(want, mFailAfter - mWritten);
             const qint64 n = want > 0 ? mFile.write(mBuffer.constData() + done, want) : -1;
             if (n <= 0) {
-                mError = describe(want > 0 ? mFile.errorString() : QString::fromLocal8Bit(std::strerror(ENOSPC)));
+                mError =
+                    describe(want > 0 ? mFile.errorString() : QString::fromLocal8Bit(std::strerror(ENOSPC)));
                 break;
             }
             done += n;
@@ -96,8 +98,8 @@ private:
 
 // The fields of the pictures table that address pieces: position, length, in pairs.
 enum Slot { SamplePos, SampleLen, ExifPos, ExifLen, IconPos, IconLen, kSlots };
-const char* const kSlotFields[kSlots] = {"StartPos", "Size", "EXIF_DescPosition", "EXIF_DescSize", "IconPos",
-                                         "IconSize"};
+const char* const kSlotFields[kSlots] = {"StartPos",      "Size",    "EXIF_DescPosition",
+                                         "EXIF_DescSize", "IconPos", "IconSize"};
 
 struct Placement {
     Table::Bookmark mark = -1;
@@ -109,7 +111,11 @@ class Compaction {
 public:
     Compaction(Catalog& catalog, const QString& folder, const CompactionOptions& options,
                const std::function<void(CompactionStep, int)>& step)
-        : mCatalog(catalog), mPictures(catalog.pictureTable()), mFolder(folder), mOptions(options), mStep(step) {
+        : mCatalog(catalog),
+          mPictures(catalog.pictureTable()),
+          mFolder(folder),
+          mOptions(options),
+          mStep(step) {
         for (int s = 0; s < kSlots; ++s) mFields[s] = mPictures.fieldNo(QString::fromLatin1(kSlotFields[s]));
     }
 
@@ -171,7 +177,8 @@ bool Compaction::prepare() {
     mStorePath = dir.filePath(QString::fromLatin1(ImageStore::kFileName));
     mNewPath = dir.filePath(QString::fromLatin1(kNewStoreFileName));
     const BoundTable& bound = mCatalog.pictures;
-    if (bound.path.isEmpty() || QFileInfo(bound.path).absolutePath() != QFileInfo(mFolder).absoluteFilePath())
+    if (bound.path.isEmpty() ||
+        QFileInfo(bound.path).canonicalPath() != QFileInfo(mFolder).canonicalFilePath())
         return fail(QStringLiteral("the pictures table does not belong to this album"));
     if (!bound.unreadable.isEmpty()) return fail(bound.unreadable);
     // A switch still marked pending with no new store left is a finished one whose mark could
@@ -179,7 +186,8 @@ bool Compaction::prepare() {
     if (compactionPending(mFolder)) {
         QString why;
         if (QFileInfo::exists(mNewPath)) {
-            mResult.message = failedText(QStringLiteral("an earlier compaction is unfinished; open the album again"));
+            mResult.message =
+                failedText(QStringLiteral("an earlier compaction is unfinished; open the album again"));
             return false;
         }
         if (!tablefile::writeHeader(bound.path, {kPendingKey, {}}, &why)) return fail(why);
@@ -284,7 +292,8 @@ bool Compaction::switchStores() {
         tell(CompactionStep::StoreSwitched, mResult.pictures);
         QString note;
         if (!tablefile::writeHeader(mCatalog.pictures.path, {kPendingKey, {}}, &note))
-            qWarning().noquote() << "compaction: the pending mark stays until the album is opened again:" << note;
+            qWarning().noquote() << "compaction: the pending mark stays until the album is opened again:"
+                                 << note;
         return true;
     }
     // The old store stays: put the old positions back in the file, then drop the new store.
@@ -294,8 +303,9 @@ bool Compaction::switchStores() {
     // The file still holds the new positions and the mark: the next opening completes the
     // switch, so the records in memory must say what the file says.
     apply(true);
-    mResult.message = QStringLiteral("Compacting could not replace the image store: %1\nIt is replaced when the "
-                                     "album is opened next.")
+    mResult.message = QStringLiteral(
+                          "Compacting could not replace the image store: %1\nIt is replaced when the "
+                          "album is opened next.")
                           .arg(why);
     return false;
 }
@@ -308,7 +318,8 @@ void Compaction::relink() {
     dates.reserve(static_cast<size_t>(mResult.pictures));
     mPictures.forEachVisible([&](const uint8_t* rec) {
         if (!L.isNull(rec, fId))
-            dates.emplace(L.intAt(rec, fId), L.isNull(rec, fDate) ? Value() : Value::dateTime(L.dateAt(rec, fDate)));
+            dates.emplace(L.intAt(rec, fId),
+                          L.isNull(rec, fDate) ? Value() : Value::dateTime(L.dateAt(rec, fDate)));
     });
     Table& links = mCatalog.linkTable();
     links.setIndex(u"BySource");
@@ -365,9 +376,11 @@ bool recoverCompaction(const QString& albumFolder, QString* note) {
         } else {
             if (freshThere) syncFolder(albumFolder);
             ok = tablefile::writeHeader(dir.filePath(kPicturesFile), {kPendingKey, {}}, &why);
-            text = !ok         ? why
-                   : freshThere ? QStringLiteral("An interrupted compaction was finished: the new image store is in use")
-                                : QString();
+            text =
+                !ok ? why
+                : freshThere
+                    ? QStringLiteral("An interrupted compaction was finished: the new image store is in use")
+                    : QString();
         }
     }
     if (note) *note = text;

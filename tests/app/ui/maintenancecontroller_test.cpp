@@ -30,9 +30,7 @@ protected:
         ASSERT_TRUE(ctx.openTables().isEmpty());
         controller = std::make_unique<MaintenanceController>(ctx.context);
     }
-    int64_t storeSize() const {
-        return QFileInfo(ctx.albumFolder() + QStringLiteral("/images.db")).size();
-    }
+    int64_t storeSize() const { return QFileInfo(ctx.albumFolder() + QStringLiteral("/images.db")).size(); }
     // What the progress dialog shows once the pass has started it; `press` clicks "Stop".
     struct Seen {
         QString caption;
@@ -129,11 +127,11 @@ TEST_P(MaintenanceEmpty, AnEmptyAlbumGetsTheMessage) {
     EXPECT_EQ(refreshed.count(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, MaintenanceEmpty,
-                         ::testing::Values(EmptyCase{"aCompact", "Database is empty. Compacting is unavailable."},
-                                           EmptyCase{"aRebuildThumb",
-                                                     "Database is empty. No thumbnails for rebuilding."}),
-                         [](const auto& info) { return std::string(info.param.id); });
+INSTANTIATE_TEST_SUITE_P(
+    Commands, MaintenanceEmpty,
+    ::testing::Values(EmptyCase{"aCompact", "Database is empty. Compacting is unavailable."},
+                      EmptyCase{"aRebuildThumb", "Database is empty. No thumbnails for rebuilding."}),
+    [](const auto& info) { return std::string(info.param.id); });
 
 }  // namespace
 }  // namespace pelorin::test
