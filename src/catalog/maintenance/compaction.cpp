@@ -132,9 +132,10 @@ private:
     void tell(CompactionStep s, int position) {
         if (mStep) mStep(s, position);
     }
+    // Only a new store of this run goes: one that an interrupted run left is the opening's to judge.
     bool fail(const QString& why) {
         mResult.message = failedText(why);
-        QFile::remove(mNewPath);
+        if (mNew) QFile::remove(mNewPath);
         return false;
     }
 
