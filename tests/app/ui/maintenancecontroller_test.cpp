@@ -36,9 +36,14 @@ protected:
         QString caption;
         bool stopEnabled = false;
     };
+    // Looks at the dialog the first time the pass lets events through while it shows.
     void watchDialog(Seen* seen, bool press) {
-        QTimer::singleShot(0, [this, seen, press] {
+        auto* timer = new QTimer(&ctx.window);
+        timer->setInterval(0);
+        QObject::connect(timer, &QTimer::timeout, [this, seen, press, timer] {
             ProgressDialog* dialog = ctx.tasks.progressDialog();
+            if (!dialog->isVisible()) return;
+            timer->stop();
             seen->caption = dialog->windowTitle();
             for (QPushButton* b : dialog->findChildren<QPushButton*>())
                 if (b->text() == QLatin1String("Stop")) {
@@ -46,6 +51,7 @@ protected:
                     if (press && b->isEnabled()) b->click();
                 }
         });
+        timer->start();
     }
 
     FakeContext ctx;
