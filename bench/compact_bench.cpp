@@ -47,8 +47,25 @@ int prepare(Catalog& catalog, const QString& album) {
 int run(Catalog& catalog, const QString& album) {
     QElapsedTimer timer;
     timer.start();
-    const CompactionResult r = compactAlbum(catalog, album, {});
+    // Where the time goes, on standard error: the copy, then each point of the switch.
+    qint64 last = 0, copied = 0;
+    const char* const names[] = {"flushed", "positions written", "switched", "links written"};
+    const CompactionResult r = compactAlbum(catalog, album, {}, [&](CompactionStep step, int) {
+        const qint64 now = timer.nsecsElapsed() / 1000;
+        if (step == CompactionStep::Copying) {
+            copied = now;
+            return;
+        }
+        if (step == CompactionStep::StoreWritten) {
+            std::fprintf(stderr, "copied %lld us; ", static_cast<long long>(copied));
+            last = copied;
+        }
+        std::fprintf(stderr, "%s %lld us; ", names[static_cast<int>(step) - 1],
+                     static_cast<long long>(now - last));
+        last = now;
+    });
     const qint64 us = timer.nsecsElapsed() / 1000;
+    std::fprintf(stderr, "\n");
     if (!r.ok || !r.problems.isEmpty()) {
         std::fprintf(stderr, "compact_bench: %s %s\n", qPrintable(r.message),
                      qPrintable(r.problems.join(u'\n')));

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -30,11 +31,13 @@ QString failedText(const QString& why) {
     return QStringLiteral("Compacting failed: %1\nThe album is unchanged.").arg(why);
 }
 
-// The new store, written front to back through a large buffer: one write call per megabyte
-// instead of one per piece.
+// The new store, written front to back. Pieces are read from the old store straight into one
+// buffer, small enough to stay in the processor's cache, that is written out whenever it is full:
+// a few write calls per megabyte, and no piece copied twice in memory.
 class NewStore {
 public:
-    explicit NewStore(const QString& path, int64_t failAfter) : mFile(path), mFailAfter(failAfter) {}
+    explicit NewStore(const QString& path, int64_t failAfter)
+        : mFile(path), mBuffer(std::make_unique<char[]>(kChunk)), mFailAfter(failAfter) {}
     ~NewStore() {
         if (mFile.isOpen()) mFile.close();
     }
@@ -44,13 +47,22 @@ public:
         *error = describe(mFile.errorString());
         return false;
     }
-    // Where the bytes start in the new store; -1 once a write failed.
-    int64_t append(const QByteArray& bytes) {
+    // Copies a piece of the old store to the end of the new one and returns where it starts;
+    // -1 when the piece cannot be read (`why` says so) or a write failed (error() says so).
+    int64_t copy(ImageStore& from, int64_t position, int64_t length, QString* why) {
         if (!mError.isEmpty()) return -1;
         const int64_t at = mSize;
-        mBuffer.append(bytes);
-        mSize += bytes.size();
-        if (mBuffer.size() >= kChunk) drain();
+        if (length > 0 && length <= kChunk) {
+            if (mFill + length > kChunk) drain();
+            if (!from.readInto(position, length, mBuffer.get() + mFill, why)) return -1;
+            mFill += length;
+        } else {
+            QByteArray bytes;  // larger than the buffer, or damaged: read() refuses it
+            if (!from.read(position, length, &bytes, why)) return -1;
+            drain();
+            put(bytes.constData(), bytes.size());
+        }
+        mSize += length;
         return mError.isEmpty() ? at : -1;
     }
     // Writes what is left and flushes the file to the disk.
@@ -66,17 +78,21 @@ public:
     [[nodiscard]] const QString& error() const { return mError; }
 
 private:
-    static constexpr qsizetype kChunk = qsizetype{1} << 20;
+    static constexpr int64_t kChunk = int64_t{256} * 1024;
 
     QString describe(const QString& why) const {
         return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(mFile.fileName()), why);
     }
     void drain() {
-        qsizetype done = 0;
-        while (mError.isEmpty() && done < mBuffer.size()) {
-            qint64 want = mBuffer.size() - done;
-            if (mFailAfter >= 0) want = std::min<qint64>(want, mFailAfter - mWritten);
-            const qint64 n = want > 0 ? mFile.write(mBuffer.constData() + done, want) : -1;
+        put(mBuffer.get(), mFill);
+        mFill = 0;
+    }
+    void put(const char* data, int64_t length) {
+        int64_t done = 0;
+        while (mError.isEmpty() && done < length) {
+            int64_t want = length - done;
+            if (mFailAfter >= 0) want = std::min(want, mFailAfter - mWritten);
+            const qint64 n = want > 0 ? mFile.write(data + done, want) : -1;
             if (n <= 0) {
                 mError =
                     describe(want > 0 ? mFile.errorString() : QString::fromLocal8Bit(std::strerror(ENOSPC)));
@@ -85,12 +101,12 @@ private:
             done += n;
             mWritten += n;
         }
-        mBuffer.clear();
     }
 
     QFile mFile;
-    QByteArray mBuffer;
-    int64_t mSize = 0;     // including what waits in the buffer
+    std::unique_ptr<char[]> mBuffer;
+    int64_t mFill = 0;     // bytes waiting in the buffer
+    int64_t mSize = 0;     // of the new store, including what waits in the buffer
     int64_t mWritten = 0;  // in the file
     int64_t mFailAfter;
     QString mError;
@@ -212,15 +228,14 @@ void Compaction::copyPiece(Placement& p, Slot pos, const char* what, bool keep) 
     p.after[pos] = p.before[pos];
     p.after[pos + 1] = p.before[pos + 1];
     if (keep) return;
-    QByteArray bytes;
     QString why;
-    if (mOld.read(p.before[pos].toInt(), p.before[pos + 1].toInt(), &bytes, &why)) {
-        const int64_t at = mNew->append(bytes);
-        if (at < 0) return;  // the write error ends the pass
+    const int64_t length = p.before[pos + 1].toInt();
+    const int64_t at = mNew->copy(mOld, p.before[pos].toInt(), length, &why);
+    if (at >= 0) {
         p.after[pos] = Value(static_cast<long long>(at));
-        p.after[pos + 1] = Value(static_cast<long long>(bytes.size()));
         return;
     }
+    if (!mNew->error().isEmpty()) return;  // the write error ends the pass
     // A record pointing outside the store: its piece is lost already. The record drops it, so
     // that nothing points into the new store at bytes of another picture.
     const QString line = QStringLiteral("%1: the %2 could not be read (%3)")
