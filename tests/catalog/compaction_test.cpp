@@ -101,7 +101,6 @@ TEST_F(Compaction, TheNewStoreHoldsTheLivePiecesInFileIdOrderAndTheFilesPointInt
     EXPECT_EQ(readAll(storePath()), expectedStore(true));
     EXPECT_EQ(r.newSize, expectedStore(true).size());
     EXPECT_FALSE(QFileInfo::exists(box.file(QStringLiteral("images_t.db"))));
-    EXPECT_FALSE(compactionPending(box.path()));
     // Five copies, then the switch points in their order.
     ASSERT_EQ(steps.size(), 9u);
     EXPECT_EQ(steps[4], std::make_pair(CompactionStep::Copying, 5));
@@ -117,6 +116,30 @@ TEST_F(Compaction, TheNewStoreHoldsTheLivePiecesInFileIdOrderAndTheFilesPointInt
         if (!p.exif.isEmpty())
             EXPECT_EQ(pieceOf(*back, id, "EXIF_DescPosition", "EXIF_DescSize"), p.exif) << id;
     }
+}
+
+// The switch mark outlives the compaction until the folder is flushed by the next one or the
+// next opening: a rewrite of the pictures file in between keeps it, and the second compaction of
+// a session starts by clearing it.
+TEST_F(Compaction, TheSwitchMarkLastsUntilTheNextCompactionOrOpening) {
+    build(3);
+    ASSERT_TRUE(compactAlbum(*catalog, box.path(), {}).ok);
+    EXPECT_TRUE(compactionPending(box.path()));
+    catalog->pictureTable().markAllDirty();
+    ASSERT_TRUE(catalog->pictures.write(nullptr));
+    EXPECT_TRUE(compactionPending(box.path()));
+
+    const CompactionResult again = compactAlbum(*catalog, box.path(), {});
+    ASSERT_TRUE(again.ok) << again.message.toStdString();
+    EXPECT_EQ(again.oldSize, again.newSize);
+    EXPECT_EQ(readAll(storePath()), expectedStore(true));
+
+    QString note;
+    ASSERT_TRUE(recoverCompaction(box.path(), &note)) << note.toStdString();
+    EXPECT_FALSE(compactionPending(box.path()));
+    EXPECT_EQ(readAll(storePath()), expectedStore(true));
+    auto back = open();
+    for (const auto& [id, p] : built) EXPECT_EQ(pieceOf(*back, id, "StartPos", "Size"), p.sample) << id;
 }
 
 TEST_F(Compaction, WithoutStoredThumbnailsEveryThumbnailIsDropped) {

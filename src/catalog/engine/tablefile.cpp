@@ -1,9 +1,10 @@
 #include "catalog/engine/tablefile.h"
 
+#include <sqlite3.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <sqlite3.h>
+#include <vector>
 
 #include "catalog/engine/table.h"
 #include "common/platform/filesync.h"
@@ -185,8 +186,25 @@ void settleJournal(const QString& path) {
     if (db.open(path, SQLITE_OPEN_READWRITE)) db.exec("SELECT count(*) FROM sqlite_master");
 }
 
+// The header values of a file beside the format and the table name: a new file that replaces it
+// keeps them.
+std::vector<HeaderValue> keptHeaders(const QString& path) {
+    std::vector<HeaderValue> kept;
+    if (!QFileInfo::exists(path)) return kept;
+    Db db;
+    if (!db.open(path, SQLITE_OPEN_READWRITE) && !db.open(path, SQLITE_OPEN_READONLY)) return kept;
+    Stmt q;
+    q.st = db.prepare("SELECT key, value FROM pelorin_meta WHERE key <> 'format' AND key <> 'table'");
+    if (!q.st) return kept;
+    while (sqlite3_step(q.st) == SQLITE_ROW)
+        kept.push_back({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(q.st, 0))),
+                        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(q.st, 1)))});
+    return kept;
+}
+
 bool writeWhole(Table& table, const QString& path, const HeaderValue* header, QString* error) {
     const Schema& s = table.schema();
+    const std::vector<HeaderValue> kept = keptHeaders(path);
     const QString tmp = path + QStringLiteral(".new");
     QFile::remove(tmp);
     QFile::remove(tmp + QStringLiteral("-journal"));
@@ -207,7 +225,9 @@ bool writeWhole(Table& table, const QString& path, const HeaderValue* header, QS
                                 "'), ('table', '" + s.name.toUtf8() + "')";
         ok = db.exec("PRAGMA journal_mode=OFF") && db.exec("PRAGMA synchronous=OFF") && db.exec("BEGIN") &&
              db.exec("CREATE TABLE pelorin_meta(key TEXT PRIMARY KEY, value TEXT)") &&
-             db.exec(meta.constData()) && db.exec(create.constData()) && (!header || putHeader(db, *header));
+             db.exec(meta.constData()) && db.exec(create.constData());
+        for (const HeaderValue& h : kept) ok = ok && putHeader(db, h);
+        ok = ok && (!header || putHeader(db, *header));
         if (ok) {
             Stmt ins;
             ins.st = db.prepare(upsertSql(s));

@@ -21,6 +21,7 @@ bool load(Table& table, const QString& path, QString* error);
 bool write(Table& table, const QString& path, QString* error);
 
 // A value kept in the file's header beside the table's name, which readers of the table ignore.
+// A write that replaces the file keeps the header values of the old one.
 struct HeaderValue {
     QString key;
     QString value;  // empty: the key is removed

@@ -198,8 +198,9 @@ bool Compaction::prepare() {
         QFileInfo(bound.path).canonicalPath() != QFileInfo(mFolder).canonicalFilePath())
         return fail(QStringLiteral("the pictures table does not belong to this album"));
     if (!bound.unreadable.isEmpty()) return fail(bound.unreadable);
-    // A switch still marked pending with no new store left is a finished one whose mark could
-    // not be cleared; with a new store beside it, only the next opening may decide.
+    // The mark of an earlier switch with no new store left: that switch is done. It goes before
+    // this run makes a new store, which it would otherwise point at; with a new store beside it,
+    // only the next opening may decide.
     if (compactionPending(mFolder)) {
         QString why;
         if (QFileInfo::exists(mNewPath)) {
@@ -207,6 +208,7 @@ bool Compaction::prepare() {
                 failedText(QStringLiteral("an earlier compaction is unfinished; open the album again"));
             return false;
         }
+        syncFolder(mFolder);  // that rename must outlast a crash before its mark goes
         if (!tablefile::writeHeader(bound.path, {kPendingKey, {}}, &why)) return fail(why);
     }
     // Saved edits go to the files first: whatever happens below, they are kept.
@@ -304,12 +306,10 @@ bool Compaction::writePositions() {
 bool Compaction::switchStores() {
     QString why;
     if (replaceFile(mNewPath, mStorePath, &why)) {
-        syncFolder(mFolder);
+        // The mark stays: until the folder is flushed the rename may still be lost, and then the
+        // mark makes the next opening redo it. The next compaction or opening flushes the folder
+        // and clears the mark; until then every write of the pictures file keeps it.
         tell(CompactionStep::StoreSwitched, mResult.pictures);
-        QString note;
-        if (!tablefile::writeHeader(mCatalog.pictures.path, {kPendingKey, {}}, &note))
-            qWarning().noquote() << "compaction: the pending mark stays until the album is opened again:"
-                                 << note;
         return true;
     }
     // The old store stays: put the old positions back in the file, then drop the new store.
@@ -390,7 +390,7 @@ bool recoverCompaction(const QString& albumFolder, QString* note) {
             text = QStringLiteral("Cannot finish the interrupted compaction: %1: %2")
                        .arg(QDir::toNativeSeparators(store), why);
         } else {
-            if (freshThere) syncFolder(albumFolder);
+            syncFolder(albumFolder);  // the rename, this one or the compaction's, before the mark goes
             ok = tablefile::writeHeader(dir.filePath(kPicturesFile), {kPendingKey, {}}, &why);
             text =
                 !ok ? why

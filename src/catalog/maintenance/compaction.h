@@ -19,9 +19,9 @@ inline constexpr const char* kNewStoreFileName = "images_t.db";
 enum class CompactionStep {
     Copying,           // the picture's pieces are in the new store
     StoreWritten,      // the new store is complete and on the disk
-    PositionsWritten,  // the pictures file holds the new positions and says a switch is pending
+    PositionsWritten,  // the pictures file holds the new positions and the switch mark
     StoreSwitched,     // the new store is "images.db"
-    Finished,          // nothing is pending any more; the links are written
+    Finished,          // the links are written
 };
 
 struct CompactionOptions {
@@ -45,12 +45,13 @@ struct CompactionResult {
 // order (per picture: sample, EXIF description, thumbnail), deletes links to pictures that are
 // gone and sets every link's `Sort` to its picture's `DateTime`. The changed tables are written
 // first, so no saved edit depends on the outcome. The switch is safe against a crash at any
-// point: the pictures file takes the new positions together with a pending mark in one
-// transaction, before the new store is renamed over the old one, and recoverCompaction() ends
-// what a crash interrupted. On a failure (a full disk) the new store is deleted and the album
-// is unchanged. A piece that lies outside the store is reported and dropped from its record;
-// the picture stays. The pictures and links tables keep their order, filter and position.
-// `step` is told the points passed; it runs on the calling thread.
+// point: the new store is flushed to the disk, then the pictures file takes the new positions
+// together with a switch mark in one transaction, then the new store is renamed over the old
+// one. The mark stays until the next compaction or opening flushes the folder and clears it;
+// recoverCompaction() ends what a crash interrupted. On a failure (a full disk) the new store is deleted and
+// the album is unchanged. A piece that lies outside the store is reported and dropped from its record; the
+// picture stays. The pictures and links tables keep their order, filter and position. `step` is told the
+// points passed; it runs on the calling thread.
 CompactionResult compactAlbum(Catalog& catalog, const QString& albumFolder, const CompactionOptions& options,
                               const std::function<void(CompactionStep step, int position)>& step = {});
 
@@ -60,7 +61,8 @@ CompactionResult compactAlbum(Catalog& catalog, const QString& albumFolder, cons
 // anything, for the log.
 bool recoverCompaction(const QString& albumFolder, QString* note = nullptr);
 
-// Whether the pictures file of the album says that a store switch is pending (for tests).
+// Whether the pictures file of the album carries the switch mark: the positions in it are those
+// of "images_t.db" while that file is there.
 bool compactionPending(const QString& albumFolder);
 
 }  // namespace pelorin
