@@ -30,6 +30,8 @@ area() {
   case "$p" in
     imaging/*) echo "2 imaging" ; return ;;
     catalog/pictures/*) echo "3 pictures" ; return ;;
+    # The thumbnail rebuild runs the thumbnail cache: maintenance stands beside the pictures.
+    catalog/maintenance/*) echo "3 pictures" ; return ;;
   esac
   top=${p%%/*}
   case "$top" in

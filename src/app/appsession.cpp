@@ -1,5 +1,6 @@
 #include "app/appsession.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +8,7 @@
 #include "app/albums.h"
 #include "app/password.h"
 #include "app/programfolder.h"
+#include "catalog/maintenance/compaction.h"
 #include "common/prompts.h"
 
 namespace pelorin {
@@ -61,7 +63,15 @@ QStringList AppSession::prepareAlbumFolder() const {
 }
 
 QStringList AppSession::bindTables() {
-    return mCatalog.openAlbum(albumFolder());
+    // A compaction that a crash interrupted is ended before the tables are read.
+    QString note;
+    const bool recovered = recoverCompaction(albumFolder(), &note);
+    QStringList errors = mCatalog.openAlbum(albumFolder());
+    if (!recovered)
+        errors.prepend(note);
+    else if (!note.isEmpty())
+        qInfo().noquote() << note;
+    return errors;
 }
 
 bool AppSession::passwordRequired() {

@@ -7,6 +7,8 @@
 
 #include "app/appsession.h"
 #include "app/password.h"
+#include "catalog/engine/tablefile.h"
+#include "catalog/maintenance/compaction.h"
 #include "support/sandbox.h"
 #include "support/scriptedprompts.h"
 
@@ -243,6 +245,30 @@ TEST(AppSession, SortOptionsTurnTheIndexes) {
     ASSERT_TRUE(shell.openAlbum(prompts));
     EXPECT_TRUE(shell.catalog().pictureTable().indexDescending(u"ByDate"));
     EXPECT_FALSE(shell.catalog().linkTable().indexDescending(u"BySort"));
+}
+
+// A crash after the pictures file took the new positions of a compaction and before the new
+// store replaced the old one: the next opening puts the new store in place before it reads.
+TEST(AppSession, OpeningFinishesAnInterruptedCompaction) {
+    Sandbox box;
+    ScriptedPrompts prompts;
+    const QString album = box.file("Albums/Main");
+    {
+        AppSession shell(box.path());
+        ASSERT_TRUE(shell.openAlbum(prompts));
+        addPicture(shell.catalog(), "a.jpg");
+        ASSERT_TRUE(shell.close().isEmpty());
+    }
+    ASSERT_TRUE(writeAll(album + "/images.db", "old"));
+    ASSERT_TRUE(writeAll(album + "/images_t.db", "new"));
+    ASSERT_TRUE(tablefile::writeHeader(album + "/picdata.db", {"store_switch", "pending"}, nullptr));
+    AppSession shell(box.path());
+    ASSERT_TRUE(shell.openAlbum(prompts));
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(readAll(album + "/images.db"), "new");
+    EXPECT_FALSE(QFileInfo::exists(album + "/images_t.db"));
+    EXPECT_FALSE(compactionPending(album));
+    EXPECT_EQ(shell.catalog().pictureTable().recordCount(), 1);
 }
 
 }  // namespace

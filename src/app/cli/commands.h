@@ -30,6 +30,8 @@ int importXml(AppSession& shell, QStringList& args);
 int mail(AppSession& shell, QStringList& args);
 int rescan(AppSession& shell, QStringList& args);
 int copy(AppSession& shell, QStringList& args);
+int compact(AppSession& shell, QStringList& args);
+int rebuildThumbs(AppSession& shell, QStringList& args);
 
 // The FileIDs of a tree node's pictures in the grid's order, the node named by its section
 // ("location", "date", "categories" or "persons") and its texts joined by "/". Returns the exit

@@ -102,7 +102,13 @@ int usage() {
         "          copies the pictures' original files into FOLDER, a folder per volume named after\n"
         "          it with the files' folders below; a volume that is not mounted is asked for\n"
         "          (Enter looks again, s skips it, q stops), or skipped with --skip-missing; files\n"
-        "          copied whole before are left as they are\n");
+        "          copied whole before are left as they are\n"
+
+        "  compact\n"
+        "          rewrites the image store with the pieces the pictures use, as \"Compact images\"\n"
+        "          does; prints the store's length before and after\n"
+        "  rebuild-thumbs\n"
+        "          remakes every thumbnail that is out of step with the thumbnail settings\n");
     return 2;
 }
 
@@ -142,6 +148,8 @@ int main(int argc, char** argv) {
         {"mail", pelorin::cli::mail},
         {"rescan", pelorin::cli::rescan},
         {"copy", pelorin::cli::copy},
+        {"compact", pelorin::cli::compact},
+        {"rebuild-thumbs", pelorin::cli::rebuildThumbs},
     };
     Command run = nullptr;
     for (const auto& [name, fn] : commands)

@@ -26,6 +26,7 @@
 #include "app/ui/fullscreenwindow.h"
 #include "app/ui/helpcommand.h"
 #include "app/ui/logo.h"
+#include "app/ui/maintenancecontroller.h"
 #include "app/ui/navigationpane.h"
 #include "app/ui/optionscontroller.h"
 #include "app/ui/windowplacement.h"
@@ -85,12 +86,16 @@ MainWindow::MainWindow(AppSession& session, Prompts& prompts, QWidget* parent)
         provideShippedFile(shipped, mSession.folder(), QLatin1String(file));
     new ExifInfoController(*mContext, this);
     auto* options = new OptionsController(*mContext, *mGrid, *mTrees, this);
-    options->refreshView = [this] {
+    // After the options, a compaction or a thumbnail rebuild the grid is filled again.
+    const auto refreshView = [this] {
         if (navigation()->activePage() == NavigationPane::Search)
             mSearch->showResult();
         else
             mTrees->showCurrentNode();
     };
+    options->refreshView = refreshView;
+    auto* maintenance = new MaintenanceController(*mContext, this);
+    connect(maintenance, &MaintenanceController::picturesRewritten, this, refreshView);
     createSetCategoryWindow();
     createCommands();
     restoreBarLayout(*this, mSession.folder());

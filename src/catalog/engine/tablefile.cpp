@@ -1,9 +1,10 @@
 #include "catalog/engine/tablefile.h"
 
+#include <sqlite3.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <sqlite3.h>
+#include <vector>
 
 #include "catalog/engine/table.h"
 #include "common/platform/filesync.h"
@@ -161,6 +162,22 @@ bool checkHeader(Db& db, const Schema& s, QString* why) {
     return true;
 }
 
+// Sets or removes one header value inside the transaction that is open on `db`.
+bool putHeader(Db& db, const HeaderValue& header) {
+    if (header.key == QLatin1String("format") || header.key == QLatin1String("table")) return false;
+    Stmt st;
+    st.st = db.prepare(header.value.isEmpty() ? "DELETE FROM pelorin_meta WHERE key = ?1"
+                                              : "INSERT OR REPLACE INTO pelorin_meta VALUES(?1, ?2)");
+    if (!st.st) return false;
+    const QByteArray key = header.key.toUtf8(), value = header.value.toUtf8();
+    sqlite3_bind_text(st.st, 1, key.constData(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (!header.value.isEmpty())
+        sqlite3_bind_text(st.st, 2, value.constData(), static_cast<int>(value.size()), SQLITE_STATIC);
+    if (sqlite3_step(st.st) == SQLITE_DONE) return true;
+    db.fail();
+    return false;
+}
+
 // The stale journal of an interrupted write must be played back into the file it belongs to
 // before that file is replaced; left beside a new file it would corrupt it.
 void settleJournal(const QString& path) {
@@ -169,8 +186,25 @@ void settleJournal(const QString& path) {
     if (db.open(path, SQLITE_OPEN_READWRITE)) db.exec("SELECT count(*) FROM sqlite_master");
 }
 
-bool writeWhole(Table& table, const QString& path, QString* error) {
+// The header values of a file beside the format and the table name: a new file that replaces it
+// keeps them.
+std::vector<HeaderValue> keptHeaders(const QString& path) {
+    std::vector<HeaderValue> kept;
+    if (!QFileInfo::exists(path)) return kept;
+    Db db;
+    if (!db.open(path, SQLITE_OPEN_READWRITE) && !db.open(path, SQLITE_OPEN_READONLY)) return kept;
+    Stmt q;
+    q.st = db.prepare("SELECT key, value FROM pelorin_meta WHERE key <> 'format' AND key <> 'table'");
+    if (!q.st) return kept;
+    while (sqlite3_step(q.st) == SQLITE_ROW)
+        kept.push_back({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(q.st, 0))),
+                        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(q.st, 1)))});
+    return kept;
+}
+
+bool writeWhole(Table& table, const QString& path, const HeaderValue* header, QString* error) {
     const Schema& s = table.schema();
+    const std::vector<HeaderValue> kept = keptHeaders(path);
     const QString tmp = path + QStringLiteral(".new");
     QFile::remove(tmp);
     QFile::remove(tmp + QStringLiteral("-journal"));
@@ -190,8 +224,10 @@ bool writeWhole(Table& table, const QString& path, QString* error) {
         const QByteArray meta = "INSERT INTO pelorin_meta VALUES('format', '" + QByteArray(kFormat) +
                                 "'), ('table', '" + s.name.toUtf8() + "')";
         ok = db.exec("PRAGMA journal_mode=OFF") && db.exec("PRAGMA synchronous=OFF") && db.exec("BEGIN") &&
-             db.exec("CREATE TABLE pelorin_meta(key TEXT PRIMARY KEY, value TEXT)") && db.exec(meta.constData()) &&
-             db.exec(create.constData());
+             db.exec("CREATE TABLE pelorin_meta(key TEXT PRIMARY KEY, value TEXT)") &&
+             db.exec(meta.constData()) && db.exec(create.constData());
+        for (const HeaderValue& h : kept) ok = ok && putHeader(db, h);
+        ok = ok && (!header || putHeader(db, *header));
         if (ok) {
             Stmt ins;
             ins.st = db.prepare(upsertSql(s));
@@ -229,7 +265,8 @@ bool writeWhole(Table& table, const QString& path, QString* error) {
     return ok;
 }
 
-bool writeChanges(Table& table, const Table::ChangeSet& cs, const QString& path, QString* error) {
+bool writeChanges(Table& table, const Table::ChangeSet& cs, const QString& path, const HeaderValue* header,
+                  QString* error) {
     Db db;
     if (!db.open(path, SQLITE_OPEN_READWRITE)) {
         *error = describe(path, db.error());
@@ -266,7 +303,7 @@ bool writeChanges(Table& table, const Table::ChangeSet& cs, const QString& path,
         if (!bindRecord(upd.st, table.layout(), rec)) ok = false, db.fail();
         else if (sqlite3_changes(db.handle()) == 0 && !bindRecord(ins.st, table.layout(), rec)) ok = false, db.fail();
     }
-    ok = ok && db.exec("COMMIT");
+    ok = ok && (!header || putHeader(db, *header)) && db.exec("COMMIT");
     if (!ok) {
         *error = describe(path, why.isEmpty() ? db.error() : why);
         db.exec("ROLLBACK");
@@ -344,15 +381,54 @@ bool load(Table& table, const QString& path, QString* error) {
     return true;
 }
 
-bool write(Table& table, const QString& path, QString* error) {
+namespace {
+bool writeTable(Table& table, const QString& path, const HeaderValue* header, QString* error) {
     table.commitPending();
-    if (!table.modified() && QFileInfo::exists(path)) return true;
+    if (!header && !table.modified() && QFileInfo::exists(path)) return true;
     QString err;
     const Table::ChangeSet cs = table.changes();
-    const bool ok = cs.whole || !QFileInfo::exists(path) ? writeWhole(table, path, &err)
-                                                        : writeChanges(table, cs, path, &err);
+    const bool ok = cs.whole || !QFileInfo::exists(path) ? writeWhole(table, path, header, &err)
+                                                         : writeChanges(table, cs, path, header, &err);
     if (ok) table.markWritten();
     else if (error) *error = err;
+    return ok;
+}
+}  // namespace
+
+bool write(Table& table, const QString& path, QString* error) {
+    return writeTable(table, path, nullptr, error);
+}
+
+bool write(Table& table, const QString& path, const HeaderValue& header, QString* error) {
+    return writeTable(table, path, &header, error);
+}
+
+QString readHeader(const QString& path, const QString& key) {
+    if (!QFileInfo::exists(path)) return {};
+    Db db;
+    // Read-write, so that the journal of an interrupted write is played back before we look.
+    if (!db.open(path, SQLITE_OPEN_READWRITE) && !db.open(path, SQLITE_OPEN_READONLY)) return {};
+    Stmt q;
+    q.st = db.prepare("SELECT value FROM pelorin_meta WHERE key = ?1");
+    if (!q.st) return {};
+    const QByteArray k = key.toUtf8();
+    sqlite3_bind_text(q.st, 1, k.constData(), static_cast<int>(k.size()), SQLITE_STATIC);
+    if (sqlite3_step(q.st) != SQLITE_ROW) return {};
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(q.st, 0)));
+}
+
+bool writeHeader(const QString& path, const HeaderValue& header, QString* error) {
+    Db db;
+    if (!db.open(path, SQLITE_OPEN_READWRITE)) {
+        if (error) *error = describe(path, db.error());
+        return false;
+    }
+    const bool ok = db.exec("PRAGMA synchronous=FULL") && db.exec("BEGIN IMMEDIATE") &&
+                    putHeader(db, header) && db.exec("COMMIT");
+    if (!ok) {
+        if (error) *error = describe(path, db.error());
+        db.exec("ROLLBACK");
+    }
     return ok;
 }
 

@@ -20,6 +20,21 @@ bool load(Table& table, const QString& path, QString* error);
 // Either way the file holds the old or the new table, whatever happens during the write.
 bool write(Table& table, const QString& path, QString* error);
 
+// A value kept in the file's header beside the table's name, which readers of the table ignore.
+// A write that replaces the file keeps the header values of the old one.
+struct HeaderValue {
+    QString key;
+    QString value;  // empty: the key is removed
+};
+// write() that also sets one header value, in the same transaction (or the same new file): a
+// reader sees the new records with the new value or the old records with the old one.
+bool write(Table& table, const QString& path, const HeaderValue& header, QString* error);
+// A header value of the file; empty when the key is absent or the file cannot be read. A write
+// that a crash interrupted is rolled back first.
+QString readHeader(const QString& path, const QString& key);
+// Sets or removes one header value in a transaction of its own, flushed to the disk.
+bool writeHeader(const QString& path, const HeaderValue& header, QString* error);
+
 // Test seam: called before each row is written; returning false makes the write fail there.
 void setRowHook(std::function<bool(int row)> hook);
 

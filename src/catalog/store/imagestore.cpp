@@ -77,24 +77,39 @@ int64_t ImageStore::append(QByteArrayView bytes, QString* error) {
 bool ImageStore::read(int64_t position, int64_t length, QByteArray* out, QString* error) {
     out->clear();
     if (!isOpen()) return fail(error, QStringLiteral("the image store is not open"));
-    // Written so that no sum can overflow, whatever the record holds.
-    if (position < 0 || length <= 0 || length > kMaxPiece || position > mSize || length > mSize - position)
-        return fail(error, QStringLiteral("no piece of %1 bytes at position %2 (the store holds %3 bytes)")
-                               .arg(length)
-                               .arg(position)
-                               .arg(mSize));
+    if (!holds(position, length)) return refuse(position, length, error);
     out->resize(static_cast<qsizetype>(length));
+    if (readInto(position, length, out->data(), error)) return true;
+    out->clear();
+    return false;
+}
+
+bool ImageStore::holds(int64_t position, int64_t length) const {
+    // Written so that no sum can overflow, whatever the record holds.
+    return position >= 0 && length > 0 && length <= kMaxPiece && position <= mSize &&
+           length <= mSize - position;
+}
+
+bool ImageStore::refuse(int64_t position, int64_t length, QString* error) const {
+    return fail(error, QStringLiteral("no piece of %1 bytes at position %2 (the store holds %3 bytes)")
+                           .arg(length)
+                           .arg(position)
+                           .arg(mSize));
+}
+
+bool ImageStore::readInto(int64_t position, int64_t length, char* out, QString* error) {
+    if (!isOpen()) return fail(error, QStringLiteral("the image store is not open"));
+    if (!holds(position, length)) return refuse(position, length, error);
     // One positioned read per piece: a page reads dozens. The file is unbuffered, so nothing
     // written through it is still waiting in a buffer.
     int64_t done = 0;
     while (done < length) {
-        const ssize_t n = ::pread(mFile.handle(), out->data() + done, static_cast<size_t>(length - done),
+        const ssize_t n = ::pread(mFile.handle(), out + done, static_cast<size_t>(length - done),
                                   static_cast<off_t>(position + done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             const QString why = n < 0 ? QString::fromLocal8Bit(std::strerror(errno))
                                       : QStringLiteral("the image store ended early");
-            out->clear();
             return fail(error, why);
         }
         done += n;

@@ -48,6 +48,10 @@ public:
     // the piece does not lie wholly inside the file: a negative, overlong or overflowing position
     // or length is refused, and so is a length of 0 or over kMaxPiece.
     bool read(int64_t position, int64_t length, QByteArray* out, QString* error = nullptr);
+    // The same into memory of the caller's, which must hold `length` bytes; it is written only
+    // when the piece lies wholly inside the file. For copies that pass many pieces through one
+    // buffer.
+    bool readInto(int64_t position, int64_t length, char* out, QString* error = nullptr);
 
     // Makes every piece appended so far durable. Call before writing the tables that point into
     // the store, so a written table never points at bytes that a crash could take away.
@@ -59,6 +63,8 @@ public:
 
 private:
     bool fail(QString* error, const QString& why) const;
+    [[nodiscard]] bool holds(int64_t position, int64_t length) const;
+    bool refuse(int64_t position, int64_t length, QString* error) const;
 
     QFile mFile;
     Mode mMode = Mode::ReadOnly;

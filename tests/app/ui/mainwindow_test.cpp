@@ -548,7 +548,8 @@ TEST(MainWindow, MenusHoldOnlyWorkingCommands) {
     MainWindow& w = f.open();
     QStringList file;
     for (QAction* a : w.commands()->menu({"&File"})->actions()) file << (a->isSeparator() ? "-" : a->text());
-    EXPECT_EQ(file, QStringList({"Albums...", "-", "Add", "Options", "Save databases", "Exit"}));
+    EXPECT_EQ(file, QStringList({"Albums...", "-", "Add", "Options", "Save databases", "Rebuild thumbnails",
+                                 "Compact images", "Exit"}));
     EXPECT_EQ(w.imports()->addCommand()->toolTip(), "Add new images");
     EXPECT_EQ(w.albums()->saveCommand()->toolTip(), "Save databases to hard disk");
     EXPECT_EQ(w.commands()->action("aFullScreen")->shortcut(), QKeySequence(Qt::Key_F11));
