@@ -103,7 +103,6 @@ int usage() {
         "          it with the files' folders below; a volume that is not mounted is asked for\n"
         "          (Enter looks again, s skips it, q stops), or skipped with --skip-missing; files\n"
         "          copied whole before are left as they are\n"
-
         "  compact\n"
         "          rewrites the image store with the pieces the pictures use, as \"Compact images\"\n"
         "          does; prints the store's length before and after\n"
