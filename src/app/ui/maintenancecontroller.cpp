@@ -1,5 +1,7 @@
 #include "app/ui/maintenancecontroller.h"
 
+#include <QLocale>
+
 #include "catalog/album.h"
 #include "catalog/engine/tablestate.h"
 #include "catalog/maintenance/compaction.h"
@@ -13,11 +15,22 @@
 #include "common/ui/progressdialog.h"
 #include "common/ui/taskrunner.h"
 
+#include <QLocale>
+
 namespace pelorin {
 
 namespace {
 // A message lists at most this many pictures; the log has them all.
 constexpr int kListedProblems = 10;
+
+// What the user sees of a compaction: the store's length before and after.
+QString compactionReport(const CompactionResult& r) {
+    const QLocale locale;
+    return QStringLiteral("The image store was compacted from %1 to %2 bytes (%3 bytes freed).")
+        .arg(locale.toString(static_cast<qlonglong>(r.oldSize)),
+             locale.toString(static_cast<qlonglong>(r.newSize)),
+             locale.toString(static_cast<qlonglong>(r.oldSize - r.newSize)));
+}
 }  // namespace
 
 MaintenanceController::MaintenanceController(AppContext& context, QObject* parent)
@@ -81,6 +94,8 @@ void MaintenanceController::compactImages() {
     if (!result.ok)
         mContext.prompts.message(
             result.message, result.empty ? Prompts::Icon::Information : Prompts::Icon::Error, Prompts::Ok);
+    else
+        mContext.prompts.message(compactionReport(result), Prompts::Icon::Information, Prompts::Ok);
     showProblems(
         QStringLiteral("These pieces were not found in the image store; their pictures have lost them:"),
         result.problems);

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QLocale>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
@@ -78,9 +79,17 @@ TEST_F(Maintenance, CompactingRunsUnstoppableAndAsksForTheGridAgain) {
     controller->compactImages();
     EXPECT_EQ(seen.caption, QStringLiteral("Compacting database"));
     EXPECT_FALSE(seen.stopEnabled);
-    EXPECT_TRUE(ctx.prompts.messages.empty()) << ctx.prompts.texts().join(u'|').toStdString();
     // The dead piece is gone; every picture got its own copy of the shared pieces.
-    EXPECT_NE(storeSize(), before);
+    const int64_t after = storeSize();
+    EXPECT_NE(after, before);
+    // The report gives the lengths the store really had.
+    const QLocale locale;
+    EXPECT_EQ(
+        ctx.prompts.texts(),
+        QStringList{QStringLiteral("The image store was compacted from %1 to %2 bytes (%3 bytes freed).")
+                        .arg(locale.toString(static_cast<qlonglong>(before)),
+                             locale.toString(static_cast<qlonglong>(after)),
+                             locale.toString(static_cast<qlonglong>(before - after)))});
     EXPECT_FALSE(QFileInfo::exists(ctx.albumFolder() + QStringLiteral("/images_t.db")));
     EXPECT_EQ(refreshed.count(), 1);
     EXPECT_FALSE(ctx.tasks.busy());
