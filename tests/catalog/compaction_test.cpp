@@ -353,9 +353,12 @@ TEST_P(CompactionRecovery, OpeningEndsAnInterruptedSwitch) {
         ASSERT_TRUE(b.write().isEmpty());
     }
     const QString pictures = box.file(QStringLiteral("picdata.db"));
-    if (c.pending)
+    if (c.pending) {
         ASSERT_TRUE(tablefile::writeHeader(pictures, {QStringLiteral("store_switch"), "pending"}, nullptr));
-    if (c.newStore) ASSERT_TRUE(test::writeAll(box.file(QStringLiteral("images_t.db")), "new store"));
+    }
+    if (c.newStore) {
+        ASSERT_TRUE(test::writeAll(box.file(QStringLiteral("images_t.db")), "new store"));
+    }
     ASSERT_EQ(compactionPending(box.path()), c.pending);
 
     QString note;
