@@ -113,8 +113,9 @@ TEST_F(Compaction, TheNewStoreHoldsTheLivePiecesInFileIdOrderAndTheFilesPointInt
     for (const auto& [id, p] : built) {
         EXPECT_EQ(pieceOf(*back, id, "StartPos", "Size"), p.sample) << id;
         EXPECT_EQ(pieceOf(*back, id, "IconPos", "IconSize"), p.thumb) << id;
-        if (!p.exif.isEmpty())
+        if (!p.exif.isEmpty()) {
             EXPECT_EQ(pieceOf(*back, id, "EXIF_DescPosition", "EXIF_DescSize"), p.exif) << id;
+        }
     }
 }
 
@@ -276,9 +277,10 @@ TEST_P(CompactionDamage, APieceOutsideTheStoreIsReportedAndTheAlbumStaysUsable) 
     const CompactionResult r = compactAlbum(*catalog, box.path(), {});
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     ASSERT_EQ(r.problems.size(), c.reported ? 1 : 0);
-    if (c.reported)
+    if (c.reported) {
         EXPECT_TRUE(r.problems[0].startsWith(QStringLiteral("p999.jpg: the sample")))
             << r.problems[0].toStdString();
+    }
     auto back = open();
     EXPECT_EQ(back->pictureTable().recordCount(), 3);
     for (const auto& [id, p] : built) {
