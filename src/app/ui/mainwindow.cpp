@@ -93,7 +93,7 @@ MainWindow::MainWindow(AppSession& session, Prompts& prompts, QWidget* parent)
         else
             mTrees->showCurrentNode();
     };
-    options->refreshView = refreshView;
+    connect(options, &OptionsController::viewOutdated, this, refreshView);
     auto* maintenance = new MaintenanceController(*mContext, this);
     connect(maintenance, &MaintenanceController::picturesRewritten, this, refreshView);
     createSetCategoryWindow();

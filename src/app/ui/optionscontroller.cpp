@@ -124,8 +124,8 @@ void OptionsController::apply(const OptionsValues& before, const OptionsValues& 
     if (!refresh) return;
     if (!noQuestion && grid.store)
         rebuildThumbnailsOrRefresh();
-    else if (refreshView)
-        refreshView();
+    else
+        emit viewOutdated();
 }
 
 void OptionsController::writeSettings(const OptionsValues& v) {
@@ -181,7 +181,7 @@ void OptionsController::rebuildThumbnailsOrRefresh() {
             return;
         }
     }
-    if (refreshView) refreshView();
+    emit viewOutdated();
 }
 
 }  // namespace pelorin

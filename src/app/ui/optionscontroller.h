@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <functional>
 
 class QAction;
 
@@ -35,11 +34,12 @@ public:
     // Made on first use; one per run.
     OptionsDialog* dialog();
 
-    // Shows the view again: the search result while the "Search" page shows, else the chosen
-    // node of the section tree. The window sets it.
-    std::function<void()> refreshView;
-
     void showOptions();
+
+signals:
+    // The shown thumbnails no longer match the options: the window shows the search result or the
+    // chosen node again, as after a compaction or a thumbnail rebuild.
+    void viewOutdated();
 
 private:
     [[nodiscard]] OptionsValues valuesInUse() const;

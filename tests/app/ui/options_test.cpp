@@ -344,7 +344,7 @@ TEST(OptionsController, YesWithoutTheRebuildCommandRefreshes) {
     SectionTreePanel trees(ctx.context, grid, &page);
     OptionsController options(ctx.context, grid, trees);
     int refreshes = 0;
-    options.refreshView = [&] { ++refreshes; };
+    QObject::connect(&options, &OptionsController::viewOutdated, [&] { ++refreshes; });
     ASSERT_EQ(ctx.commands.action("aRebuildThumb"), nullptr);
     ctx.prompts.answers = {Prompts::Yes};
     QTimer::singleShot(0, [&] {
