@@ -130,7 +130,7 @@ TEST_F(Prepare, SampleAndThumbnailStandUpright) {
         EXPECT_EQ(sample.size(), p.sampleSize);
         EXPECT_EQ(test::quarterColours(sample), QString::fromLatin1(c.upright));
         const QImage thumb = decoded(p.thumb);
-        EXPECT_EQ(thumb.size(), c.swapped ? QSize(76, 100) : QSize(100, 75));
+        EXPECT_EQ(thumb.size(), c.swapped ? QSize(68, 90) : QSize(100, 75));  // never enlarged
         EXPECT_EQ(test::quarterColours(thumb), QString::fromLatin1(c.upright));
         EXPECT_EQ(test::quarterColours(p.strip), QString::fromLatin1(c.upright));
     }
