@@ -16,11 +16,13 @@ inline DecodeOptions smallPictures() {
     return o;
 }
 
-// Decodes, and runs the result through the sample path as the import would.
+// Decodes, and runs the result through the sample path as the import would, turned upright.
 inline void decodeAndSize(const QByteArray& bytes, const char* extension, const DecodeOptions& options) {
+    const Orientation orientation = exifOrientation(bytes);
     const DecodeResult r = decodeBytes(bytes, QString::fromLatin1(extension), options);
     if (!r.ok()) return;
-    const QImage sample = FitLongSide(r.image, r.fullSize, 64, 8);
+    const QImage sample =
+        FitLongSide(orientUpright(r.image, orientation), uprightSize(r.fullSize, orientation), 64, 8);
     if (!sample.isNull()) (void)encodeJpeg(sample, 70);
 }
 

@@ -87,6 +87,30 @@ QImage to24Bits(const QImage& image);
 // used, else a painted generic one. Call it on the GUI thread to get the theme's icon.
 QImage typeIcon(const QString& fileName);
 
+// EXIF orientation (tag 0x0112): how the stored rows and columns must be turned to stand the
+// picture upright.
+// Mirror swaps left and right, Flip top and bottom; Transpose mirrors about the diagonal from top
+// left to bottom right, Transverse about the other one; the rotations are clockwise.
+enum class Orientation {
+    Normal = 1,
+    Mirror = 2,
+    Rotate180 = 3,
+    Flip = 4,
+    Transpose = 5,
+    Rotate90 = 6,
+    Transverse = 7,
+    Rotate270 = 8,
+};
+// The orientation a JPEG (its EXIF segment) or TIFF file states in its first directory, from the
+// file's bytes. Normal when there is none, when the data is damaged, and for values outside 1-8.
+Orientation exifOrientation(const QByteArray& bytes);
+// Whether the upright picture has its width and height swapped (Transpose to Rotate270).
+bool swapsSides(Orientation orientation);
+// The size of the upright picture of a stored size; the same swap turns it back.
+QSize uprightSize(QSize stored, Orientation orientation);
+// The stored picture turned upright, in its own format. Null for a null image.
+QImage orientUpright(const QImage& image, Orientation orientation);
+
 // Sizing rules. The size functions give the output size for a picture of the given full size
 // ("round" halves to even; an empty size means no result); the image functions resample an
 // image that may have been decoded at a reduced scale, so that the output has exactly the size

@@ -117,7 +117,12 @@ DecodeResult decodeTiff(const uint8_t* data, size_t size, const DecodeOptions& o
     } catch (const std::bad_alloc&) {
         return failure(QStringLiteral("TIFF: out of memory"), full);
     }
-    if (!TIFFReadRGBAImageOriented(tif.get(), w, h, raster.data(), ORIENTATION_TOPLEFT, 1))
+    // Rows and columns as stored: the caller turns the picture by its orientation, all eight
+    // values alike (libtiff would only flip, and would leave the sideways ones half done).
+    uint16_t stored = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &stored);
+    if (stored < ORIENTATION_TOPLEFT || stored > ORIENTATION_LEFTBOT) stored = ORIENTATION_TOPLEFT;
+    if (!TIFFReadRGBAImageOriented(tif.get(), w, h, raster.data(), stored, 1))
         return failure(libError("cannot read the picture"), full);
 
     DecodeResult result;

@@ -89,7 +89,9 @@ PreparedPicture loadRaw(const QString& path, const ImportSettings& settings) {
     QImage picture(img->data, img->width, img->height, img->width * 3, QImage::Format_RGB888);
     picture = picture.copy();  // own the pixels before LibRaw frees them
     LibRaw::dcraw_clear_mem(img);
-    makeSample(picture, full, settings, out);
+    // LibRaw turns the picture by the camera's orientation; its sizes are those of the sensor.
+    const QSize upright = (raw->imgdata.sizes.flip & 4) != 0 ? full.transposed() : full;
+    makeSample(picture, upright, settings, out);
     return out;
 }
 

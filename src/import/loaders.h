@@ -13,7 +13,7 @@ namespace pelorin {
 PreparedPicture prepareAnyFile(const QString& path, const QString& extension, const ImportSettings& settings);
 
 // The RAW loader: the picture decoded at half size (plenty for a sample), RealWidth and
-// RealHeight those of the full picture. A file LibRaw cannot read sets failed.
+// RealHeight those of the full picture, upright as LibRaw turns it. A file LibRaw cannot read sets failed.
 PreparedPicture loadRaw(const QString& path, const ImportSettings& settings);
 // The movie loader: the JPEG frame that follows the first "mdat" between offsets 250 and 99,999.
 PreparedPicture loadMovieFrame(const QString& path, const ImportSettings& settings);

@@ -100,15 +100,20 @@ PreparedPicture prepareFile(const QString& path, const QString& extension, const
     f.close();
     if (keepsBytes(p.extension)) p.fileHead = bytes;
 
+    // The decoders give the rows as stored; the sample, the thumbnail and RealWidth x RealHeight
+    // are those of the upright picture. Turning the reduced decode costs little.
+    const Orientation orientation = exifOrientation(bytes);
     DecodeOptions options;
-    options.neededSize = [&settings](QSize full) { return sampleSizeFor(full, settings); };
+    options.neededSize = [&settings, orientation](QSize stored) {
+        return uprightSize(sampleSizeFor(uprightSize(stored, orientation), settings), orientation);
+    };
     const DecodeResult d = decodeBytes(bytes, p.extension, options);
     if (!d.ok()) {
-        p.realSize = d.fullSize;
+        p.realSize = uprightSize(d.fullSize, orientation);
         fail(p, d.error);
         return p;
     }
-    makeSample(d.image, d.fullSize, settings, p);
+    makeSample(orientUpright(d.image, orientation), uprightSize(d.fullSize, orientation), settings, p);
     return p;
 }
 

@@ -20,6 +20,8 @@ namespace pelorin {
 // - fileHead: the whole file for JPEG and TIFF files (JPG, JPEG, JPE, JFIF, TIF, TIFF), so that
 //   the EXIF reader works on the same bytes without reading the file again; set even when the
 //   decoding failed. Empty for other kinds.
+// - The EXIF orientation of JPEG and TIFF files is applied: sample, thumbnail, strip and
+//   realSize are those of the upright picture.
 PreparedPicture prepareFile(const QString& path, const QString& extension, const ImportSettings& settings);
 
 // The fallback: sample, thumbnail and strip made from the file type's icon (typeIcon, 32 x 32,

@@ -22,13 +22,19 @@ bool decodeOriginal(const PreviewSource& source, QSize area, PreviewPicture* out
     if (!openNative(file, source.original)) return false;
     const QByteArray bytes = file.readAll();
     if (bytes.size() != st.size) return false;
+    // The stored sample stands upright; the original is turned the same way.
+    const Orientation orientation = exifOrientation(bytes);
     DecodeOptions options;
     options.forDisplay = true;
-    if (!area.isEmpty()) options.neededSize = [area](QSize full) { return fittedSize(full, area); };
+    if (!area.isEmpty())
+        options.neededSize = [area, orientation](QSize stored) {
+            return uprightSize(fittedSize(uprightSize(stored, orientation), area), orientation);
+        };
     DecodeResult r = decodeBytes(bytes, source.extension, options);
     // A file cut short decodes partly; the sample shows the whole picture instead.
     if (!r.ok() || !r.warning.isEmpty()) return false;
-    QImage image = std::move(r.image);
+    QImage image = orientUpright(r.image, orientation);
+    r.image = QImage();
     // The scaled decode is at least as large as the area needs; the rest of the way here, off the
     // window's thread.
     if (!area.isEmpty()) {
@@ -37,7 +43,7 @@ bool decodeOriginal(const PreviewSource& source, QSize area, PreviewPicture* out
             image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     out->image = std::move(image);
-    out->fullSize = r.fullSize;
+    out->fullSize = uprightSize(r.fullSize, orientation);
     out->original = true;
     return true;
 }

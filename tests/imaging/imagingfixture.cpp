@@ -124,6 +124,25 @@ QByteArray floatTiff(int w, int h, float value) {
     return readFile(path);
 }
 
+QByteArray orientedTiff(const QImage& picture, int orientation, bool bigEndian) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("oriented.tif"));
+    TIFF* tif = TIFFOpen(path.toLocal8Bit().constData(), bigEndian ? "wb" : "wl");
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, rgb.width());
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, rgb.height());
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rgb.height());
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, orientation);
+    for (int y = 0; y < rgb.height(); ++y)
+        TIFFWriteScanline(tif, const_cast<uchar*>(rgb.constScanLine(y)), static_cast<uint32_t>(y), 0);
+    TIFFClose(tif);
+    return readFile(path);
+}
+
 QByteArray qtEncoded(const QImage& image, const char* format) {
     QByteArray out;
     QBuffer buf(&out);

@@ -21,6 +21,8 @@ QByteArray gifFrames(int w, int h, const std::vector<QRgb>& colours);
 QByteArray interlacedPng(const QImage& rgb);
 // A one-channel 32-bit float TIFF (libtiff's RGBA reader refuses float samples).
 QByteArray floatTiff(int w, int h, float value);
+// An RGB TIFF of the picture with the orientation tag set, in either byte order.
+QByteArray orientedTiff(const QImage& picture, int orientation, bool bigEndian);
 // An encoded PNG / BMP / PPM made by Qt.
 QByteArray qtEncoded(const QImage& image, const char* format);
 // Whether the JPEG's first quantisation table is all ones (quality 100).

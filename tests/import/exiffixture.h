@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QImage>
 #include <QString>
+#include <cstdlib>
 #include <exiv2/exiv2.hpp>
 #include <string>
 #include <vector>
@@ -26,11 +28,9 @@ struct Fixture {
     std::vector<std::pair<std::string, std::string>> iptc;  // key, value
 };
 
-// A small JPEG (one flat colour) carrying the given metadata, written with Exiv2.
-inline QByteArray jpegWith(const Fixture& f, QSize size = {64, 48}) {
-    QImage img(size, QImage::Format_RGB888);
-    img.fill(qRgb(90, 140, 200));
-    const QByteArray plain = encodeJpeg(img, 85);
+// A JPEG of the picture carrying the given metadata, written with Exiv2.
+inline QByteArray jpegWith(const Fixture& f, const QImage& picture) {
+    const QByteArray plain = encodeJpeg(picture, 85);
     if (f.exif.empty() && f.comment.empty() && f.iptc.empty()) return plain;
     auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(plain.data()),
                                            static_cast<long>(plain.size()));
@@ -53,6 +53,68 @@ inline QByteArray jpegWith(const Fixture& f, QSize size = {64, 48}) {
     io.seek(0, Exiv2::BasicIo::beg);
     const Exiv2::DataBuf buf = io.read(static_cast<long>(io.size()));
     return QByteArray(reinterpret_cast<const char*>(buf.pData_), buf.size_);
+}
+
+// A small JPEG (one flat colour) carrying the given metadata.
+inline QByteArray jpegWith(const Fixture& f, QSize size = {64, 48}) {
+    QImage img(size, QImage::Format_RGB888);
+    img.fill(qRgb(90, 140, 200));
+    return jpegWith(f, img);
+}
+
+// A picture whose quarters are red, green, blue and yellow (top left, top right, bottom left,
+// bottom right): where each one lands shows how the picture was turned.
+inline QImage quarters(QSize size) {
+    QImage img(size, QImage::Format_RGB888);
+    const int w = size.width() / 2, h = size.height() / 2;
+    img.fill(Qt::black);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            img.setPixel(x, y,
+                         y < h ? (x < w ? qRgb(255, 0, 0) : qRgb(0, 255, 0))
+                               : (x < w ? qRgb(0, 0, 255) : qRgb(255, 255, 0)));
+    return img;
+}
+
+// The colours in the middle of the picture's quarters as letters, in the order top left, top
+// right, bottom left, bottom right: "RGBY" for quarters() as made, '?' for any other colour.
+inline QString quarterColours(const QImage& image) {
+    QString out;
+    const int w = image.width(), h = image.height();
+    for (const QPoint at : {QPoint(w / 4, h / 4), QPoint(3 * w / 4, h / 4), QPoint(w / 4, 3 * h / 4),
+                            QPoint(3 * w / 4, 3 * h / 4)}) {
+        const QColor c = image.pixelColor(at);
+        auto near = [&c](int r, int g, int b) {
+            return std::abs(c.red() - r) < 60 && std::abs(c.green() - g) < 60 && std::abs(c.blue() - b) < 60;
+        };
+        out += near(255, 0, 0)     ? QLatin1Char('R')
+               : near(0, 255, 0)   ? QLatin1Char('G')
+               : near(0, 0, 255)   ? QLatin1Char('B')
+               : near(255, 255, 0) ? QLatin1Char('Y')
+                                   : QLatin1Char('?');
+    }
+    return out;
+}
+
+// The upright picture's quarters for each EXIF orientation of quarters(): where the stored
+// corners go when the picture is turned as the value says. Values outside 1-8 leave it as stored.
+struct OrientationCase {
+    const char* value;  // as written into the file's EXIF
+    const char* upright;
+    bool swapped;  // width and height trade places
+};
+inline const std::vector<OrientationCase>& orientationCases() {
+    static const std::vector<OrientationCase> cases = {
+        {"1", "RGBY", false}, {"2", "GRYB", false}, {"3", "YBGR", false},     {"4", "BYRG", false},
+        {"5", "RBGY", true},  {"6", "BRYG", true},  {"7", "YGBR", true},      {"8", "GYRB", true},
+        {"0", "RGBY", false}, {"9", "RGBY", false}, {"65535", "RGBY", false},
+    };
+    return cases;
+}
+
+// A JPEG of quarters() whose EXIF states the orientation value.
+inline QByteArray orientedJpeg(QSize size, const char* value) {
+    return jpegWith(Fixture{{{"Exif.Image.Orientation", value}}, {}, {}}, quarters(size));
 }
 
 }  // namespace pelorin::test

@@ -2,6 +2,7 @@
 
 #include "imaging/imageops.h"
 #include "imaging/imagingfixture.h"
+#include "import/exiffixture.h"
 #include "import/prepare.h"
 #include "support/sandbox.h"
 #include "support/testsupport.h"
@@ -100,6 +101,53 @@ TEST_F(Prepare, FailuresAreFlaggedPerKind) {
         EXPECT_EQ(p.failed, !p.error.isEmpty()) << c.name;
         EXPECT_TRUE(p.sample.isEmpty()) << c.name;
         EXPECT_EQ(!p.fileHead.isEmpty(), c.keepsBytes && !c.bytes.isEmpty()) << c.name;
+    }
+}
+
+QImage decoded(const QByteArray& jpeg) {
+    return decodeJpeg(jpeg.constData(), static_cast<size_t>(jpeg.size())).image;
+}
+
+// A box wider than high, so that a sample sized for the stored picture instead of the upright
+// one comes out in the wrong shape.
+ImportSettings boxOf160x90() {
+    ImportSettings s;
+    s.sizeType = 1;
+    s.boxWidth = 160;
+    s.boxHeight = 90;
+    return s;
+}
+
+TEST_F(Prepare, SampleAndThumbnailStandUpright) {
+    for (const test::OrientationCase& c : test::orientationCases()) {
+        SCOPED_TRACE(c.value);
+        const QString path = write(QStringLiteral("o.jpg"), test::orientedJpeg(QSize(400, 300), c.value));
+        const PreparedPicture p = prepareFile(path, QStringLiteral("JPG"), boxOf160x90());
+        ASSERT_FALSE(p.failed) << p.error.toStdString();
+        EXPECT_EQ(p.realSize, c.swapped ? QSize(300, 400) : QSize(400, 300));
+        EXPECT_EQ(p.sampleSize, c.swapped ? QSize(68, 90) : QSize(120, 90));
+        const QImage sample = decoded(p.sample);
+        EXPECT_EQ(sample.size(), p.sampleSize);
+        EXPECT_EQ(test::quarterColours(sample), QString::fromLatin1(c.upright));
+        const QImage thumb = decoded(p.thumb);
+        EXPECT_EQ(thumb.size(), c.swapped ? QSize(68, 90) : QSize(100, 75));  // never enlarged
+        EXPECT_EQ(test::quarterColours(thumb), QString::fromLatin1(c.upright));
+        EXPECT_EQ(test::quarterColours(p.strip), QString::fromLatin1(c.upright));
+    }
+}
+
+// libtiff would turn some orientations itself: the picture must be turned once, not twice.
+TEST_F(Prepare, TiffIsTurnedOnce) {
+    for (const test::OrientationCase& c : test::orientationCases()) {
+        const int value = QByteArray(c.value).toInt();
+        if (value < 1 || value > 8) continue;  // libtiff writes no other value
+        SCOPED_TRACE(c.value);
+        const QString path =
+            write(QStringLiteral("o.tif"), test::orientedTiff(test::quarters(QSize(400, 300)), value, false));
+        const PreparedPicture p = prepareFile(path, QStringLiteral("TIF"), boxOf160x90());
+        ASSERT_FALSE(p.failed) << p.error.toStdString();
+        EXPECT_EQ(p.realSize, c.swapped ? QSize(300, 400) : QSize(400, 300));
+        EXPECT_EQ(test::quarterColours(decoded(p.sample)), QString::fromLatin1(c.upright));
     }
 }
 

@@ -19,6 +19,7 @@
 #include "common/settings.h"
 #include "common/stoprequest.h"
 #include "imaging/imageops.h"
+#include "import/exiffixture.h"
 #include "import/rescan.h"
 #include "support/sandbox.h"
 
@@ -217,6 +218,24 @@ TEST_F(RescanTest, RunRemakesTheListedRecordsOnly) {
     const QImage sample = readSample(catalog.pictureTable(), store);
     ASSERT_FALSE(sample.isNull());
     EXPECT_GT(qRed(sample.pixel(2, 2)), 200);  // the red picture's sample, not the blue one's
+}
+
+// A rescan goes through the import: a file that now says it was taken sideways gets upright sizes,
+// sample and thumbnail.
+TEST_F(RescanTest, ASidewaysFileIsRemadeUpright) {
+    ASSERT_TRUE(writeAll(pic(2), test::orientedJpeg(QSize(400, 300), "6")));
+    Rescan rescan(catalog, volumes);
+    rescan.choose({ids[2]});
+    StopRequest stop;
+    Recorder rec;
+    ASSERT_EQ(rescan.run(album, baseJob(), stop, rec).remade, 1);
+    EXPECT_EQ(field(ids[2], u"RealWidth").toInt(), 300);
+    EXPECT_EQ(field(ids[2], u"RealHeight").toInt(), 400);
+    EXPECT_LT(field(ids[2], u"SampleWidth").toInt(), field(ids[2], u"SampleHeight").toInt());
+    ImageStore store;
+    ASSERT_TRUE(store.open(album, ImageStore::Mode::ReadOnly));
+    ASSERT_TRUE(gotoPicture(catalog.pictureTable(), ids[2]));
+    EXPECT_EQ(test::quarterColours(readSample(catalog.pictureTable(), store)), QStringLiteral("BRYG"));
 }
 
 // A file gone after the list was made is passed over without a progress step; the rest go on.
