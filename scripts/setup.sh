@@ -6,6 +6,7 @@ PELORIN_PACKAGES=(
   libgtest-dev
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libtiff-dev libgif-dev libgraphicsmagick++1-dev
   libexiv2-dev libraw-dev libblkid-dev
+  libwebp-dev libjxl-dev
   xdg-utils
   tidy
 )

@@ -16,7 +16,7 @@ using namespace imaging;
 
 constexpr qint64 kMaxFileBytes = qint64{1} << 30;
 
-enum class Route { General, Jpeg, Png, Gif, Tiff, Psd, Eps, Magick, Unsupported };
+enum class Route { General, Jpeg, Png, Gif, Tiff, Psd, Eps, Magick, Webp, Jxl, Unsupported };
 
 struct Decoder {
     Route route;
@@ -62,6 +62,8 @@ const QHash<QString, Decoder>& decoderTable() {
         {QStringLiteral("PSD"), {Route::Psd, nullptr}},
         {QStringLiteral("PDD"), {Route::Psd, nullptr}},
         {QStringLiteral("EPS"), {Route::Eps, nullptr}},
+        {QStringLiteral("WEBP"), {Route::Webp, nullptr}},
+        {QStringLiteral("JXL"), {Route::Jxl, nullptr}},
         // No decoder of their own: the contents may still be a format we know.
         {QStringLiteral("PIC"), {Route::General, nullptr}},
         {QStringLiteral("CEL"), {Route::General, nullptr}},
@@ -89,6 +91,10 @@ Decoder sniff(const uint8_t* d, size_t n) {
     if (isTiff(d, n)) return {Route::Tiff, nullptr};
     if (startsWith(d, n, "8BPS", 4)) return {Route::Psd, nullptr};
     if (startsWith(d, n, "\xC5\xD0\xD3\xC6", 4)) return {Route::Eps, nullptr};
+    if (n >= 12 && startsWith(d, n, "RIFF", 4) && std::memcmp(d + 8, "WEBP", 4) == 0)
+        return {Route::Webp, nullptr};
+    if (startsWith(d, n, "\xFF\x0A", 2) || startsWith(d, n, "\0\0\0\x0CJXL \r\n\x87\n", 12))
+        return {Route::Jxl, nullptr};
     if (startsWith(d, n, "BM", 2)) return {Route::Magick, "BMP"};
     if (n >= 3 && d[0] == 'P' && d[1] >= '1' && d[1] <= '6' &&
         (d[2] == ' ' || d[2] == '\n' || d[2] == '\r' || d[2] == '\t'))
@@ -148,6 +154,10 @@ DecodeResult run(Decoder dec, const uint8_t* d, size_t n, const DecodeOptions& o
             return decodeEpsPreview(d, n, options);
         case Route::Magick:
             return decodeMagick(d, n, dec.coder, options);
+        case Route::Webp:
+            return decodeWebp(d, n, options);
+        case Route::Jxl:
+            return decodeJxl(d, n, options);
         case Route::Unsupported:
             break;
     }

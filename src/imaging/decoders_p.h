@@ -14,6 +14,9 @@ DecodeResult decodePng(const uint8_t* data, size_t size, const DecodeOptions& op
 DecodeResult decodeTiff(const uint8_t* data, size_t size, const DecodeOptions& options);
 DecodeResult decodeGif(const uint8_t* data, size_t size, const DecodeOptions& options);
 DecodeResult decodePsd(const uint8_t* data, size_t size, const DecodeOptions& options);
+// WebP: the first frame of an animation. JPEG XL: upright, the first frame of an animation.
+DecodeResult decodeWebp(const uint8_t* data, size_t size, const DecodeOptions& options);
+DecodeResult decodeJxl(const uint8_t* data, size_t size, const DecodeOptions& options);
 // GraphicsMagick with the coder forced (BMP, ICO, TGA, PCX, SGI, PNM, PCD, RLA, CUT, FAX, RLE,
 // PICT, TIFF); never lets GraphicsMagick guess the format from the contents.
 DecodeResult decodeMagick(const uint8_t* data, size_t size, const char* coder, const DecodeOptions& options);

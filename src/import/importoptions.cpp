@@ -37,6 +37,8 @@ const QStringList& processedItemTexts() {
         QStringLiteral("Fuji RAW (*.raf)"),
         QStringLiteral("Sony RAW (*.srf)"),
         QStringLiteral("Foveon X3 RAW (*.x3f) "),
+        QStringLiteral("WebP (*.webp)"),
+        QStringLiteral("JPEG XL (*.jxl)"),
     };
     return items;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "imaging/imageops.h"
 #include "import/importoptions.h"
 #include "support/sandbox.h"
 
@@ -16,16 +17,38 @@ TEST(ImportOptions, ItemTextsGiveOneMaskPerExtension) {
     };
     const Case cases[] = {
         {"JPEG images (*.jpg, *.jpeg)", {"*.JPG", "*.JPEG"}},
-        {"Truevision images (*.tga; *.vst, *.icb, *.vda, *.win)", {"*.TGA", "*.VST", "*.ICB", "*.VDA", "*.WIN"}},
+        {"Truevision images (*.tga; *.vst, *.icb, *.vda, *.win)",
+         {"*.TGA", "*.VST", "*.ICB", "*.VDA", "*.WIN"}},
         {"Kodak RAW DCR (*.dcr, *.dir) ", {"*.DCR", "*.DIR"}},
         {"SGI images (*.bw, *.rgb, *.rgba, *.sgi)", {"*.BW", "*.RGB", "*.RGBA", "*.SGI"}},
         {"no parentheses", {}},
+        {"WebP (*.webp)", {"*.WEBP"}},
+        {"JPEG XL (*.jxl)", {"*.JXL"}},
     };
     for (const Case& c : cases) EXPECT_EQ(masksOfItem(c.item), c.masks) << c.item;
-    EXPECT_EQ(processedItemTexts().size(), 25);
+    EXPECT_EQ(processedItemTexts().size(), 27);
     QStringList all;
     for (const QString& item : processedItemTexts()) all << masksOfItem(item);
-    EXPECT_EQ(all.size(), 40);
+    EXPECT_EQ(all.size(), 42);
+}
+
+// The newer kinds are offered, checked when no list was saved, and reach their decoders.
+TEST(ImportOptions, WebpAndJpegXlAreOfferedAndCheckedByDefault) {
+    Sandbox box;
+    const std::vector<bool> checked = readProcessList(box.file("process.lst"));
+    for (const char* kind : {"WebP (*.webp)", "JPEG XL (*.jxl)"}) {
+        const qsizetype at = processedItemTexts().indexOf(QString::fromLatin1(kind));
+        ASSERT_GE(at, 0) << kind;
+        EXPECT_TRUE(checked[at]) << kind;
+    }
+    QStringList items;
+    for (qsizetype i = 0; i < processedItemTexts().size(); ++i)
+        if (checked[i]) items << processedItemTexts()[i];
+    const QStringList masks = processMasks(items, AdditType::None, {});
+    EXPECT_TRUE(masks.contains("*.WEBP"));
+    EXPECT_TRUE(masks.contains("*.JXL"));
+    EXPECT_TRUE(isPictureExtension("WEBP"));
+    EXPECT_TRUE(isPictureExtension("JXL"));
 }
 
 TEST(ImportOptions, RunMasksAddRowsOnlyWhenSelectedByMask) {
@@ -39,11 +62,12 @@ TEST(ImportOptions, RunMasksAddRowsOnlyWhenSelectedByMask) {
 TEST(ImportOptions, ListFilesRoundTrip) {
     Sandbox box;
     const QString process = box.file("process.lst");
-    EXPECT_EQ(readProcessList(process), std::vector<bool>(25, true));  // missing: all checked
+    const size_t kinds = static_cast<size_t>(processedItemTexts().size());
+    EXPECT_EQ(readProcessList(process), std::vector<bool>(kinds, true));  // missing: all checked
     writeAll(process, "");
-    EXPECT_EQ(readProcessList(process), std::vector<bool>(25, true));
+    EXPECT_EQ(readProcessList(process), std::vector<bool>(kinds, true));
     writeAll(process, "jpeg images (*.jpg, *.jpeg)\r\nKodak RAW DCR (*.dcr, *.dir) \nunknown\n");
-    std::vector<bool> want(25, false);
+    std::vector<bool> want(kinds, false);
     want[0] = want[19] = true;
     EXPECT_EQ(readProcessList(process), want);
     ASSERT_TRUE(writeProcessList(process, {processedItemTexts()[3]}));

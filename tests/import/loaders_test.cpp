@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 
 #include "imaging/imageops.h"
@@ -62,6 +63,40 @@ TEST(RawFiles, WhatLibRawCannotReadFailsCleanly) {
         EXPECT_TRUE(p.sample.isEmpty()) << name;
     }
     EXPECT_FALSE(prepareAnyFile(box.file("none.nef"), "NEF", ImportSettings{}).sample.size());
+}
+
+// WebP and JPEG XL files go to their decoders: a sample of the picture, the upright full size; a
+// file cut short fails, and the caller puts the type icon in its place.
+TEST(PictureFiles, WebpAndJpegXlGiveSamples) {
+    Sandbox box;
+    struct Case {
+        const char* file;
+        QSize real;
+    };
+    for (const Case& c : {Case{"Canon_40D.webp", {100, 68}}, Case{"Canon_40D_animated.webp", {100, 68}},
+                          Case{"Canon_40D.jxl", {100, 68}}, Case{"Canon_40D_orientation6.jxl", {68, 100}}}) {
+        SCOPED_TRACE(c.file);
+        const QString path = QStringLiteral(PELORIN_TESTDATA "/photos/") + QString::fromLatin1(c.file);
+        const QString ext = path.section(QLatin1Char('.'), -1).toUpper();
+        ImportSettings settings;
+        settings.longSide = 50;
+        const PreparedPicture p = prepareAnyFile(path, ext, settings);
+        EXPECT_TRUE(p.handled);
+        EXPECT_FALSE(p.failed);
+        EXPECT_EQ(p.realSize, c.real);
+        EXPECT_EQ(p.sampleSize, c.real.scaled(50, 50, Qt::KeepAspectRatio));
+        const DecodeResult sample = decodeBytes(p.sample, QStringLiteral("JPG"));
+        EXPECT_EQ(sample.image.size(), p.sampleSize);
+
+        QFile whole(path);
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        const QString cut = box.file(QStringLiteral("cut.") + ext.toLower());
+        ASSERT_TRUE(writeAll(cut, whole.read(whole.size() / 2)));
+        const PreparedPicture broken = prepareAnyFile(cut, ext, settings);
+        EXPECT_TRUE(broken.handled);
+        EXPECT_TRUE(broken.failed);
+        EXPECT_TRUE(broken.sample.isEmpty());
+    }
 }
 
 // The kinds the Add images dialog offers as camera RAW are exactly those LibRaw gets, and none of
