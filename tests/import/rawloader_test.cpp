@@ -202,5 +202,51 @@ TEST(RawExif, TheCameraValuesOfADngAreRead) {
     }
 }
 
+// A box of the ISO base media file format: its size, its type, its contents.
+QByteArray box(const char* type, const QByteArray& contents) {
+    return test::dng::le32(0) + QByteArray(type, 4) + contents;
+}
+QByteArray sized(QByteArray b) {
+    qToBigEndian(static_cast<uint32_t>(b.size()), b.data());
+    return b;
+}
+
+// A TIFF of one directory, as the CR3 boxes hold them.
+QByteArray tiffOf(std::vector<test::dng::Entry> entries) {
+    QByteArray t("II*\0\0\0\0\0", 8);
+    const uint32_t at = test::dng::appendIfd(t, std::move(entries));
+    qToLittleEndian(at, t.data() + 4);
+    return t;
+}
+
+// CR3 is BMFF: Canon's uuid box in moov holds CMT1 (the first directory) and CMT2 (the EXIF one).
+TEST(RawExif, ACr3GivesItsCameraValues) {
+    using namespace test::dng;
+    const QByteArray canonUuid = QByteArray::fromHex("85c0b687820f11e08111f4ce462b6a48");
+    const QByteArray cmt1 = tiffOf({ascii(271, "Canon"), ascii(272, "Canon EOS R5")});
+    const QByteArray cmt2 =
+        tiffOf({rationals(33434, Rational, {{1, 250}}), rationals(33437, Rational, {{40, 10}}),
+                shorts(34855, {800}), ascii(36867, "2022:02:03 04:05:06")});
+    const QByteArray file =
+        sized(box("ftyp", QByteArray("crx ") + le32(1) + QByteArray("crx isom"))) +
+        sized(
+            box("moov", sized(box("uuid", canonUuid + sized(box("CMT1", cmt1)) + sized(box("CMT2", cmt2))))));
+    ASSERT_TRUE(readsExif(QStringLiteral("CR3")));
+    const ExifInfo info = ReadExif(file, QStringLiteral("CR3"), {"photo.cr3", file.size(), {}});
+    ASSERT_TRUE(info.exists);
+    EXPECT_EQ(info.model, QStringLiteral("Canon EOS R5 (Canon)"));
+    EXPECT_EQ(info.photoDateText, QStringLiteral("2022:02:03 04:05:06"));
+    EXPECT_EQ(info.exposure, QStringLiteral("1/250 sec"));
+    EXPECT_EQ(info.fNumber, QStringLiteral("F4.0"));
+    EXPECT_EQ(info.iso, 800);
+    // Cut inside the boxes: what was read, or nothing, never a crash.
+    for (qsizetype cut : {qsizetype{12}, file.size() / 2, file.size() - 3}) {
+        const ExifInfo part = ReadExif(file.left(cut), QStringLiteral("CR3"), {"photo.cr3", cut, {}});
+        if (part.exists) {
+            EXPECT_EQ(part.model, info.model) << cut;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pelorin
