@@ -78,6 +78,7 @@ inline constexpr TextKey SampleCompressQuality{"Sample", "CompressQuality", "70"
 inline constexpr BoolKey ReplacePath{"Sample", "ReplacePath", true};
 inline constexpr BoolKey RescanImages{"Sample", "RescanImages", false};
 inline constexpr IntKey AdditType{"Sample", "AdditType", 0};
+inline constexpr BoolKey UseRawPreview{"Sample", "UseRawPreview", true};
 
 inline constexpr const char* LastHTMLTemplate = "LastHTMLTemplate";
 inline constexpr BoolKey HtmlIsMultiPage{"HTML", "IsMultiPage", false};

@@ -39,6 +39,15 @@ const QStringList& processedItemTexts() {
         QStringLiteral("Foveon X3 RAW (*.x3f) "),
         QStringLiteral("WebP (*.webp)"),
         QStringLiteral("JPEG XL (*.jxl)"),
+        QStringLiteral("Canon RAW CR2, CR3 (*.cr2, *.cr3)"),
+        QStringLiteral("Nikon RAW NRW (*.nrw)"),
+        QStringLiteral("Sony RAW ARW, SR2 (*.arw, *.sr2)"),
+        QStringLiteral("Adobe Digital Negative RAW (*.dng)"),
+        QStringLiteral("Panasonic RAW (*.rw2)"),
+        QStringLiteral("Pentax RAW (*.pef)"),
+        QStringLiteral("Samsung RAW (*.srw)"),
+        QStringLiteral("Hasselblad RAW (*.3fr)"),
+        QStringLiteral("Phase One RAW (*.iiq)"),
     };
     return items;
 }
@@ -132,6 +141,7 @@ AddImagesOptions loadAddImagesOptions(const Settings& settings, const QString& p
     o.quality = settings.read(keys::SampleCompressQuality);
     o.replacePath = settings.read(keys::ReplacePath);
     o.rescanImages = settings.read(keys::RescanImages);
+    o.useRawPreview = settings.read(keys::UseRawPreview);
     o.additType = settings.read(keys::AdditType);
     const QDir folder(programFolder);
     o.processed = readProcessList(folder.filePath(QLatin1String(kProcessListFileName)));
@@ -150,6 +160,7 @@ bool saveAddImagesOptions(Settings& settings, const QString& programFolder, cons
     settings.write(keys::SampleCompressQuality, QString::number(numberOr(o.quality, 70)));
     settings.write(keys::ReplacePath, o.replacePath);
     settings.write(keys::RescanImages, o.rescanImages);
+    settings.write(keys::UseRawPreview, o.useRawPreview);
     settings.write(keys::SampleSizeType, o.sizeType);
     settings.write(keys::AdditType, o.additType);
     QStringList checked;

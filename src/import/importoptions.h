@@ -44,6 +44,7 @@ struct AddImagesOptions {
     QString quality = QStringLiteral("70");
     bool replacePath = true;
     bool rescanImages = false;
+    bool useRawPreview = true;
     int additType = 0;
     std::vector<bool> processed;                        // by item of processedItemTexts()
     std::vector<std::pair<QString, QString>> maskRows;  // mask and type name; read back without names

@@ -21,9 +21,12 @@ bool openFile(QFile& f, const QString& path, QString* error) { return openNative
 }  // namespace
 
 bool isRawExtension(const QString& extension) {
-    static const QStringList raw = {QStringLiteral("CRW"), QStringLiteral("DCR"), QStringLiteral("DIR"),
-                                    QStringLiteral("MRW"), QStringLiteral("NEF"), QStringLiteral("ORF"),
-                                    QStringLiteral("RAF"), QStringLiteral("SRF"), QStringLiteral("X3F")};
+    static const QStringList raw = {
+        QStringLiteral("CRW"), QStringLiteral("DCR"), QStringLiteral("DIR"), QStringLiteral("MRW"),
+        QStringLiteral("NEF"), QStringLiteral("ORF"), QStringLiteral("RAF"), QStringLiteral("SRF"),
+        QStringLiteral("X3F"), QStringLiteral("CR2"), QStringLiteral("CR3"), QStringLiteral("NRW"),
+        QStringLiteral("ARW"), QStringLiteral("SR2"), QStringLiteral("DNG"), QStringLiteral("RW2"),
+        QStringLiteral("PEF"), QStringLiteral("SRW"), QStringLiteral("3FR"), QStringLiteral("IIQ")};
     return raw.contains(extension);
 }
 
@@ -56,21 +59,65 @@ PreparedPicture loadMovieFrame(const QString& path, const ImportSettings& settin
     return out;
 }
 
-PreparedPicture loadRaw(const QString& path, const ImportSettings& settings) {
-    PreparedPicture out;
-    out.path = path;
+namespace {
+
+// LibRaw's flip (dcraw's code of the TIFF orientation) as the orientation it stands for.
+Orientation orientationOfFlip(int flip) {
+    switch (flip) {
+        case 1:
+            return Orientation::Mirror;
+        case 2:
+            return Orientation::Flip;
+        case 3:
+            return Orientation::Rotate180;
+        case 4:
+            return Orientation::Transpose;
+        case 5:
+            return Orientation::Rotate270;
+        case 6:
+            return Orientation::Rotate90;
+        case 7:
+            return Orientation::Transverse;
+        default:
+            return Orientation::Normal;
+    }
+}
+
+// The camera's JPEG preview as the sample's source, when it is whole and at least as large as the
+// sample. LibRaw picks the largest preview the file holds. Most cameras store it as the sensor
+// lies, so the RAW's orientation turns it too.
+bool samplePreview(LibRaw& raw, QSize upright, const ImportSettings& settings, PreparedPicture& out) {
+    if (raw.unpack_thumb() != LIBRAW_SUCCESS) return false;
+    const libraw_thumbnail_t& thumb = raw.imgdata.thumbnail;
+    if (thumb.tformat != LIBRAW_THUMBNAIL_JPEG || !thumb.thumb || thumb.tlength == 0) return false;
+    const Orientation orientation = orientationOfFlip(raw.imgdata.sizes.flip);
+    const QSize need = uprightSize(sampleSizeFor(upright, settings), orientation);
+    if (need.isEmpty()) return false;
+    DecodeOptions options;
+    options.neededSize = [need](QSize) { return need; };
+    const DecodeResult d = decodeJpeg(thumb.thumb, thumb.tlength, options);
+    // A preview cut short decodes with gray rows: the RAW data gives the better sample.
+    if (!d.ok() || !d.warning.isEmpty()) return false;
+    if (d.fullSize.width() < need.width() || d.fullSize.height() < need.height()) return false;
+    PreparedPicture made = out;
+    makeSample(orientUpright(d.image, orientation), upright, settings, made);
+    if (made.failed) return false;
+    out = made;
+    return true;
+}
+
+}  // namespace
+
+PreparedPicture loadRawBytes(const QByteArray& bytes, const ImportSettings& settings, PreparedPicture out) {
     out.handled = true;
     auto fail = [&out](const QString& why) {
         out.failed = true;
         out.error = why;
         return out;
     };
-    QFile f;
-    if (!openFile(f, path, &out.error)) return fail(out.error);
-    const QByteArray bytes = f.readAll();
     if (bytes.isEmpty()) return fail(QStringLiteral("the file is empty"));
     auto raw = std::make_unique<LibRaw>(LIBRAW_OPIONS_NO_DATAERR_CALLBACK);
-    raw->imgdata.params.half_size = 1;       // a 640-pixel sample needs no more
+    raw->imgdata.params.half_size = 1;  // a 640-pixel sample needs no more
     raw->imgdata.params.use_camera_wb = 1;
     raw->imgdata.params.output_bps = 8;
     if (raw->open_buffer(const_cast<char*>(bytes.constData()), static_cast<size_t>(bytes.size())) != LIBRAW_SUCCESS)
@@ -78,6 +125,9 @@ PreparedPicture loadRaw(const QString& path, const ImportSettings& settings) {
     const QSize full(raw->imgdata.sizes.width, raw->imgdata.sizes.height);
     if (full.isEmpty() || int64_t{full.width()} * full.height() > kMaxRawPixels)
         return fail(QStringLiteral("the RAW picture has no usable size"));
+    // LibRaw turns the decoded picture by the camera's orientation; its sizes are those of the sensor.
+    const QSize upright = (raw->imgdata.sizes.flip & 4) != 0 ? full.transposed() : full;
+    if (settings.useRawPreview && samplePreview(*raw, upright, settings, out)) return out;
     if (raw->unpack() != LIBRAW_SUCCESS || raw->dcraw_process() != LIBRAW_SUCCESS)
         return fail(QStringLiteral("the RAW data cannot be decoded"));
     int rc = 0;
@@ -89,10 +139,24 @@ PreparedPicture loadRaw(const QString& path, const ImportSettings& settings) {
     QImage picture(img->data, img->width, img->height, img->width * 3, QImage::Format_RGB888);
     picture = picture.copy();  // own the pixels before LibRaw frees them
     LibRaw::dcraw_clear_mem(img);
-    // LibRaw turns the picture by the camera's orientation; its sizes are those of the sensor.
-    const QSize upright = (raw->imgdata.sizes.flip & 4) != 0 ? full.transposed() : full;
     makeSample(picture, upright, settings, out);
     return out;
+}
+
+PreparedPicture loadRaw(const QString& path, const ImportSettings& settings) {
+    PreparedPicture out;
+    out.path = path;
+    out.handled = true;
+    QFile f;
+    if (!openFile(f, path, &out.error)) {
+        out.failed = true;
+        return out;
+    }
+    const QByteArray bytes = f.readAll();
+    // The EXIF reader works on the same bytes: the TIFF-based RAW files keep their directories
+    // anywhere in the file.
+    out.fileHead = bytes;
+    return loadRawBytes(bytes, settings, std::move(out));
 }
 
 PreparedPicture prepareAnyFile(const QString& path, const QString& extension, const ImportSettings& settings) {

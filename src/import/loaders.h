@@ -12,14 +12,21 @@ namespace pelorin {
 // usable frame; the caller then makes the type-icon sample. Thread-safe.
 PreparedPicture prepareAnyFile(const QString& path, const QString& extension, const ImportSettings& settings);
 
-// The RAW loader: the picture decoded at half size (plenty for a sample), RealWidth and
-// RealHeight those of the full picture, upright as LibRaw turns it. A file LibRaw cannot read sets failed.
+// The RAW loader. With settings.useRawPreview, the camera's largest embedded JPEG preview when it
+// is whole and at least as large as the sample, turned upright by the RAW's orientation; else the
+// picture decoded at half size (plenty for a sample). RealWidth and RealHeight are those of the
+// full upright picture either way. A file LibRaw cannot read sets failed. fileHead holds the
+// file's bytes for the EXIF reader.
 PreparedPicture loadRaw(const QString& path, const ImportSettings& settings);
+// The same on the file's bytes; `out` comes back with the sample filled in or failed set.
+PreparedPicture loadRawBytes(const QByteArray& bytes, const ImportSettings& settings,
+                             PreparedPicture out = {});
 // The movie loader: the JPEG frame that follows the first "mdat" between offsets 250 and 99,999.
 PreparedPicture loadMovieFrame(const QString& path, const ImportSettings& settings);
 
 // The camera RAW extensions, upper case, that go to LibRaw: CRW, DCR, DIR, MRW, NEF, ORF, RAF,
-// SRF, X3F. (The picture extensions are the decoders' own: isPictureExtension.)
+// SRF, X3F, CR2, CR3, NRW, ARW, SR2, DNG, RW2, PEF, SRW, 3FR, IIQ. (The picture extensions are the decoders'
+// own: isPictureExtension.)
 bool isRawExtension(const QString& extension);
 
 }  // namespace pelorin

@@ -19,6 +19,8 @@ struct ImportSettings {
     int thumbFilter = 8;
     bool thumbStore = true;
     bool fullFill = false;
+    // RAW files: the camera's embedded preview instead of the decode when it is large enough.
+    bool useRawPreview = true;
 };
 
 // Everything a worker makes of one file, before anything is written: the decoded picture's
@@ -36,7 +38,7 @@ struct PreparedPicture {
     QByteArray thumb;      // JPEG; empty when thumbnails are not stored
     int iconMax = 0;
     QImage strip;          // the 75-pixel image for the progress strip
-    QByteArray fileHead;   // the bytes the EXIF reader needs (JPEG and TIFF files), if already read
+    QByteArray fileHead;   // the bytes the EXIF reader needs (JPEG, TIFF and RAW files), if already read
 };
 
 }  // namespace pelorin

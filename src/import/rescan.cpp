@@ -140,6 +140,7 @@ ImportSettings savedImportSettings(const Settings& settings) {
     s.thumbSize = settings.read(keys::ThumbSize);
     s.thumbFilter = settings.read(keys::ThumbResample);
     s.thumbStore = settings.read(keys::ThumbStore);
+    s.useRawPreview = settings.read(keys::UseRawPreview);
     s.fullFill = settings.read(keys::FullFill);
     return s;
 }

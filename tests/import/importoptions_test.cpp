@@ -24,12 +24,31 @@ TEST(ImportOptions, ItemTextsGiveOneMaskPerExtension) {
         {"no parentheses", {}},
         {"WebP (*.webp)", {"*.WEBP"}},
         {"JPEG XL (*.jxl)", {"*.JXL"}},
+        {"Canon RAW CR2, CR3 (*.cr2, *.cr3)", {"*.CR2", "*.CR3"}},
+        {"Hasselblad RAW (*.3fr)", {"*.3FR"}},
     };
     for (const Case& c : cases) EXPECT_EQ(masksOfItem(c.item), c.masks) << c.item;
-    EXPECT_EQ(processedItemTexts().size(), 27);
+    EXPECT_EQ(processedItemTexts().size(), 36);
     QStringList all;
     for (const QString& item : processedItemTexts()) all << masksOfItem(item);
-    EXPECT_EQ(all.size(), 42);
+    EXPECT_EQ(all.size(), 53);
+}
+
+// The RAW kinds of current cameras are items of their own: the texts a saved "process.lst" holds
+// still check the older kinds, blanks and all.
+TEST(ImportOptions, ASavedListKeepsItsRawKindsBesideTheNewOnes) {
+    Sandbox box;
+    ASSERT_TRUE(writeAll(box.file("process.lst"), "Nikon RAW (*.nef) \r\nCanon RAW (*.crw)\n"));
+    const std::vector<bool> checked = readProcessList(box.file("process.lst"));
+    const QStringList& items = processedItemTexts();
+    QStringList on;
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (checked[i]) on << items[i];
+    EXPECT_EQ(on, (QStringList{"Canon RAW (*.crw)", "Nikon RAW (*.nef) "}));
+    const QStringList fresh = processMasks(items, AdditType::None, {});
+    for (const char* mask : {"*.CR2", "*.CR3", "*.NEF", "*.NRW", "*.ARW", "*.SR2", "*.DNG", "*.RAF", "*.ORF",
+                             "*.RW2", "*.PEF", "*.SRW", "*.3FR", "*.IIQ"})
+        EXPECT_TRUE(fresh.contains(QString::fromLatin1(mask))) << mask;
 }
 
 // The newer kinds are offered, checked when no list was saved, and reach their decoders.

@@ -114,7 +114,7 @@ TEST(RawFiles, TheOfferedRawKindsGoToLibRaw) {
             }
         }
     }
-    EXPECT_EQ(raw, 9);
+    EXPECT_EQ(raw, 20);
 }
 
 }  // namespace

@@ -108,6 +108,7 @@ int add(AppSession& shell, QStringList& args) {
     job.settings.thumbFilter = st.read(keys::ThumbResample);
     job.settings.thumbStore = st.read(keys::ThumbStore);
     job.settings.fullFill = st.read(keys::FullFill);
+    job.settings.useRawPreview = st.read(keys::UseRawPreview);
     QString folder = args.takeFirst();
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
     job.folder = QDir(folder).absolutePath();

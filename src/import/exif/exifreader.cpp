@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "common/datetime.h"
+#include "import/loaders.h"
 
 namespace pelorin {
 
@@ -48,6 +49,8 @@ void setUpExiv2() {
         Exiv2::LogMsg::setHandler(exiv2Log);
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::warn);
         Exiv2::XmpParser::initialize();
+        // CR3 files are BMFF; Exiv2 0.27 reads that container only when asked to.
+        Exiv2::enableBMFF(true);
     });
 }
 
@@ -343,7 +346,9 @@ void readFields(const Exiv2::ExifData& data, ExifInfo& info) {
 
 bool readsExif(const QString& extension) {
     const QString e = extension.toUpper();
-    return e == QLatin1String("JPG") || e == QLatin1String("JPEG") || e == QLatin1String("TIFF");
+    if (e == QLatin1String("JPG") || e == QLatin1String("JPEG") || e == QLatin1String("TIFF")) return true;
+    // Camera RAW: TIFF-based files, and CR3 in BMFF; the RAW loader hands over the whole file.
+    return isRawExtension(e);
 }
 
 double parseExifDateTime(const QString& text) {

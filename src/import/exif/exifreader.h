@@ -32,7 +32,7 @@ struct ExifInfo {
 };
 
 // Whether files with this extension (upper case, without the dot) are read for EXIF data:
-// JPG, JPEG and TIFF only (not TIF).
+// JPG, JPEG and TIFF (not TIF), and the camera RAW extensions (isRawExtension).
 bool readsExif(const QString& extension);
 
 // Reads the EXIF data of a file from its bytes (the whole file for TIFF; for JPEG at least every

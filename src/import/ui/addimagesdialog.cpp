@@ -119,6 +119,8 @@ AddImagesDialog::AddImagesDialog(Prompts& prompts, QWidget* parent) : QDialog(pa
     mRescanImagesCheck = new QCheckBox(QStringLiteral("Rescan all images"));
     bl->addWidget(mReplacePathCheck);
     bl->addWidget(mRescanImagesCheck);
+    mRawPreviewCheck = new QCheckBox(QStringLiteral("Use the camera's preview for RAW files"));
+    bl->addWidget(mRawPreviewCheck);
     bl->addStretch();
     mTabs->addTab(basic, QStringLiteral("Basic"));
 
@@ -224,6 +226,7 @@ void AddImagesDialog::resetToSavedOptions() {
     mQualityLabel->setNum(mQualitySlider->value());
     mReplacePathCheck->setChecked(o.replacePath);
     mRescanImagesCheck->setChecked(o.rescanImages);
+    mRawPreviewCheck->setChecked(o.useRawPreview);
     for (int i = 0; i < mProcessedList->count(); ++i) {
         const bool checked = i >= static_cast<int>(o.processed.size()) || o.processed[i];
         mProcessedList->item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
@@ -296,6 +299,7 @@ ImportRequest AddImagesDialog::request() const {
                               mQualityLabel->text().toInt(), mResampleCombo->currentData().toInt());
     r.replacePath = mReplacePathCheck->isChecked();
     r.rescanAll = mRescanImagesCheck->isChecked();
+    r.sample.useRawPreview = mRawPreviewCheck->isChecked();
     return r;
 }
 
@@ -332,6 +336,7 @@ AddImagesOptions AddImagesDialog::options() const {
     o.quality = mQualityLabel->text();
     o.replacePath = mReplacePathCheck->isChecked();
     o.rescanImages = mRescanImagesCheck->isChecked();
+    o.useRawPreview = mRawPreviewCheck->isChecked();
     if (rescanMode() && loadOptions) {
         // What a rescan forces is not the user's choice for the next "Add".
         const AddImagesOptions saved = loadOptions();
