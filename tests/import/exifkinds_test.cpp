@@ -1,0 +1,270 @@
+// EXIF of the newer still-picture kinds: HEIC and AVIF, WebP, JPEG XL.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QtEndian>
+#include <functional>
+
+#include "catalog/tables.h"
+#include "common/datetime.h"
+#include "common/stoprequest.h"
+#include "import/exif/exifreader.h"
+#include "import/importrun.h"
+#include "support/sandbox.h"
+#include "support/testsupport.h"
+
+namespace pelorin {
+namespace {
+
+using test::readAll;
+
+QString photo(const char* name) {
+    return QStringLiteral(PELORIN_TESTDATA "/photos/") + QString::fromUtf8(name);
+}
+
+// The facts of the JPEG the file was made from: with them the description must be the JPEG's.
+ExifFileFacts factsOf(const char* jpeg) {
+    return {QString::fromUtf8(jpeg), readAll(photo(jpeg)).size(),
+            QDateTime(QDate(2010, 1, 2), QTime(3, 4, 5))};
+}
+
+TEST(ExifKinds, TheNewerKindsAreRead) {
+    for (const char* e : {"HEIC", "heic", "HEIF", "AVIF", "WEBP", "webp", "JXL", "JPG", "JPEG", "TIFF"})
+        EXPECT_TRUE(readsExif(QString::fromLatin1(e))) << e;
+    for (const char* e : {"TIF", "PNG", "GIF", "BMP", "JPE", ""})
+        EXPECT_FALSE(readsExif(QString::fromLatin1(e))) << e;
+}
+
+// Each file carries the EXIF block of the JPEG it was made from (see the photos README), so every
+// value and the whole description must come out as the JPEG's: the same tags, the byte order of
+// the block (Motorola for the Fujifilm), the thumbnail's place.
+TEST(ExifKinds, ValuesAndDescriptionAreThoseOfTheSourceJpeg) {
+    const struct {
+        const char* file;
+        const char* extension;
+        const char* jpeg;
+        const char* model;
+    } cases[] = {
+        {"Canon_40D_exif.webp", "WEBP", "Canon_40D.jpg", "Canon EOS 40D (Canon)"},
+        {"Canon_40D_exif.webp", "JPG", "Canon_40D.jpg", "Canon EOS 40D (Canon)"},  // known by its contents
+        {"Canon_40D.jxl", "JXL", "Canon_40D.jpg", "Canon EOS 40D (Canon)"},        // brotli-compressed box
+        {"Canon_40D_exifbox.jxl", "JXL", "Canon_40D.jpg", "Canon EOS 40D (Canon)"},
+        {"Canon_40D_exif.heic", "HEIC", "Canon_40D.jpg", "Canon EOS 40D (Canon)"},
+        {"Canon_40D_exif.heic", "HEIF", "Canon_40D.jpg", "Canon EOS 40D (Canon)"},
+        {"Canon_40D_exif.avif", "AVIF", "Canon_40D.jpg", "Canon EOS 40D (Canon)"},
+        {"Fujifilm_FinePix6900ZOOM.heic", "HEIC", "Fujifilm_FinePix6900ZOOM.jpg",
+         "FinePix6900ZOOM (FUJIFILM)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file << " as " << c.extension);
+        const ExifFileFacts facts = factsOf(c.jpeg);
+        const ExifInfo want = ReadExif(readAll(photo(c.jpeg)), QStringLiteral("JPG"), facts);
+        ASSERT_TRUE(want.exists);
+        ASSERT_EQ(want.model, QString::fromUtf8(c.model));
+        const ExifInfo got = ReadExif(readAll(photo(c.file)), QString::fromLatin1(c.extension), facts);
+        ASSERT_TRUE(got.exists);
+        EXPECT_EQ(got.model, want.model);
+        EXPECT_EQ(got.photoDate, want.photoDate);
+        EXPECT_EQ(got.photoDateText, want.photoDateText);
+        EXPECT_EQ(got.exposure, want.exposure);
+        EXPECT_EQ(got.focalLength, want.focalLength);
+        EXPECT_EQ(got.fNumber, want.fNumber);
+        EXPECT_EQ(got.iso, want.iso);
+        EXPECT_EQ(got.flash, want.flash);
+        EXPECT_EQ(QString::fromLatin1(got.description), QString::fromLatin1(want.description));
+    }
+}
+
+TEST(ExifKinds, FilesWithoutExifHaveNone) {
+    for (const char* file : {"Canon_40D.webp", "Canon_40D_lossy.jxl", "alpha.jxl", "alpha.webp"}) {
+        SCOPED_TRACE(file);
+        const QByteArray bytes = readAll(photo(file));
+        ASSERT_FALSE(bytes.isEmpty());
+        const QString extension = QString::fromLatin1(file).section(QLatin1Char('.'), -1).toUpper();
+        const ExifInfo info = ReadExif(bytes, extension, factsOf("Canon_40D.jpg"));
+        EXPECT_FALSE(info.exists);
+        EXPECT_TRUE(info.description.isEmpty());
+    }
+}
+
+void putLittle(QByteArray& b, qsizetype at, uint32_t v) {
+    qToLittleEndian<quint32>(v, b.data() + at);
+}
+
+void put32(QByteArray& b, qsizetype at, uint32_t v) {
+    qToBigEndian<quint32>(v, b.data() + at);
+}
+
+QByteArray be32(uint32_t v) {
+    QByteArray b(4, '\0');
+    put32(b, 0, v);
+    return b;
+}
+
+enum class Expect { Nothing, TheCamera, Anything };
+
+struct Damage {
+    std::string name;
+    QByteArray bytes;
+    const char* extension;
+    Expect expect;
+};
+
+// Damage made from the good files: boxes and chunks whose sizes and offsets lie, and the files cut
+// short at several places. No crash, and either no EXIF or what could be read.
+class DamagedKinds : public testing::Test {
+protected:
+    void SetUp() override {
+        box = readAll(photo("Canon_40D_exifbox.jxl")).indexOf("Exif") - 4;
+        brob = readAll(photo("Canon_40D.jxl")).indexOf("brob") - 4;
+        const QByteArray webp = readAll(photo("Canon_40D_exif.webp"));
+        chunk = webp.indexOf("EXIF");
+        picture = webp.indexOf("VP8 ");
+        const QByteArray heic = readAll(photo("Canon_40D_exif.heic"));
+        item = heic.indexOf(QByteArray("II*\0", 4)) - 4;
+        // heif-enc put the EXIF item last: its extent is (offset, length to the end).
+        extent =
+            heic.indexOf(be32(static_cast<uint32_t>(item)) + be32(static_cast<uint32_t>(heic.size() - item)));
+        for (qsizetype at : {box, brob, chunk, picture, item, extent}) ASSERT_GT(at, 8);
+    }
+    std::vector<Damage> damagedFiles() const;
+    qsizetype box = -1, brob = -1, chunk = -1, picture = -1, item = -1, extent = -1;
+};
+
+std::vector<Damage> DamagedKinds::damagedFiles() const {
+    std::vector<Damage> out;
+    auto add = [&out](const char* file, const char* ext, const std::string& name, Expect expect,
+                      const std::function<void(QByteArray&)>& change) {
+        QByteArray b = readAll(photo(file));
+        change(b);
+        out.push_back({std::string(file) + ": " + name, b, ext, expect});
+    };
+    const qsizetype box = this->box, brob = this->brob, chunk = this->chunk, picture = this->picture,
+                    item = this->item, extent = this->extent;
+
+    // JPEG XL with a plain "Exif" box.
+    add("Canon_40D_exifbox.jxl", "JXL", "box length past the end", Expect::TheCamera,
+        [box](QByteArray& b) { put32(b, box, 0x7FFFFFF0u); });
+    add("Canon_40D_exifbox.jxl", "JXL", "box length shorter than its header", Expect::Nothing,
+        [box](QByteArray& b) { put32(b, box, 4); });
+    add("Canon_40D_exifbox.jxl", "JXL", "offset past the box", Expect::Nothing,
+        [box](QByteArray& b) { put32(b, box + 8, 0xFFFFFFF0u); });
+    add("Canon_40D_exifbox.jxl", "JXL", "offset into the middle of the TIFF header", Expect::Nothing,
+        [box](QByteArray& b) { put32(b, box + 8, 2); });
+    add("Canon_40D_exifbox.jxl", "JXL", "the box cut after its offset", Expect::Nothing,
+        [box](QByteArray& b) { b.truncate(box + 12); });
+    // JPEG XL with a brotli-compressed box: its stream scrambled, its length past the end.
+    add("Canon_40D.jxl", "JXL", "compressed stream scrambled", Expect::Anything, [brob](QByteArray& b) {
+        for (qsizetype i = brob + 12; i < brob + 400; i += 7) b[i] = static_cast<char>(b[i] ^ 0x5A);
+    });
+    add("Canon_40D.jxl", "JXL", "compressed box length past the end", Expect::Anything,
+        [brob](QByteArray& b) { put32(b, brob, 0x7FFFFFF0u); });
+
+    // WebP: the EXIF chunk and the picture's chunk lie about their sizes.
+    add("Canon_40D_exif.webp", "WEBP", "EXIF chunk size past the end", Expect::Anything,
+        [&](QByteArray& b) { putLittle(b, chunk + 4, 0xFFFFFFF0u); });
+    add("Canon_40D_exif.webp", "WEBP", "EXIF chunk size of 3", Expect::Anything,
+        [&](QByteArray& b) { putLittle(b, chunk + 4, 3); });
+    add("Canon_40D_exif.webp", "WEBP", "picture chunk size past the end", Expect::Anything,
+        [&](QByteArray& b) { putLittle(b, picture + 4, 0xFFFFFFF0u); });
+    add("Canon_40D_exif.webp", "WEBP", "RIFF size of 0", Expect::Anything,
+        [](QByteArray& b) { putLittle(b, 4, 0); });
+
+    // HEIC: the EXIF item and its extent in the "iloc" box.
+    add("Canon_40D_exif.heic", "HEIC", "extent offset past the end", Expect::Nothing,
+        [extent](QByteArray& b) { put32(b, extent, 0xFFFFFF00u); });
+    add("Canon_40D_exif.heic", "HEIC", "extent length past the end", Expect::TheCamera,
+        [extent](QByteArray& b) { put32(b, extent + 4, 0x7FFFFFF0u); });
+    add("Canon_40D_exif.heic", "HEIC", "extent length of 2", Expect::Nothing,
+        [extent](QByteArray& b) { put32(b, extent + 4, 2); });
+    add("Canon_40D_exif.heic", "HEIC", "item's offset past its end", Expect::Nothing,
+        [item](QByteArray& b) { put32(b, item, 0xFFFFFFF0u); });
+    add("Canon_40D_exif.heic", "HEIC", "iloc of an unknown version", Expect::Anything,
+        [](QByteArray& b) { b[b.indexOf("iloc") + 4] = 9; });
+    add("Canon_40D_exif.heic", "HEIC", "meta box length past the end", Expect::Anything,
+        [](QByteArray& b) { put32(b, b.indexOf("meta") - 4, 0x7FFFFFF0u); });
+    add("Canon_40D_exif.heic", "HEIC", "meta box with a 64-bit length past the end", Expect::Anything,
+        [](QByteArray& b) { put32(b, b.indexOf("meta") - 4, 1); });
+
+    // Every kind cut short.
+    for (const auto& [file, ext] :
+         std::vector<std::pair<const char*, const char*>>{{"Canon_40D_exif.webp", "WEBP"},
+                                                          {"Canon_40D.jxl", "JXL"},
+                                                          {"Canon_40D_exifbox.jxl", "JXL"},
+                                                          {"Canon_40D_exif.heic", "HEIC"},
+                                                          {"Canon_40D_exif.avif", "AVIF"},
+                                                          {"Fujifilm_FinePix6900ZOOM.heic", "HEIC"}}) {
+        const qsizetype size = readAll(photo(file)).size();
+        for (qsizetype cut : {qsizetype{8}, qsizetype{12}, qsizetype{40}, qsizetype{200}, size / 3, size / 2,
+                              2 * size / 3, size - 1})
+            add(file, ext, "cut at " + std::to_string(cut), Expect::Anything,
+                [cut](QByteArray& b) { b.truncate(cut); });
+    }
+    return out;
+}
+
+TEST_F(DamagedKinds, GiveACleanResult) {
+    for (const Damage& d : damagedFiles()) {
+        SCOPED_TRACE(d.name);
+        const ExifInfo info = ReadExif(d.bytes, QString::fromLatin1(d.extension), factsOf("Canon_40D.jpg"));
+        if (d.expect == Expect::Nothing) {
+            EXPECT_FALSE(info.exists);
+        }
+        if (d.expect == Expect::TheCamera) {
+            EXPECT_TRUE(info.exists);
+            EXPECT_EQ(info.model, QStringLiteral("Canon EOS 40D (Canon)"));
+        }
+        if (info.exists) {
+            EXPECT_TRUE(info.description.startsWith(" \r\n-- EXIF-Data -------------- \r\nErrStr = "));
+            EXPECT_TRUE(info.description.endsWith("\r\n"));
+        } else {
+            EXPECT_TRUE(info.description.isEmpty());
+            EXPECT_EQ(info.photoDate, 0);
+        }
+        EXPECT_LE(info.model.size(), 100);
+    }
+}
+
+// Imported as a user imports them: the records carry the camera values, and a WebP turned by its
+// EXIF has the upright size.
+TEST(ExifKinds, ImportedRecordsCarryTheCameraValues) {
+    test::Sandbox box;
+    const QString album = box.file("album");
+    QDir().mkpath(album);
+    Catalog c;
+    c.openAlbum(album);
+    ImportJob job;
+    job.folder = QStringLiteral(PELORIN_TESTDATA "/photos");
+    job.masks = {QStringLiteral("*.WEBP"), QStringLiteral("*.JXL")};
+    StopRequest stop;
+    ImportObserver quiet;
+    runImport(c, album, job, stop, quiet);
+    Table& pics = c.pictureTable();
+    const struct {
+        const char* file;
+        bool exif;
+        QSize real;
+    } cases[] = {
+        {"Canon_40D_exif.webp", true, {100, 68}}, {"Canon_40D_orientation6.webp", true, {68, 100}},
+        {"Canon_40D.jxl", true, {100, 68}},       {"Canon_40D_exifbox.jxl", true, {100, 68}},
+        {"Canon_40D.webp", false, {100, 68}},
+    };
+    for (const auto& f : cases) {
+        SCOPED_TRACE(f.file);
+        ASSERT_TRUE(pics.locate(QStringLiteral("FileName"), {QString::fromUtf8(f.file)}));
+        EXPECT_EQ(pics.field(u"EXIF_Exists").toBool(), f.exif);
+        EXPECT_EQ(pics.field(u"EXIF_Model").toText(),
+                  f.exif ? QStringLiteral("Canon EOS 40D (Canon)") : QString());
+        const double date = pics.field(u"EXIF_PhotoDate").toDateTime();
+        EXPECT_EQ(
+            date == 0 ? QString() : fromCatalogDate(date).toString(QStringLiteral("yyyy:MM:dd hh:mm:ss")),
+            f.exif ? QStringLiteral("2008:05:30 15:56:01") : QString());
+        EXPECT_EQ(pics.field(u"EXIF_ISO").toInt(), f.exif ? 100 : 0);
+        EXPECT_EQ(QSize(static_cast<int>(pics.field(u"RealWidth").toInt()),
+                        static_cast<int>(pics.field(u"RealHeight").toInt())),
+                  f.real);
+    }
+}
+
+}  // namespace
+}  // namespace pelorin
