@@ -49,6 +49,7 @@ TEST(ExifKinds, ValuesAndDescriptionAreThoseOfTheSourceJpeg) {
         {"Canon_40D_exif.webp", "JPG", "Canon_40D.jpg", "Canon EOS 40D (Canon)"},  // known by its contents
         {"Canon_40D.jxl", "JXL", "Canon_40D.jpg", "Canon EOS 40D (Canon)"},        // brotli-compressed box
         {"Canon_40D_exifbox.jxl", "JXL", "Canon_40D.jpg", "Canon EOS 40D (Canon)"},
+        {"Canon_40D_exifbox.jxl", "JPG", "Canon_40D.jpg", "Canon EOS 40D (Canon)"},
         {"Canon_40D_exif.heic", "HEIC", "Canon_40D.jpg", "Canon EOS 40D (Canon)"},
         {"Canon_40D_exif.heic", "HEIF", "Canon_40D.jpg", "Canon EOS 40D (Canon)"},
         {"Canon_40D_exif.avif", "AVIF", "Canon_40D.jpg", "Canon EOS 40D (Canon)"},
@@ -122,13 +123,14 @@ protected:
         picture = webp.indexOf("VP8 ");
         const QByteArray heic = readAll(photo("Canon_40D_exif.heic"));
         item = heic.indexOf(QByteArray("II*\0", 4)) - 4;
-        // heif-enc put the EXIF item last: its extent is (offset, length to the end).
-        extent =
-            heic.indexOf(be32(static_cast<uint32_t>(item)) + be32(static_cast<uint32_t>(heic.size() - item)));
-        for (qsizetype at : {box, brob, chunk, picture, item, extent}) ASSERT_GT(at, 8);
+        // heif-enc put the EXIF item last, and its place as the item's base offset in "iloc": then
+        // one extent at offset 0 running to the end.
+        location = heic.indexOf(be32(static_cast<uint32_t>(item)) + QByteArray("\0\1\0\0\0\0", 6) +
+                                be32(static_cast<uint32_t>(heic.size() - item)));
+        for (qsizetype at : {box, brob, chunk, picture, item, location}) ASSERT_GT(at, 8);
     }
     std::vector<Damage> damagedFiles() const;
-    qsizetype box = -1, brob = -1, chunk = -1, picture = -1, item = -1, extent = -1;
+    qsizetype box = -1, brob = -1, chunk = -1, picture = -1, item = -1, location = -1;
 };
 
 std::vector<Damage> DamagedKinds::damagedFiles() const {
@@ -140,7 +142,7 @@ std::vector<Damage> DamagedKinds::damagedFiles() const {
         out.push_back({std::string(file) + ": " + name, b, ext, expect});
     };
     const qsizetype box = this->box, brob = this->brob, chunk = this->chunk, picture = this->picture,
-                    item = this->item, extent = this->extent;
+                    item = this->item, location = this->location;
 
     // JPEG XL with a plain "Exif" box.
     add("Canon_40D_exifbox.jxl", "JXL", "box length past the end", Expect::TheCamera,
@@ -170,15 +172,18 @@ std::vector<Damage> DamagedKinds::damagedFiles() const {
     add("Canon_40D_exif.webp", "WEBP", "RIFF size of 0", Expect::Anything,
         [](QByteArray& b) { putLittle(b, 4, 0); });
 
-    // HEIC: the EXIF item and its extent in the "iloc" box.
-    add("Canon_40D_exif.heic", "HEIC", "extent offset past the end", Expect::Nothing,
-        [extent](QByteArray& b) { put32(b, extent, 0xFFFFFF00u); });
-    add("Canon_40D_exif.heic", "HEIC", "extent length past the end", Expect::TheCamera,
-        [extent](QByteArray& b) { put32(b, extent + 4, 0x7FFFFFF0u); });
-    add("Canon_40D_exif.heic", "HEIC", "extent length of 2", Expect::Nothing,
-        [extent](QByteArray& b) { put32(b, extent + 4, 2); });
-    add("Canon_40D_exif.heic", "HEIC", "item's offset past its end", Expect::Nothing,
+    // HEIC: the EXIF item, and its base offset, extent offset and length in the "iloc" box.
+    add("Canon_40D_exif.heic", "HEIC", "base offset past the end", Expect::Nothing,
+        [location](QByteArray& b) { put32(b, location, 0xFFFFFF00u); });
+    // Exiv2's own reader, asked when ours finds nothing, is laxer with these two.
+    add("Canon_40D_exif.heic", "HEIC", "extent offset past the end", Expect::Anything,
+        [location](QByteArray& b) { put32(b, location + 6, 0xFFFFFF00u); });
+    add("Canon_40D_exif.heic", "HEIC", "item's offset past its end", Expect::Anything,
         [item](QByteArray& b) { put32(b, item, 0xFFFFFFF0u); });
+    add("Canon_40D_exif.heic", "HEIC", "extent length past the end", Expect::TheCamera,
+        [location](QByteArray& b) { put32(b, location + 10, 0x7FFFFFF0u); });
+    add("Canon_40D_exif.heic", "HEIC", "extent length of 2", Expect::Nothing,
+        [location](QByteArray& b) { put32(b, location + 10, 2); });
     add("Canon_40D_exif.heic", "HEIC", "iloc of an unknown version", Expect::Anything,
         [](QByteArray& b) { b[b.indexOf("iloc") + 4] = 9; });
     add("Canon_40D_exif.heic", "HEIC", "meta box length past the end", Expect::Anything,
