@@ -50,7 +50,8 @@ void setUpExiv2() {
         Exiv2::LogMsg::setHandler(exiv2Log);
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::warn);
         Exiv2::XmpParser::initialize();
-        // HEIC and AVIF are read only when asked for.
+        // Exiv2 reads HEIF, AVIF and CR3 only when asked to; for HEIF it is the fallback of our own
+        // reader below.
         Exiv2::enableBMFF(true);
     });
 }
