@@ -9,6 +9,7 @@
 #include "common/datetime.h"
 #include "common/stoprequest.h"
 #include "import/exif/exifreader.h"
+#include "import/exiffixture.h"
 #include "import/importrun.h"
 #include "support/sandbox.h"
 #include "support/testsupport.h"
@@ -88,10 +89,6 @@ TEST(ExifKinds, FilesWithoutExifHaveNone) {
     }
 }
 
-void putLittle(QByteArray& b, qsizetype at, uint32_t v) {
-    qToLittleEndian<quint32>(v, b.data() + at);
-}
-
 void put32(QByteArray& b, qsizetype at, uint32_t v) {
     qToBigEndian<quint32>(v, b.data() + at);
 }
@@ -100,6 +97,114 @@ QByteArray be32(uint32_t v) {
     QByteArray b(4, '\0');
     put32(b, 0, v);
     return b;
+}
+
+QByteArray be16(uint16_t v) {
+    QByteArray b(2, '\0');
+    qToBigEndian<quint16>(v, b.data());
+    return b;
+}
+
+QByteArray be64(uint64_t v) {
+    QByteArray b(8, '\0');
+    qToBigEndian<quint64>(v, b.data());
+    return b;
+}
+
+QByteArray box(const char* type, const QByteArray& body) {
+    return be32(static_cast<uint32_t>(8 + body.size())) + QByteArray(type, 4) + body;
+}
+
+QByteArray fullBox(const char* type, uint8_t version, const QByteArray& body) {
+    return box(type, QByteArray(1, static_cast<char>(version)) + QByteArray(3, '\0') + body);
+}
+
+// One way of laying out a HEIF file's EXIF item, as the "iloc" box allows.
+struct HeifLayout {
+    const char* name;
+    uint8_t version;  // of "iloc"; 2 also gives 32-bit item ids
+    int offsetSize;   // bytes of each offset, length and the base offset
+    bool inIdat;      // construction method 1: offsets count in the "idat" box
+    int extents;      // the item cut into this many pieces
+    bool lengthZero;  // the last extent's length 0: to the end
+};
+
+// A HEIF file whose EXIF item (id 7, or 70000 with 32-bit ids) holds `payload`, after an item of
+// another type in both boxes.
+QByteArray heifWith(const HeifLayout& l, const QByteArray& payload) {
+    const uint32_t id = l.version == 2 ? 70000 : 7;
+    auto idField = [&l](uint32_t v) { return l.version == 2 ? be32(v) : be16(static_cast<uint16_t>(v)); };
+    auto sized = [&l](uint64_t v) { return l.offsetSize == 8 ? be64(v) : be32(static_cast<uint32_t>(v)); };
+    const uint8_t infeVersion = l.version == 2 ? 3 : 2;
+    const QByteArray iinf = fullBox(
+        "iinf", 0,
+        be16(2) +
+            fullBox("infe", infeVersion, idField(1) + be16(0) + QByteArray("hvc1") + QByteArray(1, '\0')) +
+            fullBox("infe", infeVersion, idField(id) + be16(0) + QByteArray("Exif") + QByteArray(1, '\0')));
+    // The payload's place: in the idat box, or in the mdat box after the meta box.
+    auto iloc = [&](uint64_t base) {
+        const auto size = static_cast<char>(l.offsetSize);
+        QByteArray body;
+        body += static_cast<char>(size << 4 | size);                 // offset and length sizes
+        body += static_cast<char>(size << 4 | (l.version ? 4 : 0));  // base offset and index sizes
+        body += l.version == 2 ? be32(2) : be16(2);
+        auto item = [&](uint32_t itemId, uint16_t method, uint64_t itemBase,
+                        std::vector<std::pair<uint64_t, uint64_t>> parts) {
+            body += idField(itemId);
+            if (l.version) body += be16(method);
+            body += be16(0) + sized(itemBase) + be16(static_cast<uint16_t>(parts.size()));
+            for (const auto& [offset, length] : parts) {
+                if (l.version) body += be32(0);  // extent index
+                body += sized(offset) + sized(length);
+            }
+        };
+        item(1, 0, 0, {{0, 4}});  // the picture's item: four bytes at the start of the file
+        std::vector<std::pair<uint64_t, uint64_t>> parts;
+        const auto n = static_cast<uint64_t>(payload.size());
+        for (int i = 0; i < l.extents; ++i) {
+            const uint64_t from = n * static_cast<uint64_t>(i) / static_cast<uint64_t>(l.extents);
+            const uint64_t to = n * static_cast<uint64_t>(i + 1) / static_cast<uint64_t>(l.extents);
+            parts.emplace_back(from, l.lengthZero && i == l.extents - 1 ? 0 : to - from);
+        }
+        item(id, l.inIdat ? 1 : 0, base, parts);
+        return fullBox("iloc", l.version, body);
+    };
+    const QByteArray ftyp = box("ftyp", QByteArray("heic") + be32(0) + QByteArray("mif1heic"));
+    const QByteArray hdlr = fullBox("hdlr", 0, be32(0) + QByteArray("pict") + QByteArray(13, '\0'));
+    if (l.inIdat) return ftyp + fullBox("meta", 0, hdlr + iinf + iloc(0) + box("idat", payload));
+    const qsizetype metaSize = fullBox("meta", 0, hdlr + iinf + iloc(0)).size();
+    const auto base = static_cast<uint64_t>(ftyp.size() + metaSize + 8);
+    return ftyp + fullBox("meta", 0, hdlr + iinf + iloc(base)) + box("mdat", payload);
+}
+
+// The layouts other writers use, made here: what heif-enc writes is only one of them.
+TEST(ExifKinds, EveryHeifItemLayoutGivesTheExif) {
+    const QByteArray jpeg = readAll(photo("Canon_40D.jpg"));
+    const ExifInfo want = ReadExif(jpeg, QStringLiteral("JPG"), factsOf("Canon_40D.jpg"));
+    ASSERT_TRUE(want.exists);
+    const QByteArray tiff = test::exifTiffOf(jpeg);
+    ASSERT_EQ(tiff.left(2), QByteArray("II"));
+    const HeifLayout layouts[] = {
+        {"version 0, in the file", 0, 4, false, 1, false},
+        {"version 1, in the idat box", 1, 4, true, 1, false},
+        {"version 1, three extents, the last to the end", 1, 4, false, 3, true},
+        {"version 2, 8-byte offsets, two extents in the idat box", 2, 8, true, 2, false},
+    };
+    // The TIFF header right after the offset, or after the JPEG segment's prefix as Apple writes it.
+    const QByteArray payloads[] = {be32(0) + tiff, be32(6) + QByteArray("Exif\0\0", 6) + tiff,
+                                   be32(0) + QByteArray("Exif\0\0", 6) + tiff};
+    for (const HeifLayout& l : layouts)
+        for (const QByteArray& payload : payloads) {
+            SCOPED_TRACE(testing::Message() << l.name << ", " << payload.left(10).toHex().constData());
+            const ExifInfo got =
+                ReadExif(heifWith(l, payload), QStringLiteral("HEIC"), factsOf("Canon_40D.jpg"));
+            ASSERT_TRUE(got.exists);
+            EXPECT_EQ(QString::fromLatin1(got.description), QString::fromLatin1(want.description));
+        }
+}
+
+void putLittle(QByteArray& b, qsizetype at, uint32_t v) {
+    qToLittleEndian<quint32>(v, b.data() + at);
 }
 
 enum class Expect { Nothing, TheCamera, Anything };
