@@ -101,8 +101,9 @@ enum class Orientation {
     Transverse = 7,
     Rotate270 = 8,
 };
-// The orientation a JPEG (its EXIF segment) or TIFF file states in its first directory, from the
-// file's bytes. Normal when there is none, when the data is damaged, and for values outside 1-8.
+// The orientation a JPEG (its EXIF segment), WebP (its EXIF chunk) or TIFF file states in its
+// first directory, from the file's bytes. Normal when there is none, when the data is damaged, and
+// for values outside 1-8. Other kinds are Normal: their decoders turn the picture themselves.
 Orientation exifOrientation(const QByteArray& bytes);
 // Whether the upright picture has its width and height swapped (Transpose to Rotate270).
 bool swapsSides(Orientation orientation);
@@ -110,6 +111,11 @@ bool swapsSides(Orientation orientation);
 QSize uprightSize(QSize stored, Orientation orientation);
 // The stored picture turned upright, in its own format. Null for a null image.
 QImage orientUpright(const QImage& image, Orientation orientation);
+
+// The EXIF data of a JPEG XL file from its "Exif" box (unpacked when it is brotli-compressed),
+// starting at the TIFF header. Empty for a bare codestream, a file without EXIF, or a box whose
+// offset points outside it; a box cut short gives the bytes it holds.
+QByteArray jpegXlExif(QByteArrayView bytes);
 
 // Sizing rules. The size functions give the output size for a picture of the given full size
 // ("round" halves to even; an empty size means no result); the image functions resample an

@@ -1,12 +1,14 @@
 // JPEG XL with libjxl, 8 bits per channel. libjxl applies the picture's own orientation, so the
 // bitmap and the full size come out upright; an animation gives its first frame.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include <jxl/decode.h>
 
 #include "imaging/decoders_p.h"
+#include "imaging/imageops.h"
 
 namespace pelorin::imaging {
 
@@ -15,6 +17,9 @@ namespace {
 struct JxlDeleter {
     void operator()(JxlDecoder* d) const { JxlDecoderDestroy(d); }
 };
+
+// A brotli-compressed box could unpack to any size; EXIF data is far smaller than this.
+constexpr size_t kMaxExifBox = size_t{16} << 20;
 
 }  // namespace
 
@@ -89,3 +94,63 @@ DecodeResult decodeJxl(const uint8_t* data, size_t size, const DecodeOptions& op
 }
 
 }  // namespace pelorin::imaging
+
+namespace pelorin {
+
+QByteArray jpegXlExif(QByteArrayView bytes) {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto size = static_cast<size_t>(bytes.size());
+    // A bare codestream has no boxes, so no EXIF.
+    if (JxlSignatureCheck(data, size) != JXL_SIG_CONTAINER) return {};
+    std::unique_ptr<JxlDecoder, imaging::JxlDeleter> dec(JxlDecoderCreate(nullptr));
+    if (!dec || JxlDecoderSubscribeEvents(dec.get(), JXL_DEC_BOX) != JXL_DEC_SUCCESS ||
+        JxlDecoderSetDecompressBoxes(dec.get(), JXL_TRUE) != JXL_DEC_SUCCESS ||
+        JxlDecoderSetInput(dec.get(), data, size) != JXL_DEC_SUCCESS)
+        return {};
+    JxlDecoderCloseInput(dec.get());
+
+    std::vector<uint8_t> box;
+    size_t filled = 0;
+    bool inExif = false;
+    const auto release = [&] { filled = box.size() - JxlDecoderReleaseBoxBuffer(dec.get()); };
+    for (bool more = true; more;) {
+        switch (JxlDecoderProcessInput(dec.get())) {
+            case JXL_DEC_BOX: {
+                // The box before this one is complete.
+                if (inExif) {
+                    release();
+                    more = false;
+                    break;
+                }
+                JxlBoxType type;
+                if (JxlDecoderGetBoxType(dec.get(), type, JXL_TRUE) != JXL_DEC_SUCCESS) return {};
+                if (std::memcmp(type, "Exif", 4) != 0) break;
+                box.resize(4096);
+                if (JxlDecoderSetBoxBuffer(dec.get(), box.data(), box.size()) != JXL_DEC_SUCCESS) return {};
+                inExif = true;
+                break;
+            }
+            case JXL_DEC_BOX_NEED_MORE_OUTPUT:
+                release();
+                if (box.size() >= imaging::kMaxExifBox) return {};
+                box.resize(std::min(box.size() * 2, imaging::kMaxExifBox));
+                if (JxlDecoderSetBoxBuffer(dec.get(), box.data() + filled, box.size() - filled) !=
+                    JXL_DEC_SUCCESS)
+                    return {};
+                break;
+            default:
+                // The end, or damage: a box cut short still gives what it holds.
+                if (inExif) release();
+                more = false;
+                break;
+        }
+    }
+    // The box opens with the offset of the TIFF header from the end of that offset.
+    if (filled < 4) return {};
+    const size_t offset = size_t{box[0]} << 24 | size_t{box[1]} << 16 | size_t{box[2]} << 8 | box[3];
+    if (offset > filled - 4) return {};
+    const size_t at = 4 + offset;
+    return QByteArray(reinterpret_cast<const char*>(box.data() + at), static_cast<qsizetype>(filled - at));
+}
+
+}  // namespace pelorin

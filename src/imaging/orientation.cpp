@@ -1,4 +1,4 @@
-// The EXIF orientation: reading it from JPEG and TIFF bytes, and turning a picture upright.
+// The EXIF orientation: reading it from JPEG, WebP and TIFF bytes, and turning a picture upright.
 #include <QLoggingCategory>
 #include <algorithm>
 #include <cstring>
@@ -95,6 +95,32 @@ uint64_t jpegOrientation(const uint8_t* d, size_t n) {
     return 1;
 }
 
+bool isWebp(const uint8_t* d, size_t n) {
+    return n >= 12 && std::memcmp(d, "RIFF", 4) == 0 && std::memcmp(d + 8, "WEBP", 4) == 0;
+}
+
+// The orientation in the first "EXIF" chunk of a WebP file. libwebp leaves the picture as stored.
+uint64_t webpOrientation(const uint8_t* d, size_t n) {
+    size_t at = 12;
+    while (n - at >= 8) {
+        const size_t length =
+            size_t{d[at + 4]} | size_t{d[at + 5]} << 8 | size_t{d[at + 6]} << 16 | size_t{d[at + 7]} << 24;
+        const uint8_t* body = d + at + 8;
+        // A chunk claiming more than the file holds is read as far as it goes.
+        const size_t bodySize = std::min(length, n - at - 8);
+        if (std::memcmp(d + at, "EXIF", 4) == 0) {
+            // Some writers keep the JPEG segment's "Exif" prefix.
+            if (bodySize >= 6 && std::memcmp(body, "Exif\0\0", 6) == 0)
+                return tiffOrientation(body + 6, bodySize - 6);
+            return tiffOrientation(body, bodySize);
+        }
+        if (bodySize < length) return 1;
+        at += 8 + length + (length & 1);  // chunks are padded to an even length
+        if (at > n) return 1;
+    }
+    return 1;
+}
+
 // Where output pixel (x, y) is read from: sx = ax + bx x + cx y, sy = ay + by x + cy y.
 struct SourceMap {
     int ax, bx, cx, ay, by, cy;
@@ -144,6 +170,8 @@ Orientation exifOrientation(const QByteArray& bytes) {
     uint64_t value = 1;
     if (n >= 4 && d[0] == 0xFF && d[1] == 0xD8)
         value = jpegOrientation(d, n);
+    else if (isWebp(d, n))
+        value = webpOrientation(d, n);
     else
         value = tiffOrientation(d, n);
     if (value >= 1 && value <= 8) return static_cast<Orientation>(value);

@@ -15,8 +15,12 @@ constexpr int kThumbQuality = 60;
 constexpr qint64 kMaxFileBytes = qint64{1} << 30;
 
 bool keepsBytes(const QString& ext) {
-    return ext == QLatin1String("JPG") || ext == QLatin1String("JPEG") || ext == QLatin1String("JPE") ||
-           ext == QLatin1String("JFIF") || ext == QLatin1String("TIF") || ext == QLatin1String("TIFF");
+    if (ext == QLatin1String("JPG") || ext == QLatin1String("JPEG") || ext == QLatin1String("JPE") ||
+        ext == QLatin1String("JFIF") || ext == QLatin1String("TIF") || ext == QLatin1String("TIFF"))
+        return true;
+    // Their EXIF may lie anywhere in the file; a phone's HEIC is a few megabytes, already read.
+    return ext == QLatin1String("HEIC") || ext == QLatin1String("HEIF") || ext == QLatin1String("AVIF") ||
+           ext == QLatin1String("WEBP") || ext == QLatin1String("JXL");
 }
 
 // Whatever was made before the failure is dropped: the caller puts the icon sample in its place.

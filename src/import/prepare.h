@@ -17,11 +17,12 @@ namespace pelorin {
 // - Picture extensions: handled = true (GIF too); failed = true with the reason in error when
 //   reading, decoding, sizing (a height or width of 0) or encoding fails. The caller then makes
 //   the icon sample (prepareIcon) for a new record, or cancels a remake.
-// - fileHead: the whole file for JPEG and TIFF files (JPG, JPEG, JPE, JFIF, TIF, TIFF), so that
-//   the EXIF reader works on the same bytes without reading the file again; set even when the
-//   decoding failed. Empty for other kinds.
-// - The EXIF orientation of JPEG and TIFF files is applied: sample, thumbnail, strip and
-//   realSize are those of the upright picture.
+// - fileHead: the whole file for JPEG and TIFF files (JPG, JPEG, JPE, JFIF, TIF, TIFF) and for
+//   HEIC, HEIF, AVIF, WEBP and JXL, so that the EXIF reader works on the same bytes without
+//   reading the file again; set even when the decoding failed. Empty for other kinds.
+// - The EXIF orientation of JPEG, WebP and TIFF files is applied: sample, thumbnail, strip and
+//   realSize are those of the upright picture. JPEG XL, HEIF and AVIF decoders turn their
+//   pictures themselves.
 PreparedPicture prepareFile(const QString& path, const QString& extension, const ImportSettings& settings);
 
 // The fallback: sample, thumbnail and strip made from the file type's icon (typeIcon, 32 x 32,

@@ -1,9 +1,10 @@
-// The EXIF orientation: read from JPEG and TIFF bytes, and applied to a picture.
+// The EXIF orientation: read from JPEG, WebP and TIFF bytes, and applied to a picture.
 #include <gtest/gtest.h>
 
 #include "imaging/imageops.h"
 #include "imaging/imagingfixture.h"
 #include "import/exiffixture.h"
+#include "support/testsupport.h"
 
 namespace pelorin {
 namespace {
@@ -66,6 +67,50 @@ TEST(Orientation, DamagedDataReadsAsNormal) {
     EXPECT_EQ(exifOrientation(jpeg.left(exif + 20)), Orientation::Normal);
     EXPECT_EQ(exifOrientation(QByteArray("II*\0", 4) + QByteArray(4, '\xFF')), Orientation::Normal);
     EXPECT_EQ(exifOrientation(QByteArray()), Orientation::Normal);
+}
+
+TEST(Orientation, ReadFromTheExifChunkOfAWebp) {
+    for (const OrientationCase& c : test::orientationCases()) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(exifOrientation(test::orientedWebp(QSize(40, 30), c.value)), expected(c));
+    }
+    const QByteArray tiff = test::exifTiffOf(test::orientedJpeg(QSize(8, 8), "6"));
+    // Written with the JPEG segment's prefix, as some programs do.
+    EXPECT_EQ(
+        exifOrientation(test::webpWith(test::quarters(QSize(40, 30)), QByteArray("Exif\0\0", 6) + tiff)),
+        Orientation::Rotate90);
+    EXPECT_EQ(exifOrientation(test::webpWith(test::quarters(QSize(40, 30)), {})), Orientation::Normal);
+    // The checked-in file: cwebp kept the EXIF, exiv2 set the value.
+    const QByteArray file =
+        test::readAll(QStringLiteral(PELORIN_TESTDATA "/photos/Canon_40D_orientation6.webp"));
+    EXPECT_EQ(exifOrientation(file), Orientation::Rotate90);
+}
+
+// A chunk that claims more than the file holds, and every cut of the file.
+TEST(Orientation, DamagedWebpReadsAsNormal) {
+    const QByteArray webp = test::orientedWebp(QSize(16, 16), "6");
+    const qsizetype exif = webp.indexOf("EXIF");
+    const qsizetype picture = webp.indexOf("VP8L");
+    ASSERT_GT(exif, picture);
+    auto withSize = [&webp](qsizetype chunk, uint32_t size) {
+        QByteArray b = webp;
+        for (int i = 0; i < 4; ++i) b[chunk + 4 + i] = static_cast<char>(size >> (8 * i) & 0xFF);
+        return b;
+    };
+    // The EXIF chunk's own size lies: what it holds is still read.
+    EXPECT_EQ(exifOrientation(withSize(exif, 0xFFFFFFF0u)), Orientation::Rotate90);
+    // A chunk before it lies: the walk stops there.
+    EXPECT_EQ(exifOrientation(withSize(picture, 0xFFFFFFF0u)), Orientation::Normal);
+    EXPECT_EQ(exifOrientation(withSize(picture, 0x7FFFFFFFu)), Orientation::Normal);
+    for (qsizetype n = 0; n <= webp.size(); ++n) {
+        const Orientation o = exifOrientation(webp.left(n));
+        // Up to the orientation entry, nothing says the picture is turned.
+        if (n < exif + 8 + 8 + 2 + 12) {
+            EXPECT_EQ(o, Orientation::Normal) << n;
+        } else {
+            EXPECT_TRUE(o == Orientation::Normal || o == Orientation::Rotate90) << n;
+        }
+    }
 }
 
 TEST(Orientation, TurnsEveryValueAndKeepsTheFormat) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <webp/encode.h>
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
@@ -115,6 +116,53 @@ inline const std::vector<OrientationCase>& orientationCases() {
 // A JPEG of quarters() whose EXIF states the orientation value.
 inline QByteArray orientedJpeg(QSize size, const char* value) {
     return jpegWith(Fixture{{{"Exif.Image.Orientation", value}}, {}, {}}, quarters(size));
+}
+
+// The TIFF structure of a JPEG's EXIF segment, from its header on; empty when there is none.
+inline QByteArray exifTiffOf(const QByteArray& jpeg) {
+    const qsizetype at = jpeg.indexOf(QByteArray("Exif\0\0", 6));
+    if (at < 4) return {};
+    const int length = static_cast<uint8_t>(jpeg[at - 2]) << 8 | static_cast<uint8_t>(jpeg[at - 1]);
+    return jpeg.mid(at + 6, length - 2 - 6);
+}
+
+inline void appendChunk(QByteArray& out, const char* fourCc, const QByteArray& body) {
+    const auto n = static_cast<uint32_t>(body.size());
+    out += QByteArray(fourCc, 4);
+    for (int i = 0; i < 4; ++i) out += static_cast<char>(n >> (8 * i) & 0xFF);
+    out += body;
+    if (n & 1) out += '\0';
+}
+
+// A lossless WebP of the picture in the extended format, with an "EXIF" chunk holding the bytes
+// given (none when empty).
+inline QByteArray webpWith(const QImage& picture, const QByteArray& exif) {
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    uint8_t* encoded = nullptr;
+    const size_t size = WebPEncodeLosslessRGB(rgb.constBits(), rgb.width(), rgb.height(),
+                                              static_cast<int>(rgb.bytesPerLine()), &encoded);
+    const QByteArray simple(reinterpret_cast<const char*>(encoded), static_cast<qsizetype>(size));
+    WebPFree(encoded);
+    if (simple.size() < 20) return {};
+    QByteArray header(10, '\0');
+    header[0] = exif.isEmpty() ? '\0' : '\x08';  // the flag that says EXIF follows
+    for (int i = 0; i < 3; ++i) {
+        header[4 + i] = static_cast<char>((rgb.width() - 1) >> (8 * i) & 0xFF);
+        header[7 + i] = static_cast<char>((rgb.height() - 1) >> (8 * i) & 0xFF);
+    }
+    QByteArray chunks;
+    appendChunk(chunks, "VP8X", header);
+    chunks += simple.mid(12);  // the picture's own chunk
+    if (!exif.isEmpty()) appendChunk(chunks, "EXIF", exif);
+    QByteArray out("RIFF");
+    const auto riffSize = static_cast<uint32_t>(chunks.size() + 4);
+    for (int i = 0; i < 4; ++i) out += static_cast<char>(riffSize >> (8 * i) & 0xFF);
+    return out + "WEBP" + chunks;
+}
+
+// A WebP of quarters() whose EXIF chunk states the orientation value.
+inline QByteArray orientedWebp(QSize size, const char* value) {
+    return webpWith(quarters(size), exifTiffOf(orientedJpeg(QSize(8, 8), value)));
 }
 
 }  // namespace pelorin::test

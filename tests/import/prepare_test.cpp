@@ -89,6 +89,8 @@ TEST_F(Prepare, FailuresAreFlaggedPerKind) {
         {"empty.tif", {}, "TIF", true, true, true},
         {"broken.gif", "GIF89a", "GIF", true, true, false},
         {"wide.bmp", test::qtEncoded(test::flatImage(1000, 1, 0), "BMP"), "BMP", true, true, false},
+        {"text.webp", "not a picture", "WEBP", true, true, true},
+        {"text.jxl", "not a picture", "JXL", true, true, true},
         {"raw.nef", "raw bytes", "NEF", false, false, false},
         {"clip.mov", "movie", "MOV", false, false, false},
         {"notes.txt", "text", "TXT", false, false, false},
@@ -119,20 +121,53 @@ ImportSettings boxOf160x90() {
 }
 
 TEST_F(Prepare, SampleAndThumbnailStandUpright) {
-    for (const test::OrientationCase& c : test::orientationCases()) {
-        SCOPED_TRACE(c.value);
-        const QString path = write(QStringLiteral("o.jpg"), test::orientedJpeg(QSize(400, 300), c.value));
-        const PreparedPicture p = prepareFile(path, QStringLiteral("JPG"), boxOf160x90());
+    const struct {
+        const char* name;
+        const char* extension;
+        QByteArray (*make)(QSize, const char*);
+    } kinds[] = {
+        {"o.jpg", "JPG", test::orientedJpeg},
+        {"o.webp", "WEBP", test::orientedWebp},  // libwebp leaves it as stored
+    };
+    for (const auto& kind : kinds)
+        for (const test::OrientationCase& c : test::orientationCases()) {
+            SCOPED_TRACE(testing::Message() << kind.extension << " " << c.value);
+            const QString path = write(QString::fromLatin1(kind.name), kind.make(QSize(400, 300), c.value));
+            const PreparedPicture p = prepareFile(path, QString::fromLatin1(kind.extension), boxOf160x90());
+            ASSERT_FALSE(p.failed) << p.error.toStdString();
+            EXPECT_EQ(p.realSize, c.swapped ? QSize(300, 400) : QSize(400, 300));
+            EXPECT_EQ(p.sampleSize, c.swapped ? QSize(68, 90) : QSize(120, 90));
+            const QImage sample = decoded(p.sample);
+            EXPECT_EQ(sample.size(), p.sampleSize);
+            EXPECT_EQ(test::quarterColours(sample), QString::fromLatin1(c.upright));
+            const QImage thumb = decoded(p.thumb);
+            EXPECT_EQ(thumb.size(), c.swapped ? QSize(68, 90) : QSize(100, 75));  // never enlarged
+            EXPECT_EQ(test::quarterColours(thumb), QString::fromLatin1(c.upright));
+            EXPECT_EQ(test::quarterColours(p.strip), QString::fromLatin1(c.upright));
+        }
+}
+
+// The EXIF reader gets the whole file of the newer kinds too; a WebP is turned by its EXIF, a
+// JPEG XL by libjxl alone.
+TEST_F(Prepare, WebpAndJpegXlKeepTheBytesAndStandUpright) {
+    const struct {
+        const char* file;
+        const char* extension;
+        QSize real;
+    } cases[] = {
+        {"Canon_40D_exif.webp", "WEBP", {100, 68}},
+        {"Canon_40D_orientation6.webp", "WEBP", {68, 100}},
+        {"Canon_40D_exifbox.jxl", "JXL", {100, 68}},
+        {"Canon_40D_orientation6.jxl", "JXL", {68, 100}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = QStringLiteral(PELORIN_TESTDATA "/photos/") + QString::fromLatin1(c.file);
+        const PreparedPicture p = prepareFile(path, QString::fromLatin1(c.extension), boxOf160x90());
         ASSERT_FALSE(p.failed) << p.error.toStdString();
-        EXPECT_EQ(p.realSize, c.swapped ? QSize(300, 400) : QSize(400, 300));
-        EXPECT_EQ(p.sampleSize, c.swapped ? QSize(68, 90) : QSize(120, 90));
-        const QImage sample = decoded(p.sample);
-        EXPECT_EQ(sample.size(), p.sampleSize);
-        EXPECT_EQ(test::quarterColours(sample), QString::fromLatin1(c.upright));
-        const QImage thumb = decoded(p.thumb);
-        EXPECT_EQ(thumb.size(), c.swapped ? QSize(68, 90) : QSize(100, 75));  // never enlarged
-        EXPECT_EQ(test::quarterColours(thumb), QString::fromLatin1(c.upright));
-        EXPECT_EQ(test::quarterColours(p.strip), QString::fromLatin1(c.upright));
+        EXPECT_EQ(p.fileHead, test::readAll(path));
+        EXPECT_EQ(p.realSize, c.real);
+        EXPECT_EQ(p.sampleSize, sampleSizeFor(c.real, boxOf160x90()));
     }
 }
 

@@ -99,21 +99,27 @@ TEST_F(Loader, AnOriginalIsDecodedForTheAreaItFills) {
 
 // Originals that cannot be shown give way to the sample, without an error.
 TEST_F(Loader, AnOriginalIsShownUpright) {
-    for (const OrientationCase& c : orientationCases()) {
-        SCOPED_TRACE(c.value);
-        ASSERT_TRUE(writeAll(dir.file("turned.jpg"), orientedJpeg(QSize(400, 300), c.value)));
-        const QSize upright = c.swapped ? QSize(300, 400) : QSize(400, 300);
-        // Fitted into a wide area, and at full size.
-        for (const QSize area : {QSize(200, 100), QSize()}) {
-            const PreviewPicture p = PreviewLoader::decode(album(), source(1, "turned.jpg"), area);
-            ASSERT_TRUE(p.original);
-            EXPECT_EQ(p.fullSize, upright);
-            EXPECT_EQ(p.image.size(), area.isEmpty() ? upright
-                                      : c.swapped    ? QSize(75, 100)
-                                                     : QSize(134, 100));
-            EXPECT_EQ(quarterColours(p.image), QString::fromLatin1(c.upright));
+    // The wide picture in the wide area: libjpeg decodes at 200 x 150, brought down to 134 x 100;
+    // libwebp scales straight to cover 134 x 100, giving 134 x 101, which fits as 133 x 100.
+    const struct {
+        const char* name;
+        QByteArray (*make)(QSize, const char*);
+        QSize wide;
+    } kinds[] = {{"turned.jpg", orientedJpeg, {134, 100}}, {"turned.webp", orientedWebp, {133, 100}}};
+    for (const auto& kind : kinds)
+        for (const OrientationCase& c : orientationCases()) {
+            SCOPED_TRACE(testing::Message() << kind.name << " " << c.value);
+            ASSERT_TRUE(writeAll(dir.file(kind.name), kind.make(QSize(400, 300), c.value)));
+            const QSize upright = c.swapped ? QSize(300, 400) : QSize(400, 300);
+            // Fitted into a wide area, and at full size.
+            for (const QSize area : {QSize(200, 100), QSize()}) {
+                const PreviewPicture p = PreviewLoader::decode(album(), source(1, kind.name), area);
+                ASSERT_TRUE(p.original);
+                EXPECT_EQ(p.fullSize, upright);
+                EXPECT_EQ(p.image.size(), area.isEmpty() ? upright : c.swapped ? QSize(75, 100) : kind.wide);
+                EXPECT_EQ(quarterColours(p.image), QString::fromLatin1(c.upright));
+            }
         }
-    }
 }
 
 TEST_F(Loader, AnUnreadableOriginalFallsBackToTheSample) {

@@ -11,6 +11,8 @@
 #include <optional>
 
 #include "common/datetime.h"
+#include "imaging/imageops.h"
+#include "import/exif/heifexif.h"
 #include "import/loaders.h"
 
 namespace pelorin {
@@ -49,7 +51,8 @@ void setUpExiv2() {
         Exiv2::LogMsg::setHandler(exiv2Log);
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::warn);
         Exiv2::XmpParser::initialize();
-        // CR3 files are BMFF; Exiv2 0.27 reads that container only when asked to.
+        // Exiv2 reads HEIF, AVIF and CR3 only when asked to; for HEIF it is the fallback of our own
+        // reader below.
         Exiv2::enableBMFF(true);
     });
 }
@@ -238,9 +241,17 @@ Found sortTags(const Exiv2::ExifData& data) {
     return f;
 }
 
-QByteArray describe(Exiv2::Image& image, const ExifInfo& info, const ExifFileFacts& facts,
+// What the description is made from: Exiv2's image, or EXIF data decoded from the bytes alone.
+struct Metadata {
+    const Exiv2::ExifData& exif;
+    Exiv2::ByteOrder byteOrder = Exiv2::invalidByteOrder;
+    std::string comment;
+    const Exiv2::IptcData* iptc = nullptr;
+};
+
+QByteArray describe(const Metadata& meta, const ExifInfo& info, const ExifFileFacts& facts,
                     const QString& status) {
-    const Exiv2::ExifData& data = image.exifData();
+    const Exiv2::ExifData& data = meta.exif;
     const Found tags = sortTags(data);
     const QString make = oneLine(asciiTag(data, "Exif.Image.Make"));
     const QString model = oneLine(asciiTag(data, "Exif.Image.Model"));
@@ -253,8 +264,8 @@ QByteArray describe(Exiv2::Image& image, const ExifInfo& info, const ExifFileFac
     out.add(QStringLiteral(" "));
     out.add(QStringLiteral("-- EXIF-Data -------------- "));
     out.add(QStringLiteral("ErrStr = ") + oneLine(status));
-    out.add(image.byteOrder() == Exiv2::bigEndian ? QStringLiteral("Motorola Byte Order")
-                                                  : QStringLiteral("Intel Byte Order"));
+    out.add(meta.byteOrder == Exiv2::bigEndian ? QStringLiteral("Motorola Byte Order")
+                                               : QStringLiteral("Intel Byte Order"));
     for (const auto* d : tags.main) out.addTag(*d, &data);
     if (!tags.maker.empty()) {
         out.add(QStringLiteral(" "));
@@ -273,11 +284,7 @@ QByteArray describe(Exiv2::Image& image, const ExifInfo& info, const ExifFileFac
         out.add(QStringLiteral("No Thumbnail"));
     }
 
-    QString comment;
-    try {
-        comment = fromFile(image.comment());
-    } catch (...) {
-    }
+    QString comment = fromFile(meta.comment);
     if (!comment.isEmpty()) {
         out.add(QStringLiteral(" "));
         out.add(QStringLiteral(" Comment Segment Available"));
@@ -287,10 +294,9 @@ QByteArray describe(Exiv2::Image& image, const ExifInfo& info, const ExifFileFac
         for (const QString& line : comment.split(QLatin1Char('\n'))) out.add(oneLine(line, kMaxCommentChars));
     }
 
-    const Exiv2::IptcData& iptc = image.iptcData();
-    if (!iptc.empty()) {
+    if (meta.iptc && !meta.iptc->empty()) {
         out.add(QStringLiteral("\r\n IPTC Segment Available!\r\n"));
-        for (const Exiv2::Iptcdatum& d : iptc) out.addTag(d, nullptr);
+        for (const Exiv2::Iptcdatum& d : *meta.iptc) out.addTag(d, nullptr);
     }
 
     out.add(QStringLiteral(" "));
@@ -342,11 +348,48 @@ void readFields(const Exiv2::ExifData& data, ExifInfo& info) {
     info.flash = (integerTag(data, "Exif.Photo.Flash").value_or(0) & 1) != 0;
 }
 
+// Fills the fields and the description when there is EXIF data.
+void fill(ExifInfo& info, const Metadata& meta, const ExifFileFacts& facts, const QString& firstError) {
+    if (meta.exif.empty()) return;
+    info.exists = true;
+    readFields(meta.exif, info);
+    const QString status = firstError.isEmpty() ? QStringLiteral("<none>") : firstError;
+    info.description = describe(meta, info, facts, status);
+}
+
+bool isJpegXlContainer(QByteArrayView bytes) {
+    static constexpr char kSignature[] = {0, 0, 0, 0x0C, 'J', 'X', 'L', ' ', '\r', '\n', '\x87', '\n'};
+    return bytes.startsWith(QByteArrayView(kSignature, sizeof kSignature));
+}
+
+// EXIF data found in the file by us, from its TIFF header on, decoded as Exiv2 decodes a JPEG's
+// EXIF segment. Exiv2 0.27 does not know JPEG XL, and of HEIF it misses the EXIF of grid pictures
+// (phone photos) and the byte order.
+void readTiffStructure(const QByteArray& tiff, const ExifFileFacts& facts, QString& firstError,
+                       ExifInfo& info) {
+    if (tiff.isEmpty()) return;
+    Exiv2::ExifData exif;
+    Exiv2::ByteOrder order = Exiv2::invalidByteOrder;
+    try {
+        order = Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte*>(tiff.constData()),
+                                          static_cast<uint32_t>(tiff.size()));
+    } catch (const std::exception& e) {
+        if (firstError.isEmpty()) firstError = QString::fromUtf8(e.what()).trimmed();
+    }
+    // As Exiv2 does with a JPEG's segment: no byte order, nothing decoded.
+    if (order == Exiv2::invalidByteOrder) exif.clear();
+    fill(info, {exif, order, {}, nullptr}, facts, firstError);
+}
+
 }  // namespace
 
 bool readsExif(const QString& extension) {
     const QString e = extension.toUpper();
     if (e == QLatin1String("JPG") || e == QLatin1String("JPEG") || e == QLatin1String("TIFF")) return true;
+    // Today's still-picture kinds.
+    if (e == QLatin1String("HEIC") || e == QLatin1String("HEIF") || e == QLatin1String("AVIF") ||
+        e == QLatin1String("WEBP") || e == QLatin1String("JXL"))
+        return true;
     // Camera RAW: TIFF-based files, and CR3 in BMFF; the RAW loader hands over the whole file.
     return isRawExtension(e);
 }
@@ -387,21 +430,27 @@ ExifInfo ReadExif(QByteArrayView bytes, const QString& extension, const ExifFile
     QString firstError;
     tFirstError = &firstError;
     try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(
-            reinterpret_cast<const Exiv2::byte*>(bytes.data()), static_cast<long>(bytes.size()));
-        if (image.get()) {
+        QByteArray tiff;
+        if (isJpegXlContainer(bytes)) {
+            readTiffStructure(jpegXlExif(bytes), facts, firstError, info);
+        } else if (tiff = heifExif(bytes); !tiff.isEmpty()) {
+            readTiffStructure(tiff, facts, firstError, info);
+        } else if (Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(
+                       reinterpret_cast<const Exiv2::byte*>(bytes.data()), static_cast<long>(bytes.size()));
+                   image.get()) {
             try {
                 image->readMetadata();
             } catch (const std::exception& e) {
                 // What was read before the damage still counts.
                 if (firstError.isEmpty()) firstError = QString::fromUtf8(e.what()).trimmed();
             }
-            if (!image->exifData().empty()) {
-                info.exists = true;
-                readFields(image->exifData(), info);
-                const QString status = firstError.isEmpty() ? QStringLiteral("<none>") : firstError;
-                info.description = describe(*image, info, facts, status);
+            std::string comment;
+            try {
+                comment = image->comment();
+            } catch (...) {
             }
+            fill(info, {image->exifData(), image->byteOrder(), comment, &image->iptcData()}, facts,
+                 firstError);
         }
     } catch (const std::exception& e) {
         qCDebug(lcExif) << "EXIF not read:" << e.what();

@@ -32,11 +32,13 @@ struct ExifInfo {
 };
 
 // Whether files with this extension (upper case, without the dot) are read for EXIF data:
-// JPG, JPEG and TIFF (not TIF), and the camera RAW extensions (isRawExtension).
+// JPG, JPEG and TIFF (not TIF); HEIC, HEIF, AVIF, WEBP and JXL; the camera RAW extensions
+// (isRawExtension).
 bool readsExif(const QString& extension);
 
-// Reads the EXIF data of a file from its bytes (the whole file for TIFF; for JPEG at least every
-// segment before the image data). Any bytes are safe: damaged or hostile data gives what could be
+// Reads the EXIF data of a file from its bytes (the whole file for TIFF and the newer kinds; for
+// JPEG at least every segment before the image data). The values and the description come out as
+// for a JPEG carrying the same EXIF data. Any bytes are safe: damaged or hostile data gives what could be
 // read, or `exists` false, never a crash or an exception. An extension that readsExif refuses
 // gives `exists` false without looking at the bytes.
 // Thread-safe: calls from several threads are serialised, because Exiv2 0.27 keeps global state
