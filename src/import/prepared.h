@@ -19,6 +19,8 @@ struct ImportSettings {
     int thumbFilter = 8;
     bool thumbStore = true;
     bool fullFill = false;
+    // Keywords, persons, ratings and captions that other programs wrote become annotations.
+    bool readKeywords = false;
 };
 
 // Everything a worker makes of one file, before anything is written: the decoded picture's
