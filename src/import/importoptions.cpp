@@ -133,6 +133,7 @@ AddImagesOptions loadAddImagesOptions(const Settings& settings, const QString& p
     o.replacePath = settings.read(keys::ReplacePath);
     o.rescanImages = settings.read(keys::RescanImages);
     o.additType = settings.read(keys::AdditType);
+    o.readKeywords = settings.read(keys::ReadKeywords);
     const QDir folder(programFolder);
     o.processed = readProcessList(folder.filePath(QLatin1String(kProcessListFileName)));
     for (const QString& mask : readAdditMasks(folder.filePath(QLatin1String(kAdditListFileName))))
@@ -152,6 +153,7 @@ bool saveAddImagesOptions(Settings& settings, const QString& programFolder, cons
     settings.write(keys::RescanImages, o.rescanImages);
     settings.write(keys::SampleSizeType, o.sizeType);
     settings.write(keys::AdditType, o.additType);
+    settings.write(keys::ReadKeywords, o.readKeywords);
     QStringList checked;
     const QStringList& items = processedItemTexts();
     for (int i = 0; i < items.size(); ++i)

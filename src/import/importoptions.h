@@ -45,6 +45,7 @@ struct AddImagesOptions {
     bool replacePath = true;
     bool rescanImages = false;
     int additType = 0;
+    bool readKeywords = false;                          // "Read keywords, ratings and captions"
     std::vector<bool> processed;                        // by item of processedItemTexts()
     std::vector<std::pair<QString, QString>> maskRows;  // mask and type name; read back without names
 };

@@ -119,6 +119,12 @@ AddImagesDialog::AddImagesDialog(Prompts& prompts, QWidget* parent) : QDialog(pa
     mRescanImagesCheck = new QCheckBox(QStringLiteral("Rescan all images"));
     bl->addWidget(mReplacePathCheck);
     bl->addWidget(mRescanImagesCheck);
+    mReadKeywordsCheck = new QCheckBox(QStringLiteral("Read keywords, ratings and captions"));
+    mReadKeywordsCheck->setToolTip(
+        QStringLiteral("Keywords, persons, ratings, titles and descriptions that other programs wrote into "
+                       "the files (XMP, IPTC) or beside them (.xmp sidecars) become categories, persons, "
+                       "rates, subjects and comments"));
+    bl->addWidget(mReadKeywordsCheck);
     bl->addStretch();
     mTabs->addTab(basic, QStringLiteral("Basic"));
 
@@ -224,6 +230,7 @@ void AddImagesDialog::resetToSavedOptions() {
     mQualityLabel->setNum(mQualitySlider->value());
     mReplacePathCheck->setChecked(o.replacePath);
     mRescanImagesCheck->setChecked(o.rescanImages);
+    mReadKeywordsCheck->setChecked(o.readKeywords);
     for (int i = 0; i < mProcessedList->count(); ++i) {
         const bool checked = i >= static_cast<int>(o.processed.size()) || o.processed[i];
         mProcessedList->item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
@@ -296,6 +303,7 @@ ImportRequest AddImagesDialog::request() const {
                               mQualityLabel->text().toInt(), mResampleCombo->currentData().toInt());
     r.replacePath = mReplacePathCheck->isChecked();
     r.rescanAll = mRescanImagesCheck->isChecked();
+    r.sample.readKeywords = mReadKeywordsCheck->isChecked();
     return r;
 }
 
@@ -339,6 +347,7 @@ AddImagesOptions AddImagesDialog::options() const {
         o.rescanImages = saved.rescanImages;
     }
     o.additType = std::max(0, mAdditTypeGroup->checkedId());
+    o.readKeywords = mReadKeywordsCheck->isChecked();
     for (int i = 0; i < mProcessedList->count(); ++i)
         o.processed.push_back(mProcessedList->item(i)->checkState() == Qt::Checked);
     for (int i = 0; i < mMaskList->topLevelItemCount(); ++i)

@@ -72,6 +72,7 @@ public:
     [[nodiscard]] QLabel* qualityLabel() const { return mQualityLabel; }
     [[nodiscard]] QCheckBox* replacePathCheck() const { return mReplacePathCheck; }
     [[nodiscard]] QCheckBox* rescanImagesCheck() const { return mRescanImagesCheck; }
+    [[nodiscard]] QCheckBox* readKeywordsCheck() const { return mReadKeywordsCheck; }
     [[nodiscard]] QPushButton* chooseFolderButton() const { return mChooseFolderButton; }
     [[nodiscard]] QTabWidget* tabs() const { return mTabs; }
     [[nodiscard]] QListWidget* processedList() const { return mProcessedList; }
@@ -107,6 +108,7 @@ private:
     QLabel* mQualityLabel;  // the slider's value, read back as the quality
     QCheckBox* mReplacePathCheck;
     QCheckBox* mRescanImagesCheck;
+    QCheckBox* mReadKeywordsCheck;
     // "Processed images"
     QListWidget* mProcessedList;
     // "Additional files"
