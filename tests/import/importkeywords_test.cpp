@@ -290,7 +290,7 @@ TEST(ImportKeywords, BadSidecarsAndLongKeywordsAreLogged) {
     EXPECT_TRUE(rec.lines.contains("Sidecar is not a file, not read: " + photos + "/folder.jpg.xmp"));
     EXPECT_TRUE(rec.lines.contains("XMP not readable: " + photos + "/junk.xmp"));
     EXPECT_EQ(names(c.categoryTable(), u"Category"),
-              std::vector<QString>({"Beach", QString(255, 'k'), "Sunset"}));
+              std::vector<QString>({"Beach", "Sunset", QString(255, 'k')}));
     const std::map<QString, Annotated> a = annotations(c);
     EXPECT_EQ(a.at("long.jpg").catNum, 1);
     EXPECT_EQ(a.at("folder.jpg").catNum, 2);  // its own IPTC still counts

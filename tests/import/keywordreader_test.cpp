@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 
@@ -159,6 +160,8 @@ TEST(KeywordReader, NestingDepthIsCountedByTags) {
         {"<a/>", 0},
         {"<?xml version='1.0'?><a><b x='1'/><c><d></d></c></a>", 3},
         {"<a><!-- <b><c><d> --><e></e></a>", 2},
+        {"<a><![CDATA[<b><c>]]></a>", 1},
+        {"<a><!-- never closed <b><c>", 1},
         {"<a></a><b></b>", 1},
         {nested(10000), 10000},
     };
@@ -249,6 +252,7 @@ TEST(KeywordReader, SidecarsThatCannotBeReadAreNamedAndLeftOut) {
         EXPECT_TRUE(k.isEmpty());
         EXPECT_EQ(k.logLines, QStringList{c.line});
     }
+    QFile::remove(box.file("pipe.xmp"));  // the temporary folder's clean-up leaves pipes
 }
 
 // XMP inside the file that is not XML, or nests 10,000 levels as far as a JPEG segment holds.
@@ -289,6 +293,9 @@ TEST(KeywordReader, OddBytesInNamesAndKeywords) {
     EXPECT_EQ(k.categories, QStringList({"Sunset", "Beach", QString::fromUtf8("Caf\xC3\xA9 \xE2\x80\x8B|x"),
                                          "Back/slash"}));
     EXPECT_TRUE(k.logLines.isEmpty());
+    // Names Qt cannot decode are beyond the temporary folder's own clean-up.
+    ::unlink(name.constData());
+    ::unlink((name + ".xmp").constData());
 }
 
 }  // namespace

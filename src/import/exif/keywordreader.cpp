@@ -344,6 +344,15 @@ int xmlNestingDepth(QByteArrayView text) {
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         if (text[i] != '<') continue;
+        // Markup inside comments and character data is text, not elements.
+        const QByteArrayView rest = text.sliced(i);
+        const char* close = rest.startsWith("<!--") ? "-->" : rest.startsWith("<![CDATA[") ? "]]>" : nullptr;
+        if (close) {
+            const qsizetype after = text.indexOf(close, i);
+            if (after < 0) break;
+            i = after + 2;
+            continue;
+        }
         const qsizetype end = text.indexOf('>', i + 1);
         if (end < 0) break;
         const char first = i + 1 < n ? text[i + 1] : '\0';
