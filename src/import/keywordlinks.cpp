@@ -56,9 +56,13 @@ void writeKeywords(Catalog& catalog, const FileKeywords& keywords, bool fillEmpt
         if (rate) pics.setField(u"Rate", keywords.rate);
         pics.post();
     }
+    // A new record's ID is drawn after seeding from the clock; the run's own draws of FileIDs
+    // go on as if it had not been, so that a seeded import stays the same.
+    const std::mt19937 draws = catalog.random();
     linkAll(catalog, Section::Categories, keywords.categories, fileId, written.categoriesChanged,
             written.errors);
     linkAll(catalog, Section::Persons, keywords.persons, fileId, written.personsChanged, written.errors);
+    catalog.random() = draws;
 }
 
 }  // namespace pelorin

@@ -176,6 +176,30 @@ TEST(ImportKeywords, KeywordsBecomeCategoriesPersonsAndFields) {
     EXPECT_EQ(annotations(reopened), expectedAnnotations());
 }
 
+// Making categories draws their IDs from the clock; the seeded FileIDs of the run must not follow.
+TEST(ImportKeywords, SeededRunsGiveTheSamePicturesWhateverTheWorkers) {
+    Sandbox box;
+    makeFolder(box.file("photos"));
+    std::map<QString, int64_t> ids[2];
+    std::map<QString, Annotated> annotated[2];
+    for (int run = 0; run < 2; ++run) {
+        const QString album = box.file(QString("album%1").arg(run));
+        QDir().mkpath(album);
+        Catalog c;
+        c.openAlbum(album);
+        ImportJob job = jobFor(box.file("photos"), true);
+        job.workers = run == 0 ? 1 : 3;
+        importInto(c, album, job);
+        Table& pics = c.pictureTable();
+        for (pics.first(); !pics.eof(); pics.next())
+            ids[run][pics.field(u"FileName").toText()] = pics.field(u"FileID").toInt();
+        annotated[run] = annotations(c);
+    }
+    EXPECT_EQ(ids[0].size(), 4u);
+    EXPECT_EQ(ids[0], ids[1]);
+    EXPECT_EQ(annotated[0], annotated[1]);
+}
+
 TEST(ImportKeywords, WithTheBoxOffNothingIsRead) {
     Sandbox box;
     makeFolder(box.file("photos"));
