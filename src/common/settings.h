@@ -78,8 +78,6 @@ inline constexpr TextKey SampleCompressQuality{"Sample", "CompressQuality", "70"
 inline constexpr BoolKey ReplacePath{"Sample", "ReplacePath", true};
 inline constexpr BoolKey RescanImages{"Sample", "RescanImages", false};
 inline constexpr IntKey AdditType{"Sample", "AdditType", 0};
-// "Read keywords, ratings and captions" of the Add images dialog.
-inline constexpr BoolKey ReadKeywords{"Sample", "ReadKeywords", false};
 
 inline constexpr const char* LastHTMLTemplate = "LastHTMLTemplate";
 inline constexpr BoolKey HtmlIsMultiPage{"HTML", "IsMultiPage", false};

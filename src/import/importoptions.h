@@ -55,6 +55,9 @@ AddImagesOptions loadAddImagesOptions(const Settings& settings, const QString& p
 // Writes them back; false when a list file could not be written.
 bool saveAddImagesOptions(Settings& settings, const QString& programFolder, const AddImagesOptions& options);
 
+// "Read keywords, ratings and captions" as saved ([Sample] ReadKeywords, off unless chosen).
+bool savedReadKeywords(const Settings& settings);
+
 // A size typed into the dialog, or the fallback when it is not a number above 0.
 int numberOr(const QString& text, int fallback);
 

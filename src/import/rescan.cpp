@@ -141,7 +141,7 @@ ImportSettings savedImportSettings(const Settings& settings) {
     s.thumbFilter = settings.read(keys::ThumbResample);
     s.thumbStore = settings.read(keys::ThumbStore);
     s.fullFill = settings.read(keys::FullFill);
-    s.readKeywords = settings.read(keys::ReadKeywords);
+    s.readKeywords = savedReadKeywords(settings);
     return s;
 }
 

@@ -71,7 +71,7 @@ int add(AppSession& shell, QStringList& args) {
     QString size = st.read(keys::SampleSize), boxW, boxH;
     int quality = numberOr(st.read(keys::SampleCompressQuality), 70);
     int filter = st.read(keys::SampleResample);
-    bool readKeywords = st.read(keys::ReadKeywords);
+    bool readKeywords = savedReadKeywords(st);
     while (!args.isEmpty() && args.front().startsWith(QLatin1String("--"))) {
         const QString opt = args.takeFirst();
         if (opt == QLatin1String("--rescan")) { job.rescanAll = true; continue; }

@@ -9,6 +9,7 @@
 
 #include "import/ui/addimagesdialog.h"
 #include "import/ui/importcontroller.h"
+#include "support/treesupport.h"
 #include "support/windowfixture.h"
 
 namespace pelorin::test {
@@ -51,6 +52,10 @@ TEST(ReadKeywords, AddWithTheBoxReadsTheFiles) {
     categories.sort();
     EXPECT_EQ(categories, QStringList({"Events", "Events\\Wedding", "Holiday", "Places", "Places\\Europe",
                                        "Places\\Europe\\Paris"}));
+    // The Categories tree shows the hierarchy.
+    w.trees()->showSection(2);
+    EXPECT_EQ(childTexts(rootOf(*w.trees())), QStringList({"Events", "Holiday", "Places"}));
+    EXPECT_EQ(childTexts(nodeAt(*w.trees(), "Places/Europe")), QStringList{"Paris"});
 }
 
 }  // namespace
