@@ -6,6 +6,8 @@
 #include <QTime>
 #include <cstdint>
 
+#include "catalog/textwidths.h"
+
 namespace pelorin {
 
 class Catalog;
@@ -27,9 +29,6 @@ enum FieldMark : unsigned {
     MarkAll = 63,
 };
 
-// Widths of the text fields; the engine cuts longer texts, so editors stop at these.
-inline constexpr int kSubjectMaxChars = 128;
-inline constexpr int kCommentMaxChars = 256;
 // The calendar a picture date may take: 1 January 1 to 31 December 9999, as the catalog's
 // date-time reads it without clamping.
 inline const QDate kFirstPictureDate(1, 1, 1);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "catalog/namedlinks.h"
 #include "catalog/sections/sectionnode.h"
 #include "catalog/sections/sectiontree.h"
 
@@ -19,9 +20,8 @@ class Catalog;
 // persons with the counters CatNum and PersNum. These work on the tables only; the caller keeps
 // its tree in step with what they return. Every operation that changes a table writes the
 // changed tables before it returns, so a crash right after loses nothing. UI thread only.
-
-// The longest full name of a category or person: a node key holds at most 255 characters.
-inline constexpr int kMaxFullName = 255;
+// Looking up and making records by full name, and linking without writing, are in
+// catalog/namedlinks.h, which the import shares.
 
 // What a completed operation reports: whether it did anything, and the table files that could
 // not be written (the change is then only in memory until the next save).
@@ -55,22 +55,6 @@ struct NewNamedNode {
 // the full name would be too long or every ID is in use.
 std::optional<NewNamedNode> addNamedNode(Catalog& catalog, Section section, const QString& parentFullName,
                                          const QStringList& siblingTexts);
-
-// The ID of the record named exactly `fullName` (the first in name order); when there is none,
-// a record is made for it with a new ID. Nothing for a blank, malformed or too long name, or
-// when every ID is in use.
-struct NamedId {
-    int32_t id = 0;
-    bool created = false;
-    QStringList errors;
-};
-std::optional<NamedId> ensureNamedRecord(Catalog& catalog, Section section, const QString& fullName);
-// The ID of the record named exactly `fullName` (the first in name order); nothing when none.
-std::optional<int32_t> findNamedRecord(Catalog& catalog, Section section, const QString& fullName);
-
-// Whether `fullName` is a well-formed full name: components neither blank nor with surrounding
-// blanks, at most kMaxFullName characters.
-bool validFullName(const QString& fullName);
 
 // Renames `oldFullName` and every name below it ("old\...") to `newFullName` + the rest, and
 // writes the table. Refused (done false) when a name would grow past kMaxFullName, when the new
@@ -136,25 +120,10 @@ std::vector<int32_t> deletePictures(Catalog& catalog, const std::vector<int32_t>
 // The link type of a section: 10 for Categories, 20 for Persons, 0 otherwise.
 int linkTypeOf(Section section);
 
-// What linking did to one picture: its counters after the pass.
-struct LinkedPicture {
-    int32_t fileId = 0;
-    int catNum = 0;
-    int persNum = 0;
-};
-// Links each picture found by FileID to `dest` with `type` (10 or 20) unless that link exists,
-// with Sort = the picture's DateTime, and recounts the picture's counter of that type. Pictures
-// without a record are skipped. Table states (filters, orders, current records) are restored;
-// the changed tables are written. `linked` is told each picture found, in order.
+// addLinks, then the changed tables are written. `linked` is told each picture found, in order.
 NamesResult linkPictures(Catalog& catalog, int type, int32_t dest, const std::vector<int32_t>& fileIds,
                          const std::function<void(const LinkedPicture&)>& linked = {});
 // Deletes the links (type, FileID, dest) of these pictures and recounts them; writes the tables.
 NamesResult unlinkPictures(Catalog& catalog, int type, int32_t dest, const std::vector<int32_t>& fileIds);
-
-// The number of links of `type` whose Source is the picture.
-int countLinks(Catalog& catalog, int type, int32_t fileId);
-// Recounts CatNum and PersNum of the picture from the links table and posts it when they
-// changed. False when the picture has no record. Writes nothing.
-bool recountPicture(Catalog& catalog, int32_t fileId, LinkedPicture* counts = nullptr);
 
 }  // namespace pelorin

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "annotate/names_p.h"
+#include "catalog/namedlinks_p.h"
 #include "catalog/tables.h"
 
 namespace pelorin {

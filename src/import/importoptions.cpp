@@ -10,6 +10,11 @@
 
 namespace pelorin {
 
+namespace {
+// Kept with the dialog's other [Sample] options.
+constexpr BoolKey kReadKeywords{"Sample", "ReadKeywords", false};
+}  // namespace
+
 const QStringList& processedItemTexts() {
     static const QStringList items = {
         QStringLiteral("JPEG images (*.jpg, *.jpeg)"),
@@ -129,6 +134,10 @@ bool writeAdditList(const QString& path, const std::vector<std::pair<QString, QS
     return writeLines(path, lines);
 }
 
+bool savedReadKeywords(const Settings& settings) {
+    return settings.read(kReadKeywords);
+}
+
 AddImagesOptions loadAddImagesOptions(const Settings& settings, const QString& programFolder) {
     AddImagesOptions o;
     o.sizeType = settings.read(keys::SampleSizeType);
@@ -143,6 +152,7 @@ AddImagesOptions loadAddImagesOptions(const Settings& settings, const QString& p
     o.rescanImages = settings.read(keys::RescanImages);
     o.useRawPreview = settings.read(keys::UseRawPreview);
     o.additType = settings.read(keys::AdditType);
+    o.readKeywords = savedReadKeywords(settings);
     const QDir folder(programFolder);
     o.processed = readProcessList(folder.filePath(QLatin1String(kProcessListFileName)));
     for (const QString& mask : readAdditMasks(folder.filePath(QLatin1String(kAdditListFileName))))
@@ -163,6 +173,7 @@ bool saveAddImagesOptions(Settings& settings, const QString& programFolder, cons
     settings.write(keys::UseRawPreview, o.useRawPreview);
     settings.write(keys::SampleSizeType, o.sizeType);
     settings.write(keys::AdditType, o.additType);
+    settings.write(kReadKeywords, o.readKeywords);
     QStringList checked;
     const QStringList& items = processedItemTexts();
     for (int i = 0; i < items.size(); ++i)

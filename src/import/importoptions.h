@@ -46,6 +46,7 @@ struct AddImagesOptions {
     bool rescanImages = false;
     bool useRawPreview = true;
     int additType = 0;
+    bool readKeywords = false;                          // "Read keywords, ratings and captions"
     std::vector<bool> processed;                        // by item of processedItemTexts()
     std::vector<std::pair<QString, QString>> maskRows;  // mask and type name; read back without names
 };
@@ -54,6 +55,9 @@ struct AddImagesOptions {
 AddImagesOptions loadAddImagesOptions(const Settings& settings, const QString& programFolder);
 // Writes them back; false when a list file could not be written.
 bool saveAddImagesOptions(Settings& settings, const QString& programFolder, const AddImagesOptions& options);
+
+// "Read keywords, ratings and captions" as saved ([Sample] ReadKeywords, off unless chosen).
+bool savedReadKeywords(const Settings& settings);
 
 // A size typed into the dialog, or the fallback when it is not a number above 0.
 int numberOr(const QString& text, int fallback);

@@ -7,13 +7,16 @@
 #include <thread>
 
 #include "catalog/engine/tablestate.h"
+#include "catalog/sections/sectiontree.h"
 #include "catalog/store/imagestore.h"
 #include "catalog/tables.h"
 #include "common/platform/heap.h"
 #include "common/platform/nativefs.h"
 #include "common/stoprequest.h"
 #include "import/exif/exifreader.h"
+#include "import/exif/keywordreader.h"
 #include "import/filemask.h"
+#include "import/keywordlinks.h"
 #include "import/loaders.h"
 #include "import/orderedpipeline.h"
 #include "import/prepare.h"
@@ -28,6 +31,7 @@ namespace {
 struct Worked {
     PreparedPicture picture;
     ExifInfo exif;
+    FileKeywords keywords;
 };
 
 // The worker's part of one file: everything that needs no table.
@@ -36,6 +40,7 @@ Worked work(const WalkEntry& e, const ImportSettings& settings) {
     w.picture = prepareAnyFile(e.path, e.extension, settings);
     if (readsExif(e.extension) && !w.picture.fileHead.isEmpty())
         w.exif = ReadExif(w.picture.fileHead, e.extension, {e.name, e.size, e.modified});
+    if (settings.readKeywords) w.keywords = readKeywords(e.nativePath, e.extension, w.picture.fileHead);
     w.picture.fileHead.clear();  // the whole file: not to be kept while it waits for the writer
     return w;
 }
@@ -109,6 +114,7 @@ private:
     QDateTime mStart;
     int mSinceWrite = 0;
     bool mVolumeErrorShown = false;
+    KeywordsWritten mKeywords;
 };
 
 Decision Run::decide(const Item& item) {
@@ -148,7 +154,9 @@ Decision Run::decide(const Item& item) {
 void Run::give(const WalkEntry& e) {
     Item item;
     item.entry = e;
-    if (e.taken) {
+    // Read beside their files, sidecars are no pictures of their own, not even in "All files".
+    if (mJob.settings.readKeywords && e.extension == QLatin1String("XMP")) item.entry.taken = false;
+    if (item.entry.taken) {
         item.location = mVolumes.place(e.nativeFolder, e.name, &item.placeError);
         // A guess made before the files ahead of it are written; checked again in order.
         if (item.location) {
@@ -218,6 +226,11 @@ void Run::finish(Item& item, std::optional<Worked> worked) {
     }
     if (!r.logLine.isEmpty()) mObs.logLine(r.logLine);
     if (r.logLine.startsWith(QLatin1String("Canceled "))) ++mOut.cancelled;
+    if (r.posted && mJob.settings.readKeywords) {
+        for (const QString& line : worked->keywords.logLines) mObs.logLine(line);
+        if (!worked->keywords.isEmpty())
+            writeKeywords(mCat, worked->keywords, d.action != Action::Add, mKeywords);
+    }
     if (r.posted && !worked->picture.strip.isNull()) mObs.sampleMade(worked->picture.strip, file.fileName);
     if (r.storeFailed) {
         mOut.storeFailed = true;
@@ -288,6 +301,10 @@ ImportOutcome Run::run(const QString& albumFolder) {
     if (mOut.storeFailed) mOut.stopped = false;  // the disk ended it, not the user
     mStore.flush();
     mStore.close();
+    // As the annotation commands do when a tree gains a node or a node's pictures change.
+    if (mKeywords.categoriesChanged) deleteTreeCache(albumFolder, Section::Categories);
+    if (mKeywords.personsChanged) deleteTreeCache(albumFolder, Section::Persons);
+    for (const QString& e : mKeywords.errors) mObs.problem(e);
     return mOut;
 }
 

@@ -21,6 +21,8 @@ struct ImportSettings {
     bool fullFill = false;
     // RAW files: the camera's embedded preview instead of the decode when it is large enough.
     bool useRawPreview = true;
+    // Keywords, persons, ratings and captions that other programs wrote become annotations.
+    bool readKeywords = false;
 };
 
 // Everything a worker makes of one file, before anything is written: the decoded picture's

@@ -142,6 +142,7 @@ ImportSettings savedImportSettings(const Settings& settings) {
     s.thumbStore = settings.read(keys::ThumbStore);
     s.useRawPreview = settings.read(keys::UseRawPreview);
     s.fullFill = settings.read(keys::FullFill);
+    s.readKeywords = savedReadKeywords(settings);
     return s;
 }
 

@@ -71,10 +71,15 @@ int add(AppSession& shell, QStringList& args) {
     QString size = st.read(keys::SampleSize), boxW, boxH;
     int quality = numberOr(st.read(keys::SampleCompressQuality), 70);
     int filter = st.read(keys::SampleResample);
+    bool readKeywords = savedReadKeywords(st);
     while (!args.isEmpty() && args.front().startsWith(QLatin1String("--"))) {
         const QString opt = args.takeFirst();
         if (opt == QLatin1String("--rescan")) { job.rescanAll = true; continue; }
         if (opt == QLatin1String("--no-replace")) { job.replacePath = false; continue; }
+        if (opt == QLatin1String("--keywords")) {
+            readKeywords = true;
+            continue;
+        }
         if (args.isEmpty()) return 2;
         const QString v = args.takeFirst();
         if (opt == QLatin1String("--mode")) {
@@ -109,6 +114,7 @@ int add(AppSession& shell, QStringList& args) {
     job.settings.thumbStore = st.read(keys::ThumbStore);
     job.settings.fullFill = st.read(keys::FullFill);
     job.settings.useRawPreview = st.read(keys::UseRawPreview);
+    job.settings.readKeywords = readKeywords;
     QString folder = args.takeFirst();
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
     job.folder = QDir(folder).absolutePath();

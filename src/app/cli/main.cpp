@@ -54,6 +54,7 @@ int usage() {
         "  add [--rescan] [--no-replace] [--mode none|all|masks] [--size-type 0|1|2] [--size N]\n"
         "      [--box WxH] [--quality Q] [--filter N] [--workers N] FOLDER\n"
         "          imports the pictures below FOLDER\n"
+        "          --keywords: keywords, persons, ratings and captions of other programs too\n"
         "  list    one JSON object per picture record\n"
         "  drives  one JSON object per drives record\n"
         "  blob sample|thumb|exif FILEID OUTFILE\n"

@@ -463,4 +463,10 @@ ExifInfo ReadExif(QByteArrayView bytes, const QString& extension, const ExifFile
     return info;
 }
 
+std::unique_lock<std::mutex> holdExiv2() {
+    std::unique_lock lock(gExiv2Mutex);
+    setUpExiv2();
+    return lock;
+}
+
 }  // namespace pelorin

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <mutex>
 
 namespace pelorin {
 
@@ -48,5 +49,8 @@ ExifInfo ReadExif(QByteArrayView bytes, const QString& extension, const ExifFile
 // An EXIF date-time text "yyyy:mm:dd hh:mm:ss" as a catalog date-time; 0 when it is empty or not
 // a valid date. The time may be missing (midnight) or lack its seconds.
 double parseExifDateTime(const QString& text);
+
+// Exiv2 set up and held for the caller: every other use of Exiv2 is serialised with ReadExif.
+[[nodiscard]] std::unique_lock<std::mutex> holdExiv2();
 
 }  // namespace pelorin

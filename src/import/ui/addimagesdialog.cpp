@@ -121,6 +121,12 @@ AddImagesDialog::AddImagesDialog(Prompts& prompts, QWidget* parent) : QDialog(pa
     bl->addWidget(mRescanImagesCheck);
     mRawPreviewCheck = new QCheckBox(QStringLiteral("Use the camera's preview for RAW files"));
     bl->addWidget(mRawPreviewCheck);
+    mReadKeywordsCheck = new QCheckBox(QStringLiteral("Read keywords, ratings and captions"));
+    mReadKeywordsCheck->setToolTip(
+        QStringLiteral("Keywords, persons, ratings, titles and descriptions that other programs wrote into "
+                       "the files (XMP, IPTC) or beside them (.xmp sidecars) become categories, persons, "
+                       "rates, subjects and comments"));
+    bl->addWidget(mReadKeywordsCheck);
     bl->addStretch();
     mTabs->addTab(basic, QStringLiteral("Basic"));
 
@@ -227,6 +233,7 @@ void AddImagesDialog::resetToSavedOptions() {
     mReplacePathCheck->setChecked(o.replacePath);
     mRescanImagesCheck->setChecked(o.rescanImages);
     mRawPreviewCheck->setChecked(o.useRawPreview);
+    mReadKeywordsCheck->setChecked(o.readKeywords);
     for (int i = 0; i < mProcessedList->count(); ++i) {
         const bool checked = i >= static_cast<int>(o.processed.size()) || o.processed[i];
         mProcessedList->item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
@@ -300,6 +307,7 @@ ImportRequest AddImagesDialog::request() const {
     r.replacePath = mReplacePathCheck->isChecked();
     r.rescanAll = mRescanImagesCheck->isChecked();
     r.sample.useRawPreview = mRawPreviewCheck->isChecked();
+    r.sample.readKeywords = mReadKeywordsCheck->isChecked();
     return r;
 }
 
@@ -344,6 +352,7 @@ AddImagesOptions AddImagesDialog::options() const {
         o.rescanImages = saved.rescanImages;
     }
     o.additType = std::max(0, mAdditTypeGroup->checkedId());
+    o.readKeywords = mReadKeywordsCheck->isChecked();
     for (int i = 0; i < mProcessedList->count(); ++i)
         o.processed.push_back(mProcessedList->item(i)->checkState() == Qt::Checked);
     for (int i = 0; i < mMaskList->topLevelItemCount(); ++i)

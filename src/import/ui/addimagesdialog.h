@@ -73,6 +73,7 @@ public:
     [[nodiscard]] QCheckBox* replacePathCheck() const { return mReplacePathCheck; }
     [[nodiscard]] QCheckBox* rescanImagesCheck() const { return mRescanImagesCheck; }
     [[nodiscard]] QCheckBox* rawPreviewCheck() const { return mRawPreviewCheck; }
+    [[nodiscard]] QCheckBox* readKeywordsCheck() const { return mReadKeywordsCheck; }
     [[nodiscard]] QPushButton* chooseFolderButton() const { return mChooseFolderButton; }
     [[nodiscard]] QTabWidget* tabs() const { return mTabs; }
     [[nodiscard]] QListWidget* processedList() const { return mProcessedList; }
@@ -109,6 +110,7 @@ private:
     QCheckBox* mReplacePathCheck;
     QCheckBox* mRescanImagesCheck;
     QCheckBox* mRawPreviewCheck;
+    QCheckBox* mReadKeywordsCheck;
     // "Processed images"
     QListWidget* mProcessedList;
     // "Additional files"
