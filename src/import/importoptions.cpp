@@ -39,6 +39,8 @@ const QStringList& processedItemTexts() {
         QStringLiteral("Foveon X3 RAW (*.x3f) "),
         QStringLiteral("WebP (*.webp)"),
         QStringLiteral("JPEG XL (*.jxl)"),
+        QStringLiteral("HEIF images (*.heic; *.heif)"),
+        QStringLiteral("AVIF (*.avif)"),
     };
     return items;
 }

@@ -24,19 +24,22 @@ TEST(ImportOptions, ItemTextsGiveOneMaskPerExtension) {
         {"no parentheses", {}},
         {"WebP (*.webp)", {"*.WEBP"}},
         {"JPEG XL (*.jxl)", {"*.JXL"}},
+        {"HEIF images (*.heic; *.heif)", {"*.HEIC", "*.HEIF"}},
+        {"AVIF (*.avif)", {"*.AVIF"}},
     };
     for (const Case& c : cases) EXPECT_EQ(masksOfItem(c.item), c.masks) << c.item;
-    EXPECT_EQ(processedItemTexts().size(), 27);
+    EXPECT_EQ(processedItemTexts().size(), 29);
     QStringList all;
     for (const QString& item : processedItemTexts()) all << masksOfItem(item);
-    EXPECT_EQ(all.size(), 42);
+    EXPECT_EQ(all.size(), 45);
 }
 
 // The newer kinds are offered, checked when no list was saved, and reach their decoders.
 TEST(ImportOptions, WebpAndJpegXlAreOfferedAndCheckedByDefault) {
     Sandbox box;
     const std::vector<bool> checked = readProcessList(box.file("process.lst"));
-    for (const char* kind : {"WebP (*.webp)", "JPEG XL (*.jxl)"}) {
+    for (const char* kind :
+         {"WebP (*.webp)", "JPEG XL (*.jxl)", "HEIF images (*.heic; *.heif)", "AVIF (*.avif)"}) {
         const qsizetype at = processedItemTexts().indexOf(QString::fromLatin1(kind));
         ASSERT_GE(at, 0) << kind;
         EXPECT_TRUE(checked[at]) << kind;
@@ -47,8 +50,10 @@ TEST(ImportOptions, WebpAndJpegXlAreOfferedAndCheckedByDefault) {
     const QStringList masks = processMasks(items, AdditType::None, {});
     EXPECT_TRUE(masks.contains("*.WEBP"));
     EXPECT_TRUE(masks.contains("*.JXL"));
+    for (const char* mask : {"*.HEIC", "*.HEIF", "*.AVIF"}) EXPECT_TRUE(masks.contains(mask)) << mask;
     EXPECT_TRUE(isPictureExtension("WEBP"));
     EXPECT_TRUE(isPictureExtension("JXL"));
+    for (const char* ext : {"HEIC", "HEIF", "AVIF", "heic"}) EXPECT_TRUE(isPictureExtension(ext)) << ext;
 }
 
 TEST(ImportOptions, RunMasksAddRowsOnlyWhenSelectedByMask) {
