@@ -7,6 +7,8 @@ PELORIN_PACKAGES=(
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libtiff-dev libgif-dev libgraphicsmagick++1-dev
   libexiv2-dev libraw-dev libblkid-dev
   libwebp-dev libjxl-dev
+  # libheif 1.15 has its codecs built in: HEVC through libde265, AV1 through dav1d (and aom).
+  libheif-dev libheif1 libde265-0 libdav1d6 libaom3
   xdg-utils
   tidy
 )

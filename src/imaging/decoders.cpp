@@ -2,6 +2,7 @@
 #include <QFile>
 
 #include <QHash>
+#include <algorithm>
 #include <cstring>
 #include "common/platform/nativefs.h"
 
@@ -16,7 +17,7 @@ using namespace imaging;
 
 constexpr qint64 kMaxFileBytes = qint64{1} << 30;
 
-enum class Route { General, Jpeg, Png, Gif, Tiff, Psd, Eps, Magick, Webp, Jxl, Unsupported };
+enum class Route { General, Jpeg, Png, Gif, Tiff, Psd, Eps, Magick, Webp, Jxl, Heif, Unsupported };
 
 struct Decoder {
     Route route;
@@ -64,6 +65,9 @@ const QHash<QString, Decoder>& decoderTable() {
         {QStringLiteral("EPS"), {Route::Eps, nullptr}},
         {QStringLiteral("WEBP"), {Route::Webp, nullptr}},
         {QStringLiteral("JXL"), {Route::Jxl, nullptr}},
+        {QStringLiteral("HEIC"), {Route::Heif, nullptr}},
+        {QStringLiteral("HEIF"), {Route::Heif, nullptr}},
+        {QStringLiteral("AVIF"), {Route::Heif, nullptr}},
         // No decoder of their own: the contents may still be a format we know.
         {QStringLiteral("PIC"), {Route::General, nullptr}},
         {QStringLiteral("CEL"), {Route::General, nullptr}},
@@ -83,6 +87,22 @@ bool isTiff(const uint8_t* d, size_t n) {
            startsWith(d, n, "MM\0+", 4);
 }
 
+// An ISO media file whose brands say it holds HEIF or AVIF pictures. The compatible brands count
+// too: many phones write "mif1" first. Videos (isom, mp42, qt) stay out.
+bool isHeif(const uint8_t* d, size_t n) {
+    if (n < 16 || std::memcmp(d + 4, "ftyp", 4) != 0) return false;
+    const size_t box = size_t{d[0]} << 24 | size_t{d[1]} << 16 | size_t{d[2]} << 8 | d[3];
+    const size_t end = std::min(box, n);
+    static const char* const brands[] = {"heic", "heix", "heim", "heis", "hevc",
+                                         "hevx", "mif1", "msf1", "avif", "avis"};
+    for (size_t at = 8; at + 4 <= end; at += 4) {
+        if (at == 12) continue;  // the minor version
+        for (const char* brand : brands)
+            if (std::memcmp(d + at, brand, 4) == 0) return true;
+    }
+    return false;
+}
+
 // The decoder the contents call for; Route::Unsupported when they are of no known kind.
 Decoder sniff(const uint8_t* d, size_t n) {
     if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) return {Route::Jpeg, nullptr};
@@ -95,6 +115,7 @@ Decoder sniff(const uint8_t* d, size_t n) {
         return {Route::Webp, nullptr};
     if (startsWith(d, n, "\xFF\x0A", 2) || startsWith(d, n, "\0\0\0\x0CJXL \r\n\x87\n", 12))
         return {Route::Jxl, nullptr};
+    if (isHeif(d, n)) return {Route::Heif, nullptr};
     if (startsWith(d, n, "BM", 2)) return {Route::Magick, "BMP"};
     if (n >= 3 && d[0] == 'P' && d[1] >= '1' && d[1] <= '6' &&
         (d[2] == ' ' || d[2] == '\n' || d[2] == '\r' || d[2] == '\t'))
@@ -158,6 +179,8 @@ DecodeResult run(Decoder dec, const uint8_t* d, size_t n, const DecodeOptions& o
             return decodeWebp(d, n, options);
         case Route::Jxl:
             return decodeJxl(d, n, options);
+        case Route::Heif:
+            return decodeHeif(d, n, options);
         case Route::Unsupported:
             break;
     }

@@ -17,6 +17,8 @@ DecodeResult decodePsd(const uint8_t* data, size_t size, const DecodeOptions& op
 // WebP: the first frame of an animation. JPEG XL: upright, the first frame of an animation.
 DecodeResult decodeWebp(const uint8_t* data, size_t size, const DecodeOptions& options);
 DecodeResult decodeJxl(const uint8_t* data, size_t size, const DecodeOptions& options);
+// HEIC/HEIF and AVIF: the primary picture, upright by the file's own transforms, grids joined.
+DecodeResult decodeHeif(const uint8_t* data, size_t size, const DecodeOptions& options);
 // GraphicsMagick with the coder forced (BMP, ICO, TGA, PCX, SGI, PNM, PCD, RLA, CUT, FAX, RLE,
 // PICT, TIFF); never lets GraphicsMagick guess the format from the contents.
 DecodeResult decodeMagick(const uint8_t* data, size_t size, const char* coder, const DecodeOptions& options);

@@ -53,6 +53,8 @@ const QStringList& processedItemTexts() {
         QStringLiteral("Samsung RAW (*.srw)"),
         QStringLiteral("Hasselblad RAW (*.3fr)"),
         QStringLiteral("Phase One RAW (*.iiq)"),
+        QStringLiteral("HEIF images (*.heic; *.heif)"),
+        QStringLiteral("AVIF (*.avif)"),
     };
     return items;
 }

@@ -26,12 +26,14 @@ TEST(ImportOptions, ItemTextsGiveOneMaskPerExtension) {
         {"JPEG XL (*.jxl)", {"*.JXL"}},
         {"Canon RAW CR2, CR3 (*.cr2, *.cr3)", {"*.CR2", "*.CR3"}},
         {"Hasselblad RAW (*.3fr)", {"*.3FR"}},
+        {"HEIF images (*.heic; *.heif)", {"*.HEIC", "*.HEIF"}},
+        {"AVIF (*.avif)", {"*.AVIF"}},
     };
     for (const Case& c : cases) EXPECT_EQ(masksOfItem(c.item), c.masks) << c.item;
-    EXPECT_EQ(processedItemTexts().size(), 36);
+    EXPECT_EQ(processedItemTexts().size(), 38);
     QStringList all;
     for (const QString& item : processedItemTexts()) all << masksOfItem(item);
-    EXPECT_EQ(all.size(), 53);
+    EXPECT_EQ(all.size(), 56);
 }
 
 // The RAW kinds of current cameras are items of their own: the texts a saved "process.lst" holds
@@ -55,7 +57,8 @@ TEST(ImportOptions, ASavedListKeepsItsRawKindsBesideTheNewOnes) {
 TEST(ImportOptions, WebpAndJpegXlAreOfferedAndCheckedByDefault) {
     Sandbox box;
     const std::vector<bool> checked = readProcessList(box.file("process.lst"));
-    for (const char* kind : {"WebP (*.webp)", "JPEG XL (*.jxl)"}) {
+    for (const char* kind :
+         {"WebP (*.webp)", "JPEG XL (*.jxl)", "HEIF images (*.heic; *.heif)", "AVIF (*.avif)"}) {
         const qsizetype at = processedItemTexts().indexOf(QString::fromLatin1(kind));
         ASSERT_GE(at, 0) << kind;
         EXPECT_TRUE(checked[at]) << kind;
@@ -66,8 +69,10 @@ TEST(ImportOptions, WebpAndJpegXlAreOfferedAndCheckedByDefault) {
     const QStringList masks = processMasks(items, AdditType::None, {});
     EXPECT_TRUE(masks.contains("*.WEBP"));
     EXPECT_TRUE(masks.contains("*.JXL"));
+    for (const char* mask : {"*.HEIC", "*.HEIF", "*.AVIF"}) EXPECT_TRUE(masks.contains(mask)) << mask;
     EXPECT_TRUE(isPictureExtension("WEBP"));
     EXPECT_TRUE(isPictureExtension("JXL"));
+    for (const char* ext : {"HEIC", "HEIF", "AVIF", "heic"}) EXPECT_TRUE(isPictureExtension(ext)) << ext;
 }
 
 TEST(ImportOptions, RunMasksAddRowsOnlyWhenSelectedByMask) {

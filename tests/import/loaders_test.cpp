@@ -99,6 +99,57 @@ TEST(PictureFiles, WebpAndJpegXlGiveSamples) {
     }
 }
 
+// HEIC and AVIF files go to libheif: a sample of the picture, the upright full size. The sideways
+// HEIC gets a rotation box of three quarter turns anticlockwise in place of its 16-byte "pixi"
+// box; its EXIF orientation 6 must not turn it a second time. A file cut short fails.
+TEST(PictureFiles, HeicAndAvifGiveUprightSamples) {
+    Sandbox box;
+    QFile sidewaysFile(QStringLiteral(PELORIN_TESTDATA "/photos/Canon_40D_orientation6.heic"));
+    ASSERT_TRUE(sidewaysFile.open(QIODevice::ReadOnly));
+    QByteArray portrait = sidewaysFile.readAll();
+    const qsizetype pixi = portrait.indexOf("pixi");
+    ASSERT_GT(pixi, 0);
+    portrait.replace(pixi, 5, QByteArray("irot\x03", 5));
+    ASSERT_TRUE(writeAll(box.file("portrait.heic"), portrait));
+    struct Case {
+        QString path;
+        QSize real;
+    };
+    const QString photos = QStringLiteral(PELORIN_TESTDATA "/photos/");
+    const Case cases[] = {
+        {photos + "Canon_40D.heic", {100, 68}},
+        {photos + "Canon_40D_orientation6.heic", {100, 68}},  // no rotation box: as stored
+        {box.file("portrait.heic"), {68, 100}},
+        {photos + "Canon_40D.avif", {100, 68}},
+        {photos + "Canon_40D_10bit.avif", {100, 68}},
+        {photos + "Canon_40D_irot1.avif", {68, 100}},
+        {photos + "Canon_PowerShot_S40_grid.avif", {256, 128}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const QString ext = c.path.section(QLatin1Char('.'), -1).toUpper();
+        ImportSettings settings;
+        settings.longSide = 50;
+        const PreparedPicture p = prepareAnyFile(c.path, ext, settings);
+        EXPECT_TRUE(p.handled);
+        EXPECT_FALSE(p.failed);
+        EXPECT_EQ(p.realSize, c.real);
+        EXPECT_EQ(p.sampleSize, c.real.scaled(50, 50, Qt::KeepAspectRatio));
+        EXPECT_FALSE(p.thumb.isEmpty());
+        const DecodeResult sample = decodeBytes(p.sample, QStringLiteral("JPG"));
+        EXPECT_EQ(sample.image.size(), p.sampleSize);
+
+        QFile whole(c.path);
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        const QString cut = box.file(QStringLiteral("cut.") + ext.toLower());
+        ASSERT_TRUE(writeAll(cut, whole.read(whole.size() / 2)));
+        const PreparedPicture broken = prepareAnyFile(cut, ext, settings);
+        EXPECT_TRUE(broken.handled);
+        EXPECT_TRUE(broken.failed);
+        EXPECT_TRUE(broken.sample.isEmpty());
+    }
+}
+
 // The kinds the Add images dialog offers as camera RAW are exactly those LibRaw gets, and none of
 // them is also a picture decoder's.
 TEST(RawFiles, TheOfferedRawKindsGoToLibRaw) {
