@@ -7,6 +7,7 @@ PELORIN_PACKAGES=(
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libtiff-dev libgif-dev libgraphicsmagick++1-dev
   libexiv2-dev libraw-dev libblkid-dev
   libwebp-dev libjxl-dev
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   xdg-utils
   tidy
 )
