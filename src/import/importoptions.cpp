@@ -39,6 +39,7 @@ const QStringList& processedItemTexts() {
         QStringLiteral("Foveon X3 RAW (*.x3f) "),
         QStringLiteral("WebP (*.webp)"),
         QStringLiteral("JPEG XL (*.jxl)"),
+        QStringLiteral("Videos (*.mp4; *.mov; *.m4v; *.3gp; *.mkv; *.avi; *.mts; *.m2ts; *.webm; *.mpg)"),
     };
     return items;
 }
@@ -69,6 +70,7 @@ QStringList processMasks(const QStringList& checkedItems, AdditType mode, const 
     for (const QString& item : checkedItems) masks << masksOfItem(item);
     if (mode == AdditType::SelectedByMask) masks << maskRows;
     masks.sort();
+    masks.removeDuplicates();  // *.mov is both a QuickTime movie and a video
     return masks;
 }
 

@@ -13,6 +13,7 @@
 #include "common/platform/nativefs.h"
 #include "common/stoprequest.h"
 #include "import/exif/exifreader.h"
+#include "import/exif/videoexif.h"
 #include "import/filemask.h"
 #include "import/loaders.h"
 #include "import/orderedpipeline.h"
@@ -36,6 +37,7 @@ Worked work(const WalkEntry& e, const ImportSettings& settings) {
     w.picture = prepareAnyFile(e.path, e.extension, settings);
     if (readsExif(e.extension) && !w.picture.fileHead.isEmpty())
         w.exif = ReadExif(w.picture.fileHead, e.extension, {e.name, e.size, e.modified});
+    if (w.picture.video.known()) w.exif = videoExif(w.picture.video, {e.name, e.size, e.modified});
     w.picture.fileHead.clear();  // the whole file: not to be kept while it waits for the writer
     return w;
 }

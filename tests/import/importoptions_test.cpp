@@ -24,12 +24,14 @@ TEST(ImportOptions, ItemTextsGiveOneMaskPerExtension) {
         {"no parentheses", {}},
         {"WebP (*.webp)", {"*.WEBP"}},
         {"JPEG XL (*.jxl)", {"*.JXL"}},
+        {"Videos (*.mp4; *.mov; *.m4v; *.3gp; *.mkv; *.avi; *.mts; *.m2ts; *.webm; *.mpg)",
+         {"*.MP4", "*.MOV", "*.M4V", "*.3GP", "*.MKV", "*.AVI", "*.MTS", "*.M2TS", "*.WEBM", "*.MPG"}},
     };
     for (const Case& c : cases) EXPECT_EQ(masksOfItem(c.item), c.masks) << c.item;
-    EXPECT_EQ(processedItemTexts().size(), 27);
+    EXPECT_EQ(processedItemTexts().size(), 28);
     QStringList all;
     for (const QString& item : processedItemTexts()) all << masksOfItem(item);
-    EXPECT_EQ(all.size(), 42);
+    EXPECT_EQ(all.size(), 52);
 }
 
 // The newer kinds are offered, checked when no list was saved, and reach their decoders.
@@ -49,6 +51,23 @@ TEST(ImportOptions, WebpAndJpegXlAreOfferedAndCheckedByDefault) {
     EXPECT_TRUE(masks.contains("*.JXL"));
     EXPECT_TRUE(isPictureExtension("WEBP"));
     EXPECT_TRUE(isPictureExtension("JXL"));
+}
+
+// A new user gets the videos checked; a saved list is read as saved, so a user who saved one
+// before the kind existed checks it in the dialog. MOV, a QuickTime movie and a video, is one mask.
+TEST(ImportOptions, VideosAreCheckedForANewUser) {
+    Sandbox box;
+    const QString videos = "Videos (*.mp4; *.mov; *.m4v; *.3gp; *.mkv; *.avi; *.mts; *.m2ts; *.webm; *.mpg)";
+    const qsizetype at = processedItemTexts().indexOf(videos);
+    ASSERT_GE(at, 0);
+    EXPECT_TRUE(readProcessList(box.file("process.lst"))[at]);
+    writeAll(box.file("process.lst"), "JPEG images (*.jpg, *.jpeg)\nQuickTime movie (*.mov)\n");
+    EXPECT_FALSE(readProcessList(box.file("process.lst"))[at]);
+    ASSERT_TRUE(writeProcessList(box.file("process.lst"), {videos}));
+    EXPECT_TRUE(readProcessList(box.file("process.lst"))[at]);
+    const QStringList masks = processMasks({"QuickTime movie (*.mov)", videos}, AdditType::None, {});
+    EXPECT_EQ(masks.count("*.MOV"), 1);
+    EXPECT_EQ(masks.size(), 10);
 }
 
 TEST(ImportOptions, RunMasksAddRowsOnlyWhenSelectedByMask) {
