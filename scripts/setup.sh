@@ -9,6 +9,7 @@ PELORIN_PACKAGES=(
   libwebp-dev libjxl-dev
   # libheif 1.15 has its codecs built in: HEVC through libde265, AV1 through dav1d (and aom).
   libheif-dev libheif1 libde265-0 libdav1d6 libaom3
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   xdg-utils
   tidy
 )

@@ -55,6 +55,7 @@ const QStringList& processedItemTexts() {
         QStringLiteral("Phase One RAW (*.iiq)"),
         QStringLiteral("HEIF images (*.heic; *.heif)"),
         QStringLiteral("AVIF (*.avif)"),
+        QStringLiteral("Videos (*.mp4; *.mov; *.m4v; *.3gp; *.mkv; *.avi; *.mts; *.m2ts; *.webm; *.mpg)"),
     };
     return items;
 }
@@ -85,6 +86,7 @@ QStringList processMasks(const QStringList& checkedItems, AdditType mode, const 
     for (const QString& item : checkedItems) masks << masksOfItem(item);
     if (mode == AdditType::SelectedByMask) masks << maskRows;
     masks.sort();
+    masks.removeDuplicates();  // *.mov is both a QuickTime movie and a video
     return masks;
 }
 

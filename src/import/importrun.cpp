@@ -15,6 +15,7 @@
 #include "common/stoprequest.h"
 #include "import/exif/exifreader.h"
 #include "import/exif/keywordreader.h"
+#include "import/exif/videoexif.h"
 #include "import/filemask.h"
 #include "import/keywordlinks.h"
 #include "import/loaders.h"
@@ -41,6 +42,7 @@ Worked work(const WalkEntry& e, const ImportSettings& settings) {
     if (readsExif(e.extension) && !w.picture.fileHead.isEmpty())
         w.exif = ReadExif(w.picture.fileHead, e.extension, {e.name, e.size, e.modified});
     if (settings.readKeywords) w.keywords = readKeywords(e.nativePath, e.extension, w.picture.fileHead);
+    if (w.picture.video.known()) w.exif = videoExif(w.picture.video, {e.name, e.size, e.modified});
     w.picture.fileHead.clear();  // the whole file: not to be kept while it waits for the writer
     return w;
 }

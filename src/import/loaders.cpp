@@ -7,6 +7,7 @@
 
 #include "common/platform/nativefs.h"
 #include "imaging/imageops.h"
+#include "imaging/videodecoder.h"
 #include "import/prepare.h"
 
 namespace pelorin {
@@ -55,6 +56,31 @@ PreparedPicture loadMovieFrame(const QString& path, const ImportSettings& settin
     const DecodeResult decoded = decodeJpeg(frame.constData(), static_cast<size_t>(frame.size()), options);
     if (!decoded.ok()) return out;
     out.handled = true;
+    makeSample(decoded.image, decoded.fullSize, settings, out);
+    return out;
+}
+
+PreparedPicture loadVideo(const QString& path, const QString& extension, const ImportSettings& settings) {
+    PreparedPicture out;
+    out.path = path;
+    out.extension = extension;
+    DecodeOptions options;
+    options.neededSize = [&settings](QSize full) { return sampleSizeFor(full, settings); };
+    const DecodeResult decoded = decodeVideoFile(path, options, &out.video);
+    if (!decoded.ok() && extension == QLatin1String("MOV")) {
+        // Old cameras' QuickTime files hold a JPEG frame FFmpeg may not find.
+        PreparedPicture old = loadMovieFrame(path, settings);
+        if (old.handled || !out.video.known()) {
+            old.video = out.video;
+            return old;
+        }
+    }
+    out.handled = true;
+    if (!decoded.ok()) {
+        out.failed = true;
+        out.error = decoded.error;
+        return out;
+    }
     makeSample(decoded.image, decoded.fullSize, settings, out);
     return out;
 }
@@ -160,7 +186,7 @@ PreparedPicture loadRaw(const QString& path, const ImportSettings& settings) {
 }
 
 PreparedPicture prepareAnyFile(const QString& path, const QString& extension, const ImportSettings& settings) {
-    if (extension == QLatin1String("MOV")) return loadMovieFrame(path, settings);
+    if (isVideoExtension(extension)) return loadVideo(path, extension, settings);
     if (isRawExtension(extension)) return loadRaw(path, settings);
     return prepareFile(path, extension, settings);
 }

@@ -6,10 +6,10 @@
 
 namespace pelorin {
 
-// The loader for a file by its upper-case extension, in this order: MOV the first JPEG frame
-// after the "mdat" marker; GIF, the picture formats: the picture decoders; the camera RAW
-// extensions: LibRaw. handled stays false for a file of no known kind and for a movie without a
-// usable frame; the caller then makes the type-icon sample. Thread-safe.
+// The loader for a file by its upper-case extension, in this order: the video extensions
+// (isVideoExtension): loadVideo; GIF, the picture formats: the picture decoders; the camera RAW
+// extensions: LibRaw. handled stays false for a file of no known kind and for a MOV file without
+// a usable frame; the caller then makes the type-icon sample. Thread-safe.
 PreparedPicture prepareAnyFile(const QString& path, const QString& extension, const ImportSettings& settings);
 
 // The RAW loader. With settings.useRawPreview, the camera's largest embedded JPEG preview when it
@@ -21,6 +21,10 @@ PreparedPicture loadRaw(const QString& path, const ImportSettings& settings);
 // The same on the file's bytes; `out` comes back with the sample filled in or failed set.
 PreparedPicture loadRawBytes(const QByteArray& bytes, const ImportSettings& settings,
                              PreparedPicture out = {});
+// The video loader: a frame from FFmpeg (decodeVideoFile) as the sample, the container's facts in
+// `video`. A MOV file FFmpeg gives no frame of goes to loadMovieFrame; any other video FFmpeg
+// cannot read sets failed with the reason.
+PreparedPicture loadVideo(const QString& path, const QString& extension, const ImportSettings& settings);
 // The movie loader: the JPEG frame that follows the first "mdat" between offsets 250 and 99,999.
 PreparedPicture loadMovieFrame(const QString& path, const ImportSettings& settings);
 

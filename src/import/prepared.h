@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QString>
 
+#include "imaging/videodecoder.h"
+
 namespace pelorin {
 
 // How samples are made in one import run (from the Add images dialog or the command line).
@@ -41,6 +43,7 @@ struct PreparedPicture {
     int iconMax = 0;
     QImage strip;          // the 75-pixel image for the progress strip
     QByteArray fileHead;   // the bytes the EXIF reader needs (JPEG, TIFF and RAW files), if already read
+    VideoFacts video;      // a video's facts, in the place of its EXIF data; empty for other files
 };
 
 }  // namespace pelorin

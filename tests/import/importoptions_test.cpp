@@ -28,12 +28,14 @@ TEST(ImportOptions, ItemTextsGiveOneMaskPerExtension) {
         {"Hasselblad RAW (*.3fr)", {"*.3FR"}},
         {"HEIF images (*.heic; *.heif)", {"*.HEIC", "*.HEIF"}},
         {"AVIF (*.avif)", {"*.AVIF"}},
+        {"Videos (*.mp4; *.mov; *.m4v; *.3gp; *.mkv; *.avi; *.mts; *.m2ts; *.webm; *.mpg)",
+         {"*.MP4", "*.MOV", "*.M4V", "*.3GP", "*.MKV", "*.AVI", "*.MTS", "*.M2TS", "*.WEBM", "*.MPG"}},
     };
     for (const Case& c : cases) EXPECT_EQ(masksOfItem(c.item), c.masks) << c.item;
-    EXPECT_EQ(processedItemTexts().size(), 38);
+    EXPECT_EQ(processedItemTexts().size(), 39);
     QStringList all;
     for (const QString& item : processedItemTexts()) all << masksOfItem(item);
-    EXPECT_EQ(all.size(), 56);
+    EXPECT_EQ(all.size(), 66);
 }
 
 // The RAW kinds of current cameras are items of their own: the texts a saved "process.lst" holds
@@ -73,6 +75,23 @@ TEST(ImportOptions, WebpAndJpegXlAreOfferedAndCheckedByDefault) {
     EXPECT_TRUE(isPictureExtension("WEBP"));
     EXPECT_TRUE(isPictureExtension("JXL"));
     for (const char* ext : {"HEIC", "HEIF", "AVIF", "heic"}) EXPECT_TRUE(isPictureExtension(ext)) << ext;
+}
+
+// A new user gets the videos checked; a saved list is read as saved, so a user who saved one
+// before the kind existed checks it in the dialog. MOV, a QuickTime movie and a video, is one mask.
+TEST(ImportOptions, VideosAreCheckedForANewUser) {
+    Sandbox box;
+    const QString videos = "Videos (*.mp4; *.mov; *.m4v; *.3gp; *.mkv; *.avi; *.mts; *.m2ts; *.webm; *.mpg)";
+    const qsizetype at = processedItemTexts().indexOf(videos);
+    ASSERT_GE(at, 0);
+    EXPECT_TRUE(readProcessList(box.file("process.lst"))[at]);
+    writeAll(box.file("process.lst"), "JPEG images (*.jpg, *.jpeg)\nQuickTime movie (*.mov)\n");
+    EXPECT_FALSE(readProcessList(box.file("process.lst"))[at]);
+    ASSERT_TRUE(writeProcessList(box.file("process.lst"), {videos}));
+    EXPECT_TRUE(readProcessList(box.file("process.lst"))[at]);
+    const QStringList masks = processMasks({"QuickTime movie (*.mov)", videos}, AdditType::None, {});
+    EXPECT_EQ(masks.count("*.MOV"), 1);
+    EXPECT_EQ(masks.size(), 10);
 }
 
 TEST(ImportOptions, RunMasksAddRowsOnlyWhenSelectedByMask) {

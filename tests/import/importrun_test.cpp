@@ -11,7 +11,9 @@
 #include "catalog/tables.h"
 #include "common/stoprequest.h"
 #include "imaging/imageops.h"
+#include "import/exif/exifreader.h"
 #include "import/importrun.h"
+#include "import/records.h"
 #include "support/sandbox.h"
 
 namespace pelorin {
@@ -243,6 +245,49 @@ TEST_F(ImportRunTest, StopKeepsWhatWasImported) {
     EXPECT_EQ(c.pictureTable().recordCount(), out.added);
     EXPECT_TRUE(importReport(out).startsWith("Process stopped by user.\n"));
     EXPECT_EQ(importReport(ImportOutcome{20, 20}), "20 files from 20 has been processed");
+}
+
+// A clip's record: the creation time is its date (in local time, as a camera's), the facts are in
+// its description; a video without a creation time keeps the file's time; one without a video
+// stream gets the icon and still its facts.
+TEST_F(ImportRunTest, VideosGetTheirDateAndFacts) {
+    QDir().mkpath(box.file("clips"));
+    for (const char* name : {"Canon_40D_clip.mp4", "Canon_40D_rotated.mp4", "audio_only.mp4"})
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(PELORIN_TESTDATA "/photos/") + name, box.file("clips/") + name));
+    ImportJob job = jobFor(box.file("clips"), 2);
+    job.masks = {"*.MP4"};
+    const ImportOutcome out = runImport(c, album, job, stop, rec);
+    EXPECT_EQ(out.added, 3);
+    EXPECT_EQ(out.cancelled, 1);
+    EXPECT_TRUE(rec.lines.contains("Canceled " + box.file("clips/audio_only.mp4")));
+    ASSERT_TRUE(c.saveAll().isEmpty());
+    const QByteArray store = readAll(album + "/images.db");
+    EXPECT_TRUE(
+        store.contains("\r\nDuration: 0:00:02.00\r\nFrame Size: 96 x 64\r\nVideo Codec: h264\r\n"
+                       "Audio Codec: aac\r\n"));
+    EXPECT_TRUE(store.contains("\r\nFrame Size: 64 x 96\r\n"));
+    EXPECT_TRUE(store.contains("\r\nVideo Codec: none\r\nAudio Codec: aac\r\n"));
+
+    const QString taken = QDateTime(QDate(2021, 6, 15), QTime(10, 20, 30), Qt::UTC)
+                              .toLocalTime()
+                              .toString("yyyy:MM:dd hh:mm:ss");
+    Table& t = c.pictureTable();
+    int seen = 0;
+    for (t.first(); !t.eof(); t.next(), ++seen) {
+        const QString name = t.field(u"FileName").toText();
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(t.field(u"EXIF_Exists").toBool());
+        const double date = t.field(u"DateTime").toDateTime();
+        if (name == "Canon_40D_clip.mp4") {
+            EXPECT_EQ(date, parseExifDateTime(taken));
+            EXPECT_EQ(t.field(u"EXIF_PhotoDate").toDateTime(), date);
+            EXPECT_EQ(t.field(u"Year").toInt(), 2021);
+        } else {
+            EXPECT_EQ(date, fileTimeStamp(QFileInfo(box.file("clips/") + name).lastModified()));
+        }
+    }
+    EXPECT_EQ(seen, 3);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include "imaging/imageops.h"
+#include "import/exif/videoexif.h"
 #include "import/importoptions.h"
 #include "import/loaders.h"
 #include "support/sandbox.h"
@@ -166,6 +167,114 @@ TEST(RawFiles, TheOfferedRawKindsGoToLibRaw) {
         }
     }
     EXPECT_EQ(raw, 20);
+}
+
+// Videos go to FFmpeg: the frame becomes the sample; the container's facts become the photo date
+// (the UTC creation time in local time) and the description lines. A file FFmpeg cannot use
+// fails with its reason and the caller puts the type icon in its place.
+TEST(VideoFiles, FrameAndFactsReachThePicture) {
+    struct Case {
+        const char* file;
+        QSize real;
+        bool failed;
+        QByteArrayList lines;
+    };
+    const Case cases[] = {
+        {"Canon_40D_clip.mp4",
+         {96, 64},
+         false,
+         {"Duration: 0:00:02.00", "Frame Size: 96 x 64", "Video Codec: h264", "Audio Codec: aac",
+          "File Name: Canon_40D_clip.mp4"}},
+        {"Canon_40D_rotated.mp4", {64, 96}, false, {"Frame Size: 64 x 96", "Creation Time: none"}},
+        {"Canon_40D_short.mov",
+         {96, 64},
+         false,
+         {"Duration: 0:00:00.80", "Video Codec: mpeg4", "Audio Codec: none"}},
+        {"audio_only.mp4", {}, true, {"Video Codec: none", "Audio Codec: aac"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = QStringLiteral(PELORIN_TESTDATA "/photos/") + QString::fromLatin1(c.file);
+        const QString ext = path.section(QLatin1Char('.'), -1).toUpper();
+        ImportSettings settings;
+        settings.longSide = 48;
+        const PreparedPicture p = prepareAnyFile(path, ext, settings);
+        EXPECT_TRUE(p.handled);
+        EXPECT_EQ(p.failed, c.failed) << p.error.toStdString();
+        if (c.failed) {
+            EXPECT_TRUE(p.sample.isEmpty());
+            EXPECT_EQ(p.error, QStringLiteral("video: no video stream"));
+        } else {
+            EXPECT_EQ(p.realSize, c.real);
+            EXPECT_EQ(p.sampleSize, c.real.scaled(48, 48, Qt::KeepAspectRatio));
+            EXPECT_EQ(decodeBytes(p.sample, QStringLiteral("JPG")).image.size(), p.sampleSize);
+        }
+        const ExifInfo exif = videoExif(p.video, {QString::fromLatin1(c.file), 2048, {}});
+        EXPECT_TRUE(exif.exists);
+        for (const QByteArray& line : c.lines)
+            EXPECT_TRUE(exif.description.contains("\r\n" + line + "\r\n")) << line.toStdString();
+        EXPECT_FALSE(exif.description.contains("\n\n"));
+    }
+    const PreparedPicture clip = prepareAnyFile(QStringLiteral(PELORIN_TESTDATA "/photos/Canon_40D_clip.mp4"),
+                                                "MP4", ImportSettings{});
+    const ExifInfo exif = videoExif(clip.video, {"Canon_40D_clip.mp4", 6422, {}});
+    const QDateTime local = QDateTime(QDate(2021, 6, 15), QTime(10, 20, 30), Qt::UTC).toLocalTime();
+    EXPECT_EQ(exif.photoDateText, local.toString("yyyy:MM:dd hh:mm:ss"));
+    EXPECT_EQ(exif.photoDate, parseExifDateTime(local.toString("yyyy:MM:dd hh:mm:ss")));
+    EXPECT_GT(exif.photoDate, 0);
+}
+
+TEST(VideoFiles, DurationText) {
+    struct Case {
+        double seconds;
+        const char* text;
+    };
+    for (const Case& c : {Case{2.0, "0:00:02.00"}, Case{0.8, "0:00:00.80"}, Case{3725.456, "1:02:05.46"},
+                          Case{59.999, "0:01:00.00"}, Case{0, "0:00:00.00"}, Case{-3, "0:00:00.00"}})
+        EXPECT_EQ(durationText(c.seconds), QString::fromLatin1(c.text)) << c.seconds;
+}
+
+// A MOV FFmpeg cannot open still gives the JPEG frame after "mdat" (see MovieFrames above); other
+// video kinds have no such fallback, and a file that is not a video fails with FFmpeg's reason.
+TEST(VideoFiles, OnlyMovFallsBackToTheJpegFrame) {
+    Sandbox box;
+    QImage frame(64, 48, QImage::Format_RGB888);
+    frame.fill(Qt::green);
+    const QByteArray movie = QByteArray(400, 'x') + "mdat" + encodeJpeg(frame, 90);
+    for (const char* ext : {"MOV", "MP4", "MKV"}) {
+        SCOPED_TRACE(ext);
+        const QString path = box.file(QStringLiteral("old.") + QString::fromLatin1(ext).toLower());
+        ASSERT_TRUE(writeAll(path, movie));
+        const PreparedPicture p = prepareAnyFile(path, QString::fromLatin1(ext), ImportSettings{});
+        const bool mov = QByteArray(ext) == "MOV";
+        EXPECT_TRUE(p.handled);
+        EXPECT_EQ(p.failed, !mov);
+        EXPECT_EQ(p.realSize, mov ? QSize(64, 48) : QSize());
+        if (!mov) {
+            EXPECT_EQ(p.error, QStringLiteral("video: not a video FFmpeg can read"));
+        }
+        EXPECT_FALSE(p.video.known());
+    }
+    const QString empty = box.file(QStringLiteral("empty.mkv"));
+    ASSERT_TRUE(writeAll(empty, {}));
+    const PreparedPicture p = prepareAnyFile(empty, "MKV", ImportSettings{});
+    EXPECT_TRUE(p.failed);
+    EXPECT_EQ(p.error, QStringLiteral("empty file"));
+}
+
+// The video kinds the Add images dialog offers are exactly those the FFmpeg loader takes.
+TEST(VideoFiles, TheOfferedVideoKindsGoToFFmpeg) {
+    const qsizetype at = processedItemTexts().indexOf(
+        "Videos (*.mp4; *.mov; *.m4v; *.3gp; *.mkv; *.avi; *.mts; *.m2ts; *.webm; *.mpg)");
+    ASSERT_GE(at, 0);
+    QStringList exts;
+    for (const QString& mask : masksOfItem(processedItemTexts()[at])) {
+        exts << mask.mid(2);
+        EXPECT_TRUE(isVideoExtension(mask.mid(2))) << mask.toStdString();
+        EXPECT_FALSE(isPictureExtension(mask.mid(2))) << mask.toStdString();
+    }
+    EXPECT_EQ(exts.size(), 10);
+    EXPECT_FALSE(isVideoExtension("MPEG"));
 }
 
 }  // namespace
