@@ -17,6 +17,7 @@ constexpr qint64 kFirstMarker = 250;
 constexpr qint64 kLastMarker = 99999;
 constexpr qint64 kMaxFrameBytes = qint64{64} * 1024 * 1024;
 constexpr int64_t kMaxRawPixels = int64_t{400} * 1000 * 1000;
+constexpr qint64 kRawExifHeadBytes = qint64{4} * 1024 * 1024;
 
 bool openFile(QFile& f, const QString& path, QString* error) { return openNative(f, nativeFromText(path), error); }
 }  // namespace
@@ -132,35 +133,36 @@ bool samplePreview(LibRaw& raw, QSize upright, const ImportSettings& settings, P
     return true;
 }
 
-}  // namespace
-
-PreparedPicture loadRawBytes(const QByteArray& bytes, const ImportSettings& settings, PreparedPicture out) {
-    out.handled = true;
-    auto fail = [&out](const QString& why) {
-        out.failed = true;
-        out.error = why;
-        return out;
-    };
-    if (bytes.isEmpty()) return fail(QStringLiteral("the file is empty"));
+std::unique_ptr<LibRaw> newLibRaw() {
     auto raw = std::make_unique<LibRaw>(LIBRAW_OPIONS_NO_DATAERR_CALLBACK);
     raw->imgdata.params.half_size = 1;  // a 640-pixel sample needs no more
     raw->imgdata.params.use_camera_wb = 1;
     raw->imgdata.params.output_bps = 8;
-    if (raw->open_buffer(const_cast<char*>(bytes.constData()), static_cast<size_t>(bytes.size())) != LIBRAW_SUCCESS)
-        return fail(QStringLiteral("not a RAW file LibRaw reads"));
-    const QSize full(raw->imgdata.sizes.width, raw->imgdata.sizes.height);
+    return raw;
+}
+
+PreparedPicture fail(PreparedPicture& out, const QString& why) {
+    out.failed = true;
+    out.error = why;
+    return out;
+}
+
+// The sample of a file LibRaw has opened: the preview when asked for and good enough, else the
+// half-size decode.
+PreparedPicture sampleOpened(LibRaw& raw, const ImportSettings& settings, PreparedPicture& out) {
+    const QSize full(raw.imgdata.sizes.width, raw.imgdata.sizes.height);
     if (full.isEmpty() || int64_t{full.width()} * full.height() > kMaxRawPixels)
-        return fail(QStringLiteral("the RAW picture has no usable size"));
+        return fail(out, QStringLiteral("the RAW picture has no usable size"));
     // LibRaw turns the decoded picture by the camera's orientation; its sizes are those of the sensor.
-    const QSize upright = (raw->imgdata.sizes.flip & 4) != 0 ? full.transposed() : full;
-    if (settings.useRawPreview && samplePreview(*raw, upright, settings, out)) return out;
-    if (raw->unpack() != LIBRAW_SUCCESS || raw->dcraw_process() != LIBRAW_SUCCESS)
-        return fail(QStringLiteral("the RAW data cannot be decoded"));
+    const QSize upright = (raw.imgdata.sizes.flip & 4) != 0 ? full.transposed() : full;
+    if (settings.useRawPreview && samplePreview(raw, upright, settings, out)) return out;
+    if (raw.unpack() != LIBRAW_SUCCESS || raw.dcraw_process() != LIBRAW_SUCCESS)
+        return fail(out, QStringLiteral("the RAW data cannot be decoded"));
     int rc = 0;
-    libraw_processed_image_t* img = raw->dcraw_make_mem_image(&rc);
+    libraw_processed_image_t* img = raw.dcraw_make_mem_image(&rc);
     if (!img || rc != LIBRAW_SUCCESS || img->type != LIBRAW_IMAGE_BITMAP || img->colors != 3 || img->bits != 8) {
         if (img) LibRaw::dcraw_clear_mem(img);
-        return fail(QStringLiteral("the RAW data cannot be decoded"));
+        return fail(out, QStringLiteral("the RAW data cannot be decoded"));
     }
     QImage picture(img->data, img->width, img->height, img->width * 3, QImage::Format_RGB888);
     picture = picture.copy();  // own the pixels before LibRaw frees them
@@ -169,20 +171,34 @@ PreparedPicture loadRawBytes(const QByteArray& bytes, const ImportSettings& sett
     return out;
 }
 
+}  // namespace
+
+PreparedPicture loadRawBytes(const QByteArray& bytes, const ImportSettings& settings, PreparedPicture out) {
+    out.handled = true;
+    if (bytes.isEmpty()) return fail(out, QStringLiteral("the file is empty"));
+    auto raw = newLibRaw();
+    if (raw->open_buffer(const_cast<char*>(bytes.constData()), static_cast<size_t>(bytes.size())) !=
+        LIBRAW_SUCCESS)
+        return fail(out, QStringLiteral("not a RAW file LibRaw reads"));
+    return sampleOpened(*raw, settings, out);
+}
+
 PreparedPicture loadRaw(const QString& path, const ImportSettings& settings) {
     PreparedPicture out;
     out.path = path;
     out.handled = true;
+    const QByteArray native = nativeFromText(path);
     QFile f;
-    if (!openFile(f, path, &out.error)) {
-        out.failed = true;
-        return out;
-    }
-    const QByteArray bytes = f.readAll();
-    // The EXIF reader works on the same bytes: the TIFF-based RAW files keep their directories
-    // anywhere in the file.
-    out.fileHead = bytes;
-    return loadRawBytes(bytes, settings, std::move(out));
+    if (!openNative(f, native, &out.error)) return fail(out, out.error);
+    // The camera values lie near the start, before the picture data; the preview path reads only
+    // the parts LibRaw asks for, not the whole file.
+    out.fileHead = f.read(kRawExifHeadBytes);
+    f.close();
+    if (out.fileHead.isEmpty()) return fail(out, QStringLiteral("the file is empty"));
+    auto raw = newLibRaw();
+    if (raw->open_file(native.constData()) != LIBRAW_SUCCESS)
+        return fail(out, QStringLiteral("not a RAW file LibRaw reads"));
+    return sampleOpened(*raw, settings, out);
 }
 
 PreparedPicture prepareAnyFile(const QString& path, const QString& extension, const ImportSettings& settings) {
