@@ -104,9 +104,9 @@ vips() {
 # One untimed round warms the caches and checks that every file became a picture with a sample.
 log "warming up on $N files"
 ours >/dev/null
-rows=$("$CLI" --home "$WORK/home" list | tail -n +2 | wc -l)
+rows=$("$CLI" --home "$WORK/home" list | grep -c "\"RealWidth\":[1-9]" || true)
 if [[ $rows != "$N" ]] || grep -q 'HEIF:' "$WORK/ours.log"; then
-    echo "heic_bench.sh: the import recorded $rows of $N files or could not decode some:" >&2
+    echo "heic_bench.sh: the import recorded $rows of $N files with their size or could not decode some:" >&2
     grep 'HEIF:' "$WORK/ours.log" | head -5 >&2
     exit 1
 fi

@@ -90,8 +90,17 @@ DecodeResult decodeHeif(const uint8_t* data, size_t size, const DecodeOptions& o
     if (!pixels || w <= 0 || h <= 0 || stride < w * (alpha ? 4 : 3))
         return failure(QStringLiteral("HEIF: decoder gave no picture"), full);
 
+    // An overlay's canvas comes from its own data, which libheif does not hold to the header: a
+    // picture larger than the size we checked is refused before it costs more.
+    if (w > width || h > height)
+        return failure(QStringLiteral("HEIF: picture of %1 x %2 where the header says %3 x %4")
+                           .arg(w)
+                           .arg(h)
+                           .arg(width)
+                           .arg(height),
+                       full);
     DecodeResult result;
-    result.fullSize = QSize(w, h);  // the picture as decoded is the truth, should the header disagree
+    result.fullSize = QSize(w, h);  // a crop may leave it smaller than the header says
     result.image = newBitmap(w, h);
     if (result.image.isNull()) return failure(QStringLiteral("HEIF: out of memory"), result.fullSize);
     const auto rowBytes = static_cast<size_t>(w) * 3;
