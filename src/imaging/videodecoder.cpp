@@ -301,6 +301,12 @@ Frame frameAt(AVFormatContext* fmt, AVStream* st, AVCodecContext* codec, double 
             av_packet_unref(packet.get());
             continue;
         }
+        // Frames before the target only lead up to it: the ones nothing refers to are skipped
+        // and the others decoded without the loop filter, which costs the target frame little.
+        const bool before =
+            packet->pts != AV_NOPTS_VALUE && packet->pts + std::max<int64_t>(packet->duration, 0) < wanted;
+        codec->skip_frame = before ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+        codec->skip_loop_filter = before ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
         sendError = avcodec_send_packet(codec, packet.get());
         av_packet_unref(packet.get());
         if (drain()) return kept;
@@ -373,7 +379,14 @@ DecodeResult decode(Source& source, const DecodeOptions& options, VideoFacts* fa
             if (QString e = checkClaimedSize(p->width, p->height, options); !e.isEmpty())
                 return failure(QStringLiteral("video: ") + e);
     }
-    if (avformat_find_stream_info(fmt.get(), nullptr) < 0) return failure(failureText("damaged container"));
+    // The analysis decodes the first frames of every stream; a container whose header already
+    // names the codec, the frame size and the length (MP4, MOV, Matroska, AVI) does without it.
+    const bool described = early >= 0 && fmt->streams[early]->codecpar->codec_id != AV_CODEC_ID_NONE &&
+                           fmt->streams[early]->codecpar->width > 0 &&
+                           fmt->streams[early]->codecpar->height > 0 && fmt->duration != AV_NOPTS_VALUE &&
+                           fmt->duration > 0;
+    if (!described && avformat_find_stream_info(fmt.get(), nullptr) < 0)
+        return failure(failureText("damaged container"));
     const int video = videoStreamOf(fmt.get());
     if (facts) *facts = factsOf(fmt.get(), video);
     if (video < 0) return failure(failureText("no video stream"));
