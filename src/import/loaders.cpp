@@ -3,6 +3,7 @@
 #include <libraw/libraw.h>
 #include <QFile>
 #include <QStringList>
+#include <cmath>
 #include <memory>
 
 #include "common/platform/nativefs.h"
@@ -126,6 +127,10 @@ bool samplePreview(LibRaw& raw, QSize upright, const ImportSettings& settings, P
     // A preview cut short decodes with gray rows: the RAW data gives the better sample.
     if (!d.ok() || !d.warning.isEmpty()) return false;
     if (d.fullSize.width() < need.width() || d.fullSize.height() < need.height()) return false;
+    // A preview of another shape (a 16:9 one of a 3:2 sensor) would be stretched to the RAW's.
+    const QSize stored = uprightSize(upright, orientation);
+    const double across = double(d.fullSize.width()) * stored.height();
+    if (std::abs(across - double(d.fullSize.height()) * stored.width()) > 0.02 * across) return false;
     PreparedPicture made = out;
     makeSample(orientUpright(d.image, orientation), upright, settings, made);
     if (made.failed) return false;

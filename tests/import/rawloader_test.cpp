@@ -71,6 +71,7 @@ const PreviewCase kPreviewCases[] = {
     {"preview large enough", {96, 72}, Damage::None, true, 1, Source::Preview},
     {"preview exactly the sample's size", {64, 48}, Damage::None, true, 1, Source::Preview},
     {"preview too small", {48, 36}, Damage::None, true, 1, Source::Decode},
+    {"preview of another shape", {128, 72}, Damage::None, true, 1, Source::Decode},
     {"preview cut short", {96, 72}, Damage::CutShort, true, 1, Source::Decode},
     {"preview not a JPEG", {96, 72}, Damage::NotJpeg, true, 1, Source::Decode},
     {"no preview", {}, Damage::None, true, 1, Source::Decode},
