@@ -1,6 +1,7 @@
 // Bitmap helpers: conversion to 24 bits, rectangle copies, and what the decoders share.
 #include <QtGlobal>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -23,6 +24,18 @@ QString checkClaimedSize(int64_t width, int64_t height, const DecodeOptions& opt
     if (width > (int64_t{1} << 30) || height > (int64_t{1} << 30) || width * height > options.maxPixels)
         return QStringLiteral("picture too large (%1 x %2)").arg(width).arg(height);
     return {};
+}
+
+QSize reducedSize(QSize full, const DecodeOptions& options) {
+    if (!options.neededSize) return full;
+    const QSize need = options.neededSize(full);
+    if (!need.isValid() || need.isEmpty() || need.width() >= full.width() || need.height() >= full.height())
+        return full;
+    const double f = std::max(static_cast<double>(need.width()) / full.width(),
+                              static_cast<double>(need.height()) / full.height());
+    const int w = std::clamp(static_cast<int>(std::ceil(full.width() * f)), need.width(), full.width());
+    const int h = std::clamp(static_cast<int>(std::ceil(full.height() * f)), need.height(), full.height());
+    return {w, h};
 }
 
 QImage newBitmap(int width, int height) {

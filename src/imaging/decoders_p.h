@@ -27,6 +27,9 @@ DecodeResult decodeMagick(const uint8_t* data, size_t size, const char* coder, c
 DecodeResult failure(const QString& error, QSize fullSize = {});
 // The claimed size is refused (empty or over maxPixels): the error text, else empty.
 QString checkClaimedSize(int64_t width, int64_t height, const DecodeOptions& options);
+// The smallest size of the picture's shape that covers options.neededSize; the full size when
+// the need is not smaller. For decoders that scale to any size.
+QSize reducedSize(QSize full, const DecodeOptions& options);
 // A new RGB888 bitmap, or null when memory runs out.
 QImage newBitmap(int width, int height);
 // Composites RGBA8888 (not premultiplied) pixels on white into an RGB888 row.

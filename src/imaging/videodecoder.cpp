@@ -187,20 +187,6 @@ QSize shownSize(int width, int height, AVRational aspect) {
     return {static_cast<int>(w), height};
 }
 
-// The smallest size of the frame's shape that covers the need; the full size when the need is
-// not smaller.
-QSize reducedSize(QSize full, const DecodeOptions& options) {
-    if (!options.neededSize) return full;
-    const QSize need = options.neededSize(full);
-    if (!need.isValid() || need.isEmpty() || need.width() >= full.width() || need.height() >= full.height())
-        return full;
-    const double f = std::max(static_cast<double>(need.width()) / full.width(),
-                              static_cast<double>(need.height()) / full.height());
-    const int w = std::clamp(static_cast<int>(std::ceil(full.width() * f)), need.width(), full.width());
-    const int h = std::clamp(static_cast<int>(std::ceil(full.height() * f)), need.height(), full.height());
-    return {w, h};
-}
-
 QString tagText(const AVFormatContext* fmt, const AVStream* st, const char* key) {
     const AVDictionaryEntry* e = av_dict_get(fmt->metadata, key, nullptr, 0);
     if (!e && st) e = av_dict_get(st->metadata, key, nullptr, 0);

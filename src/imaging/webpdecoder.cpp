@@ -30,20 +30,6 @@ QString statusText(VP8StatusCode status) {
     }
 }
 
-// The smallest size of the picture's shape that covers the need; the full size when the need is
-// not smaller.
-QSize reducedSize(QSize full, const DecodeOptions& options) {
-    if (!options.neededSize) return full;
-    const QSize need = options.neededSize(full);
-    if (!need.isValid() || need.isEmpty() || need.width() >= full.width() || need.height() >= full.height())
-        return full;
-    const double f = std::max(static_cast<double>(need.width()) / full.width(),
-                              static_cast<double>(need.height()) / full.height());
-    const int w = std::clamp(static_cast<int>(std::ceil(full.width() * f)), need.width(), full.width());
-    const int h = std::clamp(static_cast<int>(std::ceil(full.height() * f)), need.height(), full.height());
-    return {w, h};
-}
-
 DecodeResult decodeStill(const uint8_t* data, size_t size, const WebPBitstreamFeatures& features, QSize full,
                          const DecodeOptions& options) {
     WebPDecoderConfig config;
