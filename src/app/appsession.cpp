@@ -121,7 +121,9 @@ QStringList AppSession::writeChanged() {
 QStringList AppSession::close() {
     enterProgramFolder();
     mCatalog.commitAll();
-    return mCatalog.writeChanged();
+    QStringList errors = mCatalog.writeChanged();
+    mCatalog.keepSnapshots();
+    return errors;
 }
 
 }  // namespace pelorin

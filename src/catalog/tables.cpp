@@ -1,5 +1,9 @@
 #include "catalog/tables.h"
 
+#include <malloc.h>
+
+#include <thread>
+
 #include <QDir>
 #include <QFileInfo>
 #include <chrono>
@@ -134,24 +138,50 @@ void Catalog::seedRandom() {
 
 QStringList Catalog::openAlbum(const QString& albumFolder) {
     QStringList errors;
-    for (BoundTable* bt : {&pictures, &categories, &drives, &persons, &links, &dayEvents}) {
+    keepSnapshots();  // of the album being left
+    const std::vector<BoundTable*> all = {&pictures, &categories, &drives, &persons, &links, &dayEvents};
+    std::vector<BoundTable*> toLoad;
+    for (BoundTable* bt : all) {
         QString err;
         if (!bt->write(&err)) errors << err;
         const QString path = QDir(albumFolder).filePath(bt->fileName);
         bt->path = path;
         bt->unreadable.clear();
         if (QFileInfo::exists(path)) {
-            if (!tablefile::load(bt->table, path, &err)) {
-                bt->unreadable = err;
-                errors << err;
-            }
+            toLoad.push_back(bt);
         } else {
             // empty() leaves the table to be written whole: the next write creates its file
             bt->table.empty();
             bt->table.first();
         }
     }
+    // The tables load side by side. Their bound controls hear of it afterwards, on this thread.
+    std::vector<QString> loadErrors(toLoad.size());
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < toLoad.size(); ++i) {
+        toLoad[i]->table.disableControls();
+        threads.emplace_back([bt = toLoad[i], err = &loadErrors[i]] {
+            if (!tablefile::load(bt->table, bt->path, err) && err->isEmpty())
+                *err = QStringLiteral("%1: cannot be read").arg(QDir::toNativeSeparators(bt->path));
+        });
+    }
+    for (auto& t : threads) t.join();
+    for (size_t i = 0; i < toLoad.size(); ++i) {
+        if (!loadErrors[i].isEmpty()) {
+            toLoad[i]->unreadable = loadErrors[i];
+            errors << loadErrors[i];
+        }
+        toLoad[i]->table.enableControls();
+    }
+    // The loads' scratch (sort keys, whole index orders read before they were split) was freed
+    // in several threads' heaps: hand it back now, or it stays part of the album's footprint.
+    malloc_trim(0);
     return errors;
+}
+
+void Catalog::keepSnapshots() {
+    for (BoundTable* bt : {&pictures, &categories, &drives, &persons, &links, &dayEvents})
+        if (!bt->path.isEmpty() && bt->unreadable.isEmpty()) tablefile::keepSnapshot(bt->table, bt->path);
 }
 
 std::vector<BoundTable*> Catalog::saveOrder() {

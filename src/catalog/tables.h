@@ -56,6 +56,9 @@ public:
     // contents likewise, starts empty and creates its file at the next write. Returns the
     // messages for files that could not be read or written.
     QStringList openAlbum(const QString& albumFolder);
+    // Leaves beside each table file a snapshot of the table as it is, when the file holds just
+    // that, so that the next open reads it in one pass (see tablefile::keepSnapshot).
+    void keepSnapshots();
 
     // The tables in the order "Save databases" writes them: pictures, categories, links,
     // persons, day events, drives.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <map>
 #include <optional>
 #include <random>
 #include <set>
@@ -556,6 +558,146 @@ TEST(TableViews, MatchAPlainScan) {
             links.moveBy(3);
         }
     }
+}
+
+// Edits leave the old bytes of a record behind until the table repacks them: many rounds of
+// edits, appends and deletions go through several repackings, and every record, index order,
+// bookmark and pending change stays right.
+TEST(TableViews, ManyEditsKeepEveryRecordOrderAndChange) {
+    Table links(linkSchema());
+    std::mt19937 rng(5);
+    std::map<int, std::pair<int, double>> model;  // Source -> (Dest, Sort)
+    links.disableControls();
+    for (int i = 0; i < 4000; ++i) {
+        links.append();
+        links.setField(u"Type", kLinkCategory);
+        links.setField(u"Source", i);
+        links.setField(u"Dest", 0);
+        links.setField(u"Sort", Value::dateTime(i));
+        links.post();
+        model[i] = {0, i};
+    }
+    links.setIndex(u"BySource");
+    const Table::Bookmark kept = links.bookmarkOfKey(u"BySource", {Value(1234)});
+    for (int round = 0; round < 90; ++round) {  // about 30 MB of replaced records
+        for (links.first(); !links.eof(); links.next()) {
+            const int source = static_cast<int>(links.field(u"Source").toInt());
+            const double sort = static_cast<double>(rng() % 100000);
+            links.edit();
+            links.setField(u"Dest", round);
+            links.setField(u"Sort", Value::dateTime(sort));
+            links.post();
+            model[source] = {round, sort};
+        }
+        const int gone = static_cast<int>(rng() % 4000);
+        if (links.findKey({Value(gone)})) {
+            links.remove();
+            model.erase(gone);
+        }
+        links.append();
+        links.setField(u"Type", kLinkPerson);
+        links.setField(u"Source", 10000 * round + 5000);
+        links.setField(u"Dest", round);
+        links.setField(u"Sort", Value::dateTime(-round));
+        links.post();
+        model[10000 * round + 5000] = {round, -round};
+    }
+    links.enableControls();
+    std::vector<std::tuple<int, int, double>> got, want;
+    for (links.first(); !links.eof(); links.next())
+        got.emplace_back(links.field(u"Source").toInt(), links.field(u"Dest").toInt(),
+                         links.field(u"Sort").toDateTime());
+    for (const auto& [source, v] : model) want.emplace_back(source, v.first, v.second);
+    EXPECT_EQ(got, want);
+    links.setIndex(u"BySort");
+    double last = -1e9;
+    int n = 0;
+    for (links.first(); !links.eof(); links.next(), ++n) {
+        const double sort = links.field(u"Sort").toDateTime();
+        EXPECT_LE(last, sort);
+        last = sort;
+    }
+    EXPECT_EQ(n, static_cast<int>(model.size()));
+    ASSERT_TRUE(links.gotoBookmark(kept));
+    EXPECT_EQ(links.field(u"Source").toInt(), 1234);
+    const Table::ChangeSet changes = links.changes();
+    EXPECT_EQ(changes.upserts.size(), model.size());
+    const int source = links.fieldNo(u"Source");
+    std::set<int64_t> upserted;
+    for (const uint8_t* rec : changes.upserts) upserted.insert(links.layout().intAt(rec, source));
+    EXPECT_EQ(upserted.size(), model.size());
+}
+
+// A table read back from bytes checks every record and index order before it trusts them: a
+// record that runs past its neighbours or an order that names a record twice would otherwise
+// send later reads out of bounds.
+TEST(TableImage, RefusesRecordsAndOrdersThatDoNotFit) {
+    Table t(linkSchema());
+    for (int i = 0; i < 100; ++i) {
+        t.append();
+        t.setField(u"Source", 99 - i);
+        t.setField(u"Dest", i);
+        t.post();
+    }
+    t.markWritten();
+    QByteArray image;
+    ASSERT_TRUE(t.writeImage([&](const void* data, size_t size) {
+        image.append(static_cast<const char*>(data), static_cast<qsizetype>(size));
+        return true;
+    }));
+    const auto read = [](Table& into, const QByteArray& bytes) {
+        qsizetype at = 0;
+        return into.readImage(
+            [&](void* data, size_t size) {
+                if (static_cast<qsizetype>(size) > bytes.size() - at) return false;
+                std::memcpy(data, bytes.constData() + at, size);
+                at += static_cast<qsizetype>(size);
+                return true;
+            },
+            static_cast<uint64_t>(bytes.size()), [&] { return at == bytes.size(); });
+    };
+    constexpr int kHeader = 32, kRecord = 27, kFirstOrder = kHeader + 100 * kRecord + 4;
+    const auto patched = [&](int at, QByteArray bytes) {
+        QByteArray copy = image;
+        copy.replace(at, bytes.size(), bytes);
+        return copy;
+    };
+    const auto u32 = [](uint32_t v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"a record longer than it is", patched(kHeader + 4, QByteArray("\xff\x00", 2))},
+        {"a record shorter than its fields", patched(kHeader + 4, QByteArray("\x05\x00", 2))},
+        {"one record more than there are", patched(8 + 8, u32(101))},
+        {"an order naming a record twice", patched(kFirstOrder, image.mid(kFirstOrder + 4, 4))},
+        {"an order naming no record", patched(kFirstOrder, u32(100))},
+        {"cut short", image.left(image.size() - 3)},
+        {"another table's image",
+         [] {
+             Table other(categorySchema());
+             other.markWritten();
+             QByteArray b;
+             other.writeImage([&](const void* d, size_t n) {
+                 b.append(static_cast<const char*>(d), static_cast<qsizetype>(n));
+                 return true;
+             });
+             return b;
+         }()},
+    };
+    for (const Case& c : cases) {
+        Table back(linkSchema());
+        EXPECT_FALSE(read(back, c.bytes)) << c.name;
+        EXPECT_EQ(back.recordCount(), 0) << c.name;
+    }
+    Table back(linkSchema());
+    ASSERT_TRUE(read(back, image));
+    back.setIndex(u"BySource");
+    back.first();
+    EXPECT_EQ(back.field(u"Source").toInt(), 0);
+    EXPECT_EQ(back.field(u"Dest").toInt(), 99);
+    EXPECT_EQ(back.recordCount(), 100);
 }
 
 // The search's read-only passes and look-ups against the cursor and a plain scan, in both orders

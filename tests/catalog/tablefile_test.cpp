@@ -218,5 +218,177 @@ TEST(TableFile, AWriterKilledMidWriteLeavesACompleteTable) {
     EXPECT_GT(lastSeen, 1);
 }
 
+// The snapshot beside a table file answers the next load only while the file is as it was; a
+// changed file, a cut or damaged snapshot and a writer killed halfway all fall back to the file.
+class Snapshot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = box.file("condata.db");
+        Table t(linkSchema());
+        addLinks(t, kRows, 1);
+        QString err;
+        ASSERT_TRUE(tablefile::write(t, path, &err)) << err.toStdString();
+    }
+    // Loads the file; true when the load came from the snapshot.
+    bool load(Table& t) {
+        QString err;
+        EXPECT_TRUE(tablefile::load(t, path, &err)) << err.toStdString();
+        return t.imageStamp().valid();
+    }
+    static std::vector<int64_t> dests(Table& t) {
+        std::vector<int64_t> v;
+        const int dest = t.fieldNo(u"Dest");
+        for (t.first(); !t.eof(); t.next()) v.push_back(t.intField(dest));
+        return v;
+    }
+    void keepSnapshotOfFile() {
+        Table t(linkSchema());
+        load(t);
+        ASSERT_TRUE(tablefile::keepSnapshot(t, path));
+    }
+    static constexpr int kRows = 3000;
+    Sandbox box;
+    QString path;
+};
+
+TEST_F(Snapshot, AnswersTheNextLoadWithTheSameRecordsIndexesAndWrites) {
+    Table t(linkSchema());
+    EXPECT_FALSE(load(t));
+    t.setIndexDescending(u"BySort", true);
+    // Holes and a replaced record: the snapshot numbers records anew and keeps the file's rows.
+    t.setIndex(u"BySource");
+    ASSERT_TRUE(t.findKey({Value(10)}));
+    t.remove();
+    ASSERT_TRUE(t.findKey({Value(11)}));
+    t.edit();
+    t.setField(u"Dest", 77);
+    t.post();
+    QString err;
+    ASSERT_TRUE(tablefile::write(t, path, &err));
+    ASSERT_TRUE(tablefile::keepSnapshot(t, path));
+
+    Table fromFile(linkSchema()), fromSnapshot(linkSchema());
+    fromFile.setIndexDescending(u"BySort", true);
+    ASSERT_TRUE(QFile::rename(path + ".snapshot", path + ".kept"));  // one load reads the file...
+    EXPECT_FALSE(load(fromFile));
+    ASSERT_TRUE(QFile::rename(path + ".kept", path + ".snapshot"));
+    ASSERT_TRUE(load(fromSnapshot));  // ...the other the snapshot
+    EXPECT_TRUE(fromSnapshot.indexDescending(u"BySort"));
+    for (const char* index : {"ByType", "BySort", "BySource", "ByDest"}) {
+        fromFile.setIndex(QString::fromLatin1(index));
+        fromSnapshot.setIndex(QString::fromLatin1(index));
+        EXPECT_EQ(dump(fromSnapshot), dump(fromFile)) << index;
+    }
+    EXPECT_EQ(fromSnapshot.recordCount(), kRows - 1);
+    EXPECT_FALSE(fromSnapshot.containsKey(u"BySource", {Value(10)}));
+    // A change after a snapshot load goes to the same file rows.
+    fromSnapshot.setIndex(u"BySource");
+    ASSERT_TRUE(fromSnapshot.findKey({Value(12)}));
+    fromSnapshot.edit();
+    fromSnapshot.setField(u"Dest", 88);
+    fromSnapshot.post();
+    fromSnapshot.append();
+    fromSnapshot.setField(u"Source", 99999);
+    fromSnapshot.post();
+    ASSERT_TRUE(tablefile::write(fromSnapshot, path, &err)) << err.toStdString();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*), sum(Dest = 88), sum(Dest = 77), max(rowid) FROM records", -1, &q,
+                       nullptr);
+    ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(q, 0), kRows);  // one deleted, one added
+    EXPECT_EQ(sqlite3_column_int(q, 1), 1);
+    EXPECT_EQ(sqlite3_column_int(q, 2), 1);
+    EXPECT_EQ(sqlite3_column_int(q, 3), kRows + 1);
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+}
+
+TEST_F(Snapshot, IsIgnoredWhenAnotherProgramWroteTheFile) {
+    keepSnapshotOfFile();
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"),
+                 {path, QStringLiteral("UPDATE records SET Dest = 42 WHERE rowid = 5;")});
+    ASSERT_TRUE(sqlite.waitForFinished());
+    ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
+    Table t(linkSchema());
+    EXPECT_FALSE(load(t));
+    const std::vector<int64_t> d = dests(t);
+    EXPECT_EQ(std::count(d.begin(), d.end(), 42), 1);
+    // and a new snapshot is made of what the file holds now
+    ASSERT_TRUE(tablefile::keepSnapshot(t, path));
+    Table again(linkSchema());
+    EXPECT_TRUE(load(again));
+    EXPECT_EQ(dests(again), d);
+}
+
+TEST_F(Snapshot, IsNotWrittenForAFileThatChangedSinceTheLoad) {
+    Table t(linkSchema());
+    load(t);
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), {path, QStringLiteral("DELETE FROM records WHERE rowid = 7;")});
+    ASSERT_TRUE(sqlite.waitForFinished());
+    ASSERT_EQ(sqlite.exitCode(), 0);
+    EXPECT_FALSE(tablefile::keepSnapshot(t, path));  // our records are not the file's any more
+    EXPECT_FALSE(QFile::exists(path + ".snapshot"));
+}
+
+TEST_F(Snapshot, CutOrDamagedIsIgnored) {
+    keepSnapshotOfFile();
+    const QByteArray good = readAll(path + ".snapshot");
+    ASSERT_GT(good.size(), 1000);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    QByteArray flipped = good;
+    flipped[good.size() / 2] = static_cast<char>(flipped[good.size() / 2] ^ 0x10);
+    QByteArray lengthened = good + QByteArray(16, '\0');
+    const Case cases[] = {{"cut in half", good.left(good.size() / 2)},
+                          {"cut by one byte", good.left(good.size() - 1)},
+                          {"empty", QByteArray()},
+                          {"one byte changed", flipped},
+                          {"bytes added", lengthened}};
+    Table reference(linkSchema());
+    ASSERT_TRUE(load(reference));
+    const std::vector<int64_t> expected = dests(reference);
+    for (const Case& c : cases) {
+        writeAll(path + ".snapshot", c.bytes);
+        Table t(linkSchema());
+        EXPECT_FALSE(load(t)) << c.name;
+        EXPECT_EQ(dests(t), expected) << c.name;
+    }
+}
+
+TEST_F(Snapshot, AWriterKilledMidSnapshotLeavesTheFileInCharge) {
+    keepSnapshotOfFile();  // of the first state
+    {
+        Table t(linkSchema());
+        load(t);
+        t.first();
+        t.edit();
+        t.setField(u"Dest", 2);
+        t.post();
+        QString err;
+        ASSERT_TRUE(tablefile::write(t, path, &err));
+    }
+    QProcess child;
+    child.start(QStringLiteral(PELORIN_TABLE_WRITER_CHILD),
+                {path, QStringLiteral("--snapshot-limit"), QStringLiteral("20000")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);  // killed for the size limit, halfway
+    EXPECT_TRUE(QFile::exists(path + ".snapshot.part"));
+    Table t(linkSchema());
+    EXPECT_FALSE(load(t));
+    const std::vector<int64_t> d = dests(t);
+    EXPECT_EQ(std::count(d.begin(), d.end(), 2), 1);
+    ASSERT_TRUE(tablefile::keepSnapshot(t, path));
+    EXPECT_FALSE(QFile::exists(path + ".snapshot.part"));
+    Table again(linkSchema());
+    EXPECT_TRUE(load(again));
+    EXPECT_EQ(dests(again), d);
+}
+
 }  // namespace
 }  // namespace pelorin

@@ -205,22 +205,43 @@ void RecordBuilder::setFrom(const uint8_t* rec) {
     }
 }
 
-RecordPtr RecordBuilder::pack(uint32_t rowId) const {
+size_t RecordBuilder::packedSize() const {
     size_t len = mFixed.size();
     for (const auto& t : mTexts) len += t.size();
-    RecordPtr rec(new uint8_t[len]);
-    std::memcpy(rec.get(), mFixed.data(), mFixed.size());
-    RecordLayout::setRowId(rec.get(), rowId);
-    store<uint16_t>(rec.get() + 4, static_cast<uint16_t>(len));
+    return len;
+}
+
+void RecordBuilder::packInto(uint8_t* rec, uint32_t rowId) const {
+    const size_t len = packedSize();
+    std::memcpy(rec, mFixed.data(), mFixed.size());
+    RecordLayout::setRowId(rec, rowId);
+    store<uint16_t>(rec + 4, static_cast<uint16_t>(len));
     size_t at = mFixed.size();
     for (const auto& s : mLayout.mSlots) {
         if (s.type != FieldType::Text) continue;
         const auto& t = mTexts[s.textNo];
-        if (!t.empty()) std::memcpy(rec.get() + at, t.data(), t.size());
+        if (!t.empty()) std::memcpy(rec + at, t.data(), t.size());
         at += t.size();
-        store<uint16_t>(rec.get() + s.offset, static_cast<uint16_t>(at));
+        store<uint16_t>(rec + s.offset, static_cast<uint16_t>(at));
     }
+}
+
+RecordPtr RecordBuilder::pack(uint32_t rowId) const {
+    RecordPtr rec(new uint8_t[packedSize()]);
+    packInto(rec.get(), rowId);
     return rec;
+}
+
+bool RecordLayout::wellFormed(const uint8_t* rec, size_t size) const {
+    if (size < static_cast<size_t>(mTextBase) || length(rec) != size) return false;
+    size_t at = static_cast<size_t>(mTextBase);
+    for (const Slot& s : mSlots) {
+        if (s.type != FieldType::Text) continue;
+        const uint16_t end = load<uint16_t>(rec + s.offset);
+        if (end < at || end > size) return false;
+        at = end;
+    }
+    return at == size;
 }
 
 }  // namespace pelorin

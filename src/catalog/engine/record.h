@@ -63,6 +63,10 @@ public:
     }
     [[nodiscard]] Value value(const uint8_t* rec, int f) const;
 
+    // Whether `size` bytes hold a record of this layout whose texts lie within it: a record read
+    // back from a file is checked before any field of it is read.
+    [[nodiscard]] bool wellFormed(const uint8_t* rec, size_t size) const;
+
     // The value as a field of this type stores it: texts cut to the width, integers to their size.
     [[nodiscard]] Value normalize(int f, const Value& v) const;
 
@@ -105,6 +109,8 @@ public:
     void setFrom(const uint8_t* rec);  // copy all fields of a packed record
 
     [[nodiscard]] RecordPtr pack(uint32_t rowId) const;
+    [[nodiscard]] size_t packedSize() const;
+    void packInto(uint8_t* rec, uint32_t rowId) const;  // packedSize() bytes
 
 private:
     const RecordLayout& mLayout;

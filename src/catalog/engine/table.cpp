@@ -6,6 +6,8 @@
 
 #include <QDebug>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace pelorin {
 
@@ -16,7 +18,7 @@ struct Table::Index {
     int groupingLevel = 0;
     bool descending = false;
     bool built = false;
-    std::vector<uint32_t> order;
+    IndexOrder order;
 };
 
 struct Table::KeyPart {
@@ -43,6 +45,7 @@ Table::Table(Schema schema) : mSchema(std::move(schema)), mLayout(mSchema), mBui
         ix->groupingLevel = def.groupingLevel;
         ix->descending = def.descending;
         for (const QString& f : def.fields) ix->fields.push_back(mSchema.fieldNo(f));
+        ix->built = true;  // empty, so in order; kept in order from the first record on
         mIndexes.push_back(std::move(ix));
     }
     if (mIndexes.empty()) setIndexFields({mSchema.fields.front().name});
@@ -108,10 +111,10 @@ uint64_t prefixOf(const RecordLayout& layout, const uint8_t* rec, int f) {
 }  // namespace
 
 void Table::buildIndex(Index& ix) {
-    ix.order.clear();
-    ix.order.reserve(mLive);
+    std::vector<uint32_t> order;
+    order.reserve(mLive);
     const auto full = [&](uint32_t a, uint32_t b) {
-        return compareRecords(ix, mRecords[a].get(), a, mRecords[b].get(), b) < 0;
+        return compareRecords(ix, mRecords[a], a, mRecords[b], b) < 0;
     };
     // Records lie all over memory: sorting on a compact image of the leading fields, and reading
     // the records only where images tie, saves most of the cache misses of a large sort. Number
@@ -128,7 +131,7 @@ void Table::buildIndex(Index& ix) {
     if (usable) {
         keys.reserve(mLive);
         for (uint32_t id = 0; id < mRecords.size() && usable; ++id) {
-            const uint8_t* rec = mRecords[id].get();
+            const uint8_t* rec = mRecords[id];
             if (!rec) continue;
             SortKey k{{}, id, 0};
             for (int i = 0; i < imaged; ++i) {
@@ -156,35 +159,48 @@ void Table::buildIndex(Index& ix) {
             }
             return exact ? a.id < b.id : full(a.id, b.id);
         });
-        for (const SortKey& k : keys) ix.order.push_back(k.id);
+        for (const SortKey& k : keys) order.push_back(k.id);
     } else {
-        ix.order.clear();
         for (uint32_t id = 0; id < mRecords.size(); ++id)
-            if (mRecords[id]) ix.order.push_back(id);
-        std::sort(ix.order.begin(), ix.order.end(), full);
+            if (mRecords[id]) order.push_back(id);
+        std::sort(order.begin(), order.end(), full);
     }
+    ix.order.assign(order);
     ix.built = true;
 }
 
+void Table::buildIndexes() {
+    std::vector<Index*> todo;
+    for (auto& ix : mIndexes)
+        if (!ix->name.isEmpty() && !ix->built) todo.push_back(ix.get());
+    if (todo.size() < 2 || mLive < 50000) {
+        for (Index* ix : todo) buildIndex(*ix);
+        return;
+    }
+    // Each sort reads the records and writes only its own index.
+    std::vector<std::thread> threads;
+    const size_t workers = std::min<size_t>(todo.size(), std::max(1u, std::thread::hardware_concurrency()));
+    std::atomic<size_t> next{0};
+    for (size_t w = 0; w < workers; ++w)
+        threads.emplace_back([&] {
+            for (size_t i; (i = next.fetch_add(1)) < todo.size();) buildIndex(*todo[i]);
+        });
+    for (auto& t : threads) t.join();
+}
+
 size_t Table::orderPos(Index& ix, uint32_t id) {
-    const uint8_t* rec = mRecords[id].get();
-    auto it = std::lower_bound(ix.order.begin(), ix.order.end(), id, [&](uint32_t x, uint32_t) {
-        return compareRecords(ix, mRecords[x].get(), x, rec, id) < 0;
-    });
-    return static_cast<size_t>(it - ix.order.begin());
+    const uint8_t* rec = mRecords[id];
+    return ix.order.partitionPoint(
+        [&](uint32_t x) { return compareRecords(ix, mRecords[x], x, rec, id) < 0; });
 }
 
 void Table::insertInto(Index& ix, uint32_t id) {
-    const uint8_t* rec = mRecords[id].get();
-    auto it = std::lower_bound(ix.order.begin(), ix.order.end(), id, [&](uint32_t x, uint32_t) {
-        return compareRecords(ix, mRecords[x].get(), x, rec, id) < 0;
-    });
-    ix.order.insert(it, id);
+    ix.order.insert(orderPos(ix, id), id);
 }
 
 void Table::removeFrom(Index& ix, uint32_t id) {
     const size_t p = orderPos(ix, id);
-    if (p < ix.order.size() && ix.order[p] == id) ix.order.erase(ix.order.begin() + p);
+    if (p < ix.order.size() && ix.order[p] == id) ix.order.erase(p);
 }
 
 void Table::indexInsert(uint32_t id) {
@@ -299,7 +315,9 @@ void Table::setIndexDescending(QStringView indexName, bool descending) {
     Index* ix = findIndex(indexName);
     if (!ix || ix->descending == descending) return;
     ix->descending = descending;
-    ix->built = false;  // equal keys keep their insertion order, so a plain reversal will not do
+    // Equal keys keep their insertion order, so a plain reversal will not do. Sorted now, so that
+    // no later click waits for it.
+    buildIndex(*ix);
     if (ix == activeIndex()) {
         invalidateView();
         changed();
@@ -325,12 +343,11 @@ uint32_t Table::viewAt(int i) const {
 }
 
 void Table::takeFilteredThrough(size_t orderPos) const {
-    const std::vector<uint32_t>& order = mIndexes[mActive]->order;
     const size_t end = std::min(orderPos + 1, mHi);
-    for (; mScanPos < end; ++mScanPos) {
-        const uint32_t id = order[mScanPos];
+    mIndexes[mActive]->order.forRange(mScanPos, end, [&](size_t, uint32_t id) {
         if (mHitBits[id >> 6] >> (id & 63) & 1) mFilteredIds.push_back(id);
-    }
+    });
+    mScanPos = std::max(mScanPos, end);
 }
 
 void Table::ensureView() {
@@ -343,14 +360,11 @@ void Table::ensureView() {
         std::vector<KeyPart> lo = makeKey(ix, mRangeStart), hi = makeKey(ix, mRangeEnd);
         auto below = [&](const std::vector<KeyPart>& key, bool orEqual) {
             // the prefix of the order that lies before the key (or up to it, orEqual)
-            return static_cast<size_t>(
-                std::partition_point(ix.order.begin(), ix.order.end(),
-                                     [&](uint32_t id) {
-                                         int c = compareKey(ix, mRecords[id].get(), key);
-                                         if (ix.descending) c = -c;
-                                         return orEqual ? c <= 0 : c < 0;
-                                     }) -
-                ix.order.begin());
+            return ix.order.partitionPoint([&](uint32_t id) {
+                int c = compareKey(ix, mRecords[id], key);
+                if (ix.descending) c = -c;
+                return orEqual ? c <= 0 : c < 0;
+            });
         };
         if (ix.descending) std::swap(lo, hi);
         mLo = below(lo, false);
@@ -367,19 +381,21 @@ void Table::ensureView() {
         if (needRecords) {
             // In index order the records lie scattered in memory: ask for them some steps ahead.
             constexpr size_t kAhead = 16;
-            for (size_t p = mLo; p < mHi; ++p) {
-                if (p + kAhead < mHi) __builtin_prefetch(mRecords[ix.order[p + kAhead]].get());
-                if (p + 2 * kAhead < mHi) __builtin_prefetch(&mRecords[ix.order[p + 2 * kAhead]]);
-                const uint32_t id = ix.order[p];
-                if (mFilter->matches(mRecords[id].get(), id, cols)) mFilteredIds.push_back(id);
+            std::vector<uint32_t> ids;
+            ids.reserve(mHi - mLo);
+            ix.order.forRange(mLo, mHi, [&](size_t, uint32_t id) { ids.push_back(id); });
+            for (size_t p = 0; p < ids.size(); ++p) {
+                if (p + kAhead < ids.size()) __builtin_prefetch(mRecords[ids[p + kAhead]]);
+                if (p + 2 * kAhead < ids.size()) __builtin_prefetch(&mRecords[ids[p + 2 * kAhead]]);
+                const uint32_t id = ids[p];
+                if (mFilter->matches(mRecords[id], id, cols)) mFilteredIds.push_back(id);
             }
             mScanPos = mHi;
             mFilterCount = static_cast<int>(mFilteredIds.size());
         } else if ((mHi - mLo) * 8 < mRecords.size()) {
-            for (size_t p = mLo; p < mHi; ++p) {
-                const uint32_t id = ix.order[p];
+            ix.order.forRange(mLo, mHi, [&](size_t, uint32_t id) {
                 if (mFilter->matches(nullptr, id, cols)) mFilteredIds.push_back(id);
-            }
+            });
             mScanPos = mHi;
             mFilterCount = static_cast<int>(mFilteredIds.size());
         } else {
@@ -413,7 +429,7 @@ const Column& Table::column(int f) {
         c->values.resize(mRecords.size());
         c->nulls.resize(mRecords.size(), 1);
         for (uint32_t id = 0; id < mRecords.size(); ++id) {
-            const uint8_t* rec = mRecords[id].get();
+            const uint8_t* rec = mRecords[id];
             if (!rec || mLayout.isNull(rec, f)) continue;
             c->nulls[id] = 0;
             c->values[id] = static_cast<int32_t>(mLayout.intAt(rec, f));
@@ -424,7 +440,7 @@ const Column& Table::column(int f) {
 }
 
 void Table::updateColumns(uint32_t id) {
-    const uint8_t* rec = mRecords[id].get();
+    const uint8_t* rec = mRecords[id];
     for (size_t f = 0; f < mColumns.size(); ++f) {
         Column* c = mColumns[f].get();
         if (!c) continue;
@@ -445,16 +461,16 @@ int Table::viewPosOf(uint32_t id) {
     if (p >= ix.order.size() || ix.order[p] != id || p < mLo || p >= mHi) return -1;
     if (!(mFilterOn && mFilter)) return static_cast<int>(p - mLo);
     if (p >= mScanPos) takeFilteredThrough(p);
-    const uint8_t* rec = mRecords[id].get();
+    const uint8_t* rec = mRecords[id];
     auto it = std::lower_bound(mFilteredIds.begin(), mFilteredIds.end(), id, [&](uint32_t x, uint32_t) {
-        return compareRecords(ix, mRecords[x].get(), x, rec, id) < 0;
+        return compareRecords(ix, mRecords[x], x, rec, id) < 0;
     });
     return it != mFilteredIds.end() && *it == id ? static_cast<int>(it - mFilteredIds.begin()) : -1;
 }
 
 const uint8_t* Table::current() {
     ensureView();
-    return mCurId != kNone ? mRecords[mCurId].get() : nullptr;
+    return mCurId != kNone ? mRecords[mCurId] : nullptr;
 }
 
 void Table::setCurrent(int pos, bool notify) {
@@ -653,7 +669,9 @@ void Table::post() {
     for (int f = 0; f < mLayout.fieldCount(); ++f) mBuilder.set(f, mEditBuf[f]);
     if (mState == State::Insert) {
         const uint32_t id = static_cast<uint32_t>(mRecords.size());
-        mRecords.push_back(mBuilder.pack(mNextRowId++));
+        uint8_t* rec = mArena.allocate(mBuilder.packedSize());
+        mBuilder.packInto(rec, mNextRowId++);
+        mRecords.push_back(rec);
         ++mLive;
         indexInsert(id);
         updateColumns(id);
@@ -661,20 +679,22 @@ void Table::post() {
         mCurId = id;
     } else {
         const uint32_t id = mEditId;
-        RecordPtr fresh = mBuilder.pack(RecordLayout::rowId(mRecords[id].get()));
-        const uint8_t* old = mRecords[id].get();
+        uint8_t* fresh = mArena.allocate(mBuilder.packedSize());
+        mBuilder.packInto(fresh, RecordLayout::rowId(mRecords[id]));
+        const uint8_t* old = mRecords[id];
         std::vector<Index*> moved;
         for (auto& ix : mIndexes) {
             if (!ix->built) continue;
             for (int f : ix->fields) {
-                if (mLayout.compareField(old, fresh.get(), f) != 0) {
+                if (mLayout.compareField(old, fresh, f) != 0) {
                     moved.push_back(ix.get());
                     break;
                 }
             }
         }
         for (Index* ix : moved) removeFrom(*ix, id);  // found by the old key
-        mRecords[id] = std::move(fresh);
+        mDeadBytes += RecordLayout::length(old);
+        mRecords[id] = fresh;
         for (Index* ix : moved) insertInto(*ix, id);
         updateColumns(id);
         mDirty.insert(id);
@@ -683,6 +703,7 @@ void Table::post() {
     mState = State::Browse;
     mEditBuf.clear();
     mEditId = kNone;
+    reclaim();
     invalidateView();
     if (mEvents.afterPost) mEvents.afterPost(*this);
     changed();
@@ -702,11 +723,13 @@ void Table::remove() {
     if (!current()) return;
     const uint32_t id = mCurId;
     indexRemove(id);
-    mDeletedRows.push_back(RecordLayout::rowId(mRecords[id].get()));
+    mDeletedRows.push_back(RecordLayout::rowId(mRecords[id]));
     mDirty.erase(id);
-    mRecords[id].reset();
+    mDeadBytes += RecordLayout::length(mRecords[id]);
+    mRecords[id] = nullptr;
     --mLive;
     mCurId = kNone;  // the record that takes its place becomes current
+    reclaim();
     invalidateView();
     if (mEvents.afterDelete) mEvents.afterDelete(*this);
     changed();
@@ -726,15 +749,17 @@ int Table::removeBookmarks(const std::vector<Bookmark>& marks) {
     }
     if (n == 0) return 0;
     for (auto& ix : mIndexes)
-        if (ix->built) std::erase_if(ix->order, [&](uint32_t id) { return gone[id] != 0; });
+        if (ix->built) ix->order.eraseIf([&](uint32_t id) { return gone[id] != 0; });
     for (uint32_t id = 0; id < gone.size(); ++id) {
         if (!gone[id]) continue;
-        mDeletedRows.push_back(RecordLayout::rowId(mRecords[id].get()));
+        mDeletedRows.push_back(RecordLayout::rowId(mRecords[id]));
         mDirty.erase(id);
-        mRecords[id].reset();
+        mDeadBytes += RecordLayout::length(mRecords[id]);
+        mRecords[id] = nullptr;
         --mLive;
     }
     if (mCurId != kNone && gone[mCurId]) mCurId = kNone;
+    reclaim();
     invalidateView();
     if (mEvents.afterDelete) mEvents.afterDelete(*this);
     changed();
@@ -745,6 +770,8 @@ int Table::removeBookmarks(const std::vector<Bookmark>& marks) {
 void Table::empty() {
     cancel();
     mRecords.clear();
+    mArena.clear();
+    mDeadBytes = 0;
     mColumns.clear();
     mLive = 0;
     for (auto& ix : mIndexes) {
@@ -772,7 +799,7 @@ Table::ChangeSet Table::changes() const {
     if (!cs.whole) {
         std::vector<uint32_t> ids(mDirty.begin(), mDirty.end());
         std::sort(ids.begin(), ids.end());
-        for (uint32_t id : ids) cs.upserts.push_back(mRecords[id].get());
+        for (uint32_t id : ids) cs.upserts.push_back(mRecords[id]);
         cs.deletedRows = mDeletedRows;
     }
     return cs;
@@ -780,7 +807,7 @@ Table::ChangeSet Table::changes() const {
 
 void Table::forEachRecord(const std::function<void(const uint8_t*)>& fn) const {
     for (const auto& r : mRecords)
-        if (r) fn(r.get());
+        if (r) fn(r);
 }
 
 void Table::markWritten() {
@@ -794,6 +821,8 @@ void Table::markAllDirty() { mWholeDirty = true; }
 void Table::loadBegin() {
     cancel();
     mRecords.clear();
+    mArena.clear();
+    mDeadBytes = 0;
     mColumns.clear();
     mLive = 0;
     mNextRowId = 1;
@@ -807,14 +836,17 @@ void Table::loadBegin() {
     invalidateView();
 }
 
-void Table::loadRecord(RecordPtr rec) {
-    mNextRowId = std::max(mNextRowId, RecordLayout::rowId(rec.get()) + 1);
-    mRecords.push_back(std::move(rec));
+void Table::loadRecord(uint32_t rowId) {
+    mNextRowId = std::max(mNextRowId, rowId + 1);
+    uint8_t* rec = mArena.allocate(mBuilder.packedSize());
+    mBuilder.packInto(rec, rowId);
+    mRecords.push_back(rec);
     ++mLive;
 }
 
 void Table::loadEnd() {
     mRecords.shrink_to_fit();
+    buildIndexes();
     markWritten();
     mCurId = kNone;
     mPos = 0;
@@ -833,12 +865,12 @@ bool Table::findKey(const std::vector<Value>& key) {
     int lo = 0, hi = viewSize();
     while (lo < hi) {  // first visible record not before the key
         const int mid = lo + (hi - lo) / 2;
-        int c = compareKey(ix, mRecords[viewAt(mid)].get(), kp);
+        int c = compareKey(ix, mRecords[viewAt(mid)], kp);
         if (ix.descending) c = -c;
         if (c < 0) lo = mid + 1;
         else hi = mid;
     }
-    if (lo >= viewSize() || compareKey(ix, mRecords[viewAt(lo)].get(), kp) != 0) return false;
+    if (lo >= viewSize() || compareKey(ix, mRecords[viewAt(lo)], kp) != 0) return false;
     mEof = mBof = false;
     setCurrent(lo);
     return true;
@@ -849,11 +881,11 @@ bool Table::containsKey(QStringView indexName, const std::vector<Value>& key) {
     if (!ix) return false;
     if (!ix->built) buildIndex(*ix);
     const std::vector<KeyPart> kp = makeKey(*ix, key);
-    auto it = std::partition_point(ix->order.begin(), ix->order.end(), [&](uint32_t id) {
-        const int c = compareKey(*ix, mRecords[id].get(), kp);
+    const size_t p = ix->order.partitionPoint([&](uint32_t id) {
+        const int c = compareKey(*ix, mRecords[id], kp);
         return (ix->descending ? -c : c) < 0;
     });
-    return it != ix->order.end() && compareKey(*ix, mRecords[*it].get(), kp) == 0;
+    return p < ix->order.size() && compareKey(*ix, mRecords[ix->order[p]], kp) == 0;
 }
 
 Table::Bookmark Table::bookmarkOfKey(QStringView indexName, const std::vector<Value>& key) {
@@ -861,12 +893,13 @@ Table::Bookmark Table::bookmarkOfKey(QStringView indexName, const std::vector<Va
     if (!ix) return -1;
     if (!ix->built) buildIndex(*ix);
     const std::vector<KeyPart> kp = makeKey(*ix, key);
-    auto it = std::partition_point(ix->order.begin(), ix->order.end(), [&](uint32_t id) {
-        const int c = compareKey(*ix, mRecords[id].get(), kp);
+    const size_t p = ix->order.partitionPoint([&](uint32_t id) {
+        const int c = compareKey(*ix, mRecords[id], kp);
         return (ix->descending ? -c : c) < 0;
     });
-    return it != ix->order.end() && compareKey(*ix, mRecords[*it].get(), kp) == 0 ? static_cast<Bookmark>(*it)
-                                                                                  : -1;
+    if (p >= ix->order.size()) return -1;
+    const uint32_t id = ix->order[p];
+    return compareKey(*ix, mRecords[id], kp) == 0 ? static_cast<Bookmark>(id) : -1;
 }
 
 int Table::visiblePos(Bookmark b) {
@@ -881,13 +914,12 @@ void Table::forEachWithKey(QStringView indexName, const std::vector<Value>& key,
     if (!ix->built) buildIndex(*ix);
     const std::vector<KeyPart> kp = makeKey(*ix, key);
     auto cmp = [&](uint32_t id) {
-        const int c = compareKey(*ix, mRecords[id].get(), kp);
+        const int c = compareKey(*ix, mRecords[id], kp);
         return ix->descending ? -c : c;
     };
-    auto lo =
-        std::partition_point(ix->order.begin(), ix->order.end(), [&](uint32_t id) { return cmp(id) < 0; });
-    auto hi = std::partition_point(lo, ix->order.end(), [&](uint32_t id) { return cmp(id) <= 0; });
-    for (auto it = lo; it != hi; ++it) fn(mRecords[*it].get());
+    const size_t lo = ix->order.partitionPoint([&](uint32_t id) { return cmp(id) < 0; });
+    const size_t hi = ix->order.partitionPoint([&](uint32_t id) { return cmp(id) <= 0; }, lo);
+    ix->order.forRange(lo, hi, [&](size_t, uint32_t id) { fn(mRecords[id]); });
 }
 
 bool Table::locate(const QString& fields, const std::vector<Value>& values, bool caseInsensitive) {
@@ -918,7 +950,7 @@ bool Table::locate(const QString& fields, const std::vector<Value>& values, bool
     };
     const int n = viewSize();
     for (int p = 0; p < n; ++p) {
-        const uint8_t* rec = mRecords[viewAt(p)].get();
+        const uint8_t* rec = mRecords[viewAt(p)];
         bool all = true;
         for (size_t i = 0; i < fs.size() && all; ++i) all = same(rec, i);
         if (all) {
@@ -990,7 +1022,7 @@ void Table::setFiltered(bool on) {
 bool Table::sameGroup(uint32_t a, uint32_t b, int level) const {
     const Index& ix = *mIndexes[mActive];
     for (int i = 0; i < level && i < static_cast<int>(ix.fields.size()); ++i)
-        if (mLayout.compareField(mRecords[a].get(), mRecords[b].get(), ix.fields[i]) != 0) return false;
+        if (mLayout.compareField(mRecords[a], mRecords[b], ix.fields[i]) != 0) return false;
     return true;
 }
 
@@ -1004,6 +1036,183 @@ bool Table::isLastInGroup(int level) {
     ensureView();
     if (mPos < 0) return false;
     return mPos == viewSize() - 1 || !sameGroup(viewAt(mPos), viewAt(mPos + 1), level);
+}
+
+// ---------------------------------------------------------------- arena and image
+
+void Table::reclaim() {
+    const size_t live = mArena.used() - mDeadBytes;
+    if (mDeadBytes < (size_t{8} << 20) || mDeadBytes < live) return;
+    RecordArena fresh;
+    uint8_t* at = fresh.allocateWhole(std::max<size_t>(live, 1));
+    for (uint8_t*& rec : mRecords) {
+        if (!rec) continue;
+        const size_t len = RecordLayout::length(rec);
+        std::memcpy(at, rec, len);
+        rec = at;
+        at += len;
+    }
+    mArena = std::move(fresh);
+    mDeadBytes = 0;
+}
+
+namespace {
+
+constexpr uint32_t kImageMagic = 0x31494c50;  // "PLI1"
+
+// What the image depends on: the fields, their types and widths, and the named indexes.
+uint64_t schemaHash(const Schema& s) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](QByteArrayView bytes) {
+        for (char c : bytes) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+        h = (h ^ 0xff) * 1099511628211ull;
+    };
+    for (const FieldDef& f : s.fields) {
+        mix(f.name.toUtf8());
+        mix(QByteArray::number(static_cast<int>(f.type)) + ':' + QByteArray::number(f.size));
+    }
+    for (const IndexDef& ix : s.indexes) {
+        mix(ix.name.toUtf8());
+        mix(ix.fields.join(QLatin1Char(';')).toUtf8());
+    }
+    return h;
+}
+
+struct ImageHeader {
+    uint32_t magic;
+    uint32_t indexCount;
+    uint64_t schema;
+    uint32_t records;
+    uint32_t nextRowId;
+    uint64_t recordBytes;
+};
+
+// Gathers small pieces into large writes.
+class Staging {
+public:
+    explicit Staging(const Table::Sink& sink) : mSink(sink) { mBuf.reserve(kSize); }
+    bool put(const void* data, size_t size) {
+        if (mBuf.size() + size > kSize && !flush()) return false;
+        if (size >= kSize) return mSink(data, size);
+        const auto* p = static_cast<const uint8_t*>(data);
+        mBuf.insert(mBuf.end(), p, p + size);
+        return true;
+    }
+    bool flush() {
+        const bool ok = mBuf.empty() || mSink(mBuf.data(), mBuf.size());
+        mBuf.clear();
+        return ok;
+    }
+
+private:
+    static constexpr size_t kSize = size_t{1} << 20;
+    const Table::Sink& mSink;
+    std::vector<uint8_t> mBuf;
+};
+
+}  // namespace
+
+bool Table::writeImage(const Sink& sink) {
+    if (modified()) return false;
+    buildIndexes();
+    std::vector<Index*> named;
+    for (const auto& ix : mIndexes)
+        if (!ix->name.isEmpty()) named.push_back(ix.get());
+    // Deleted records leave holes: the image numbers the records anew, from 0.
+    std::vector<uint32_t> newId(mRecords.size(), kNone);
+    uint32_t n = 0;
+    uint64_t bytes = 0;
+    for (uint32_t id = 0; id < mRecords.size(); ++id) {
+        if (!mRecords[id]) continue;
+        newId[id] = n++;
+        bytes += RecordLayout::length(mRecords[id]);
+    }
+    const ImageHeader head{
+        kImageMagic, static_cast<uint32_t>(named.size()), schemaHash(mSchema), n, mNextRowId, bytes};
+    Staging out(sink);
+    if (!out.put(&head, sizeof head)) return false;
+    for (const uint8_t* rec : mRecords)
+        if (rec && !out.put(rec, RecordLayout::length(rec))) return false;
+    for (const Index* ix : named) {
+        const uint8_t flags[4] = {static_cast<uint8_t>(ix->built), static_cast<uint8_t>(ix->descending), 0,
+                                  0};
+        if (!out.put(flags, sizeof flags)) return false;
+        if (!ix->built) continue;
+        bool ok = true;
+        ix->order.forRange(0, ix->order.size(), [&](size_t, uint32_t id) {
+            const uint32_t mapped = newId[id];
+            ok = ok && out.put(&mapped, sizeof mapped);
+        });
+        if (!ok) return false;
+    }
+    return out.flush();
+}
+
+bool Table::readImage(const Source& source, uint64_t available, const std::function<bool()>& whole) {
+    loadBegin();
+    const auto fail = [this] {
+        loadBegin();
+        loadEnd();
+        return false;
+    };
+    ImageHeader head{};
+    if (!source(&head, sizeof head) || head.magic != kImageMagic || head.schema != schemaHash(mSchema))
+        return fail();
+    std::vector<Index*> named;
+    for (const auto& ix : mIndexes)
+        if (!ix->name.isEmpty()) named.push_back(ix.get());
+    if (head.indexCount != named.size() || head.records >= kNone ||
+        head.recordBytes < head.records * uint64_t{6} || head.recordBytes > head.records * uint64_t{0xFFFF} ||
+        head.recordBytes > available)
+        return fail();
+    uint8_t* block = mArena.allocateWhole(std::max<uint64_t>(head.recordBytes, 1));
+    if (!source(block, head.recordBytes)) return fail();
+    mRecords.reserve(head.records);
+    uint64_t at = 0;
+    uint32_t lastRow = 0;
+    for (uint32_t i = 0; i < head.records; ++i) {
+        if (head.recordBytes - at < 6) return fail();
+        uint8_t* rec = block + at;
+        const size_t len = RecordLayout::length(rec);
+        const uint32_t row = RecordLayout::rowId(rec);
+        if (len > head.recordBytes - at || !mLayout.wellFormed(rec, len) || row <= lastRow) return fail();
+        lastRow = row;
+        mRecords.push_back(rec);
+        at += len;
+    }
+    if (at != head.recordBytes || (head.records > 0 && head.nextRowId <= lastRow) || head.nextRowId == 0)
+        return fail();
+    mLive = head.records;
+    mNextRowId = head.nextRowId;
+    struct Sorted {
+        Index* ix;
+        bool descending;
+        std::vector<uint32_t> ids;
+    };
+    std::vector<Sorted> sorted;
+    std::vector<uint8_t> seen;
+    for (Index* ix : named) {
+        uint8_t flags[4];
+        if (!source(flags, sizeof flags)) return fail();
+        if (!flags[0]) continue;
+        std::vector<uint32_t> ids(head.records);
+        if (!source(ids.data(), ids.size() * sizeof(uint32_t))) return fail();
+        // Each record once: the order must be a permutation before anything walks it.
+        seen.assign(head.records, 0);
+        for (const uint32_t id : ids) {
+            if (id >= head.records || seen[id]) return fail();
+            seen[id] = 1;
+        }
+        sorted.push_back({ix, flags[1] != 0, std::move(ids)});
+    }
+    if (!whole()) return fail();
+    for (Sorted& s : sorted) {
+        s.ix->descending = s.descending;
+        s.ix->order.assign(s.ids);
+        s.ix->built = true;
+    }
+    loadEnd();
+    return true;
 }
 
 }  // namespace pelorin

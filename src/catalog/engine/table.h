@@ -8,13 +8,26 @@
 #include <vector>
 
 #include "catalog/engine/filter.h"
+#include "catalog/engine/indexorder.h"
 #include "catalog/engine/record.h"
+#include "catalog/engine/recordarena.h"
 #include "catalog/engine/schema.h"
 #include "catalog/engine/value.h"
 
 namespace pelorin {
 
 class Table;
+
+// What identifies one state of a table's file: its size, time, inode and SQLite's change counter.
+// Records known to match a stamp may be kept beside the file and trusted while the file shows it.
+struct FileStamp {
+    uint64_t size = 0;
+    int64_t mtimeNs = 0;
+    uint64_t inode = 0;
+    uint32_t changeCounter = 0;
+    [[nodiscard]] bool valid() const { return size != 0; }
+    bool operator==(const FileStamp&) const = default;
+};
 
 // Record events; each runs on the thread that changes the table (the user-interface thread).
 struct TableEvents {
@@ -148,9 +161,26 @@ public:
     void markWritten();   // the file now holds exactly these records
     void markAllDirty();  // the next write must rewrite the file whole
     void loadBegin();     // drop everything, ready for loadRecord
-    void loadRecord(RecordPtr rec);
-    void loadEnd();
+    void loadRecord(uint32_t rowId);  // the builder's record, under this file row id
+    void loadEnd();                   // also sorts every index, so that no query pays for it later
     [[nodiscard]] RecordBuilder& builder() { return mBuilder; }
+
+    // The table as one stream of bytes (its records and sorted indexes), and back: what a
+    // snapshot beside the file holds. Only a table without pending changes is written; reading
+    // checks every record and index and leaves the table empty when anything does not fit.
+    using Sink = std::function<bool(const void* data, size_t size)>;
+    using Source = std::function<bool(void* data, size_t size)>;
+    bool writeImage(const Sink& sink);
+    // The source holds at most `available` bytes; `whole` runs once every byte is read, before
+    // anything is made of them: false refuses the image.
+    bool readImage(const Source& source, uint64_t available, const std::function<bool()>& whole);
+
+    // The state of the file the records last matched (read from it or written to it); invalid
+    // when unknown. Kept by the table file code.
+    [[nodiscard]] const FileStamp& fileStamp() const { return mFileStamp; }
+    void setFileStamp(const FileStamp& s) { mFileStamp = s; }
+    [[nodiscard]] const FileStamp& imageStamp() const { return mImageStamp; }
+    void setImageStamp(const FileStamp& s) { mImageStamp = s; }
 
 private:
     struct Index;
@@ -159,6 +189,8 @@ private:
     Index* activeIndex();
     Index* findIndex(QStringView name);
     void buildIndex(Index& ix);
+    void buildIndexes();  // every named index not yet sorted, side by side
+    void reclaim();       // repacks the arena when replaced records take most of it
     void insertInto(Index& ix, uint32_t id);
     void removeFrom(Index& ix, uint32_t id);  // finds the id by the record's present key
     [[nodiscard]] bool sameGroup(uint32_t a, uint32_t b, int level) const;
@@ -187,7 +219,9 @@ private:
     RecordBuilder mBuilder;
     TableEvents mEvents;
 
-    std::vector<RecordPtr> mRecords;  // by record id; deleted ones are null
+    RecordArena mArena;
+    std::vector<uint8_t*> mRecords;  // by record id, in the arena; deleted ones are null
+    size_t mDeadBytes = 0;           // of replaced and deleted records, still in the arena
     uint32_t mLive = 0;
     uint32_t mNextRowId = 1;
     std::vector<std::unique_ptr<Index>> mIndexes;  // named ones first, ad-hoc ones after
@@ -224,6 +258,7 @@ private:
     std::unordered_set<uint32_t> mDirty;
     std::vector<uint32_t> mDeletedRows;
     bool mWholeDirty = false;
+    FileStamp mFileStamp, mImageStamp;
 };
 
 template <typename Fn>
@@ -233,8 +268,8 @@ void Table::forEachVisible(Fn&& fn) {
     // In index order the records lie scattered in memory: ask for them some steps ahead.
     constexpr int kAhead = 8;
     for (int i = 0; i < n; ++i) {
-        if (i + kAhead < n) __builtin_prefetch(mRecords[viewAt(i + kAhead)].get());
-        fn(static_cast<const uint8_t*>(mRecords[viewAt(i)].get()));
+        if (i + kAhead < n) __builtin_prefetch(mRecords[viewAt(i + kAhead)]);
+        fn(static_cast<const uint8_t*>(mRecords[viewAt(i)]));
     }
 }
 

@@ -1,9 +1,16 @@
 #include "catalog/engine/tablefile.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <bit>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "catalog/engine/table.h"
@@ -311,11 +318,173 @@ bool writeChanges(Table& table, const Table::ChangeSet& cs, const QString& path,
     return ok;
 }
 
+// ---------------------------------------------------------------- snapshots
+
+// A snapshot beside the table file holds the table as the program had it in memory, with the
+// stamp of the file it matched: read back in one pass instead of row by row, and trusted only
+// while the file still shows that stamp. SQLite's change counter moves with every committed
+// write, whoever makes it; the size, time and inode catch a file replaced by another.
+constexpr char kSnapshotMagic[16] = "pelorin-snap 1\n";
+const QString kSnapshotSuffix = QStringLiteral(".snapshot");
+
+struct SnapshotHeader {
+    char magic[16];
+    FileStamp stamp;
+    uint64_t payload;
+};
+
+// Four independent lanes of multiply-rotate over 32-byte strides: it reads as fast as memory
+// and catches a torn or cut file; it is no defence against someone who can write the album,
+// who could change the table files as well.
+class Checksum {
+public:
+    void add(const void* data, size_t size) {
+        const auto* p = static_cast<const uint8_t*>(data);
+        if (mHeld > 0) {
+            const size_t take = std::min(size, sizeof mTail - mHeld);
+            std::memcpy(mTail + mHeld, p, take);
+            mHeld += take;
+            p += take;
+            size -= take;
+            if (mHeld < sizeof mTail) return;
+            stride(mTail);
+            mHeld = 0;
+        }
+        for (; size >= 32; p += 32, size -= 32) stride(p);
+        std::memcpy(mTail, p, size);
+        mHeld = size;
+    }
+    [[nodiscard]] uint64_t value() const {
+        uint64_t h = mTotal * kPrime;
+        for (uint64_t lane : mLane) h = (h ^ lane) * kPrime;
+        for (size_t i = 0; i < mHeld; ++i) h = (h ^ mTail[i]) * kPrime;
+        return h ^ (h >> 29);
+    }
+
+private:
+    static constexpr uint64_t kPrime = 0x9E3779B185EBCA87ull;
+    void stride(const uint8_t* p) {
+        for (int i = 0; i < 4; ++i) {
+            uint64_t w;
+            std::memcpy(&w, p + 8 * i, 8);
+            mLane[i] = std::rotl(mLane[i] ^ (w * kPrime), 31) * 0xC2B2AE3D27D4EB4Full;
+        }
+        mTotal += 32;
+    }
+    uint64_t mLane[4] = {1, 2, 3, 4};
+    uint64_t mTotal = 0;
+    uint8_t mTail[32] = {};
+    size_t mHeld = 0;
+};
+
+// The file's stamp now; invalid while a journal or log beside it means SQLite has changes that
+// the file itself does not show yet.
+FileStamp stampOf(const QString& path) {
+    if (QFileInfo::exists(path + QStringLiteral("-journal")) ||
+        QFileInfo::exists(path + QStringLiteral("-wal")))
+        return {};
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    FileStamp stamp;
+    struct stat st {};
+    uint8_t head[100];
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::pread(fd, head, sizeof head, 0) == sizeof head &&
+        std::memcmp(head, "SQLite format 3", 16) == 0) {
+        stamp.size = static_cast<uint64_t>(st.st_size);
+        stamp.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        stamp.inode = static_cast<uint64_t>(st.st_ino);
+        stamp.changeCounter = static_cast<uint32_t>(head[24]) << 24 | static_cast<uint32_t>(head[25]) << 16 |
+                              static_cast<uint32_t>(head[26]) << 8 | head[27];
+    }
+    ::close(fd);
+    return stamp;
+}
+
+bool loadSnapshot(Table& table, const QString& path, const FileStamp& stamp) {
+    QFile f(path + kSnapshotSuffix);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    SnapshotHeader head{};
+    if (f.read(reinterpret_cast<char*>(&head), sizeof head) != sizeof head ||
+        std::memcmp(head.magic, kSnapshotMagic, sizeof head.magic) != 0 || !(head.stamp == stamp) ||
+        head.payload != static_cast<uint64_t>(f.size()) - sizeof head - sizeof(uint64_t))
+        return false;
+    Checksum sum;
+    uint64_t taken = 0;
+    const auto source = [&](void* data, size_t size) {
+        if (size > head.payload - taken) return false;
+        if (f.read(static_cast<char*>(data), static_cast<qint64>(size)) != static_cast<qint64>(size))
+            return false;
+        sum.add(data, size);
+        taken += size;
+        return true;
+    };
+    const auto whole = [&] {
+        uint64_t stored = 0;
+        return taken == head.payload &&
+               f.read(reinterpret_cast<char*>(&stored), sizeof stored) == sizeof stored &&
+               stored == sum.value();
+    };
+    return table.readImage(source, head.payload, whole);
+}
+
 }  // namespace
+
+bool keepSnapshot(Table& table, const QString& path) {
+    table.commitPending();
+    if (table.modified() || !table.fileStamp().valid()) return false;
+    // A file that changed since the records matched it may hold other records: no snapshot then.
+    const FileStamp now = stampOf(path);
+    if (!(now == table.fileStamp())) return false;
+    const QString snapshot = path + kSnapshotSuffix;
+    if (table.imageStamp() == now && QFileInfo::exists(snapshot)) return true;
+    // Written beside and renamed over: a snapshot cut short by a crash is never under the name.
+    const QString part = snapshot + QStringLiteral(".part");
+    QFile f(part);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qWarning().noquote() << QStringLiteral("%1: no snapshot written: %2")
+                                    .arg(QDir::toNativeSeparators(snapshot), f.errorString());
+        return false;
+    }
+    SnapshotHeader head{};
+    std::memcpy(head.magic, kSnapshotMagic, sizeof head.magic);
+    head.stamp = now;
+    Checksum sum;
+    bool ok = f.write(reinterpret_cast<const char*>(&head), sizeof head) == sizeof head;
+    ok = ok && table.writeImage([&](const void* data, size_t size) {
+        sum.add(data, size);
+        head.payload += size;
+        return f.write(static_cast<const char*>(data), static_cast<qint64>(size)) ==
+               static_cast<qint64>(size);
+    });
+    const uint64_t value = sum.value();
+    ok = ok && f.write(reinterpret_cast<const char*>(&value), sizeof value) == sizeof value;
+    ok = ok && f.seek(0) && f.write(reinterpret_cast<const char*>(&head), sizeof head) == sizeof head;
+    ok = ok && f.flush();
+    const QString why = f.errorString();
+    f.close();
+    ok = ok && std::rename(QFile::encodeName(part).constData(), QFile::encodeName(snapshot).constData()) == 0;
+    if (!ok) {
+        qWarning().noquote()
+            << QStringLiteral("%1: no snapshot written: %2").arg(QDir::toNativeSeparators(snapshot), why);
+        QFile::remove(part);
+        return false;
+    }
+    table.setImageStamp(now);
+    return true;
+}
 
 void setRowHook(std::function<bool(int row)> hook) { gRowHook = std::move(hook); }
 
 bool load(Table& table, const QString& path, QString* error) {
+    const FileStamp before = stampOf(path);
+    if (before.valid() && loadSnapshot(table, path, before)) {
+        table.setFileStamp(before);
+        table.setImageStamp(before);
+        return true;
+    }
+    table.setFileStamp({});
+    table.setImageStamp({});
     const Schema& s = table.schema();
     table.loadBegin();
     Db db;
@@ -368,7 +537,7 @@ bool load(Table& table, const QString& path, QString* error) {
                 default: b.setInt(f, sqlite3_column_int64(q.st, col)); break;
             }
         }
-        table.loadRecord(b.pack(static_cast<uint32_t>(rowId)));
+        table.loadRecord(static_cast<uint32_t>(rowId));
     }
     if (rc != SQLITE_DONE) {
         *error = describe(path, rc == SQLITE_CORRUPT ? QStringLiteral("the file is damaged")
@@ -378,6 +547,9 @@ bool load(Table& table, const QString& path, QString* error) {
         return false;
     }
     table.loadEnd();
+    // Only a file that stood still while it was read is known to hold these records.
+    const FileStamp after = stampOf(path);
+    if (after == before) table.setFileStamp(after);
     return true;
 }
 
@@ -389,8 +561,12 @@ bool writeTable(Table& table, const QString& path, const HeaderValue* header, QS
     const Table::ChangeSet cs = table.changes();
     const bool ok = cs.whole || !QFileInfo::exists(path) ? writeWhole(table, path, header, &err)
                                                          : writeChanges(table, cs, path, header, &err);
-    if (ok) table.markWritten();
-    else if (error) *error = err;
+    if (ok) {
+        table.markWritten();
+        table.setFileStamp(stampOf(path));
+    } else if (error) {
+        *error = err;
+    }
     return ok;
 }
 }  // namespace

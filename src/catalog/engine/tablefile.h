@@ -35,6 +35,12 @@ QString readHeader(const QString& path, const QString& key);
 // Sets or removes one header value in a transaction of its own, flushed to the disk.
 bool writeHeader(const QString& path, const HeaderValue& header, QString* error);
 
+// Writes the snapshot beside the file (the file's name with ".snapshot") from which the next load
+// reads the table in one pass, when the table has no pending changes, the file is as the table
+// last read or wrote it, and the snapshot there is not already of this state. A snapshot is a
+// cache: failing to write one is logged and loses nothing. Returns whether a current one exists.
+bool keepSnapshot(Table& table, const QString& path);
+
 // Test seam: called before each row is written; returning false makes the write fail there.
 void setRowHook(std::function<bool(int row)> hook);
 
