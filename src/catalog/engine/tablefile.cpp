@@ -339,6 +339,7 @@ struct SnapshotHeader {
 class Checksum {
 public:
     void add(const void* data, size_t size) {
+        if (size == 0) return;  // an empty table's orders come with no bytes and no pointer
         const auto* p = static_cast<const uint8_t*>(data);
         if (mHeld > 0) {
             const size_t take = std::min(size, sizeof mTail - mHeld);
