@@ -142,20 +142,35 @@ void buildDate(Catalog& c, TreeNode* root, const TreeProgress& progress, const Q
     Table& pics = c.pictureTable();
     const QHash<int, QString> events = readDayEvents(c.dayEventTable());
     const int fYear = pics.fieldNo(u"Year"), fMonth = pics.fieldNo(u"Month"), fDay = pics.fieldNo(u"Day");
+    const RecordLayout& layout = pics.layout();
     Reporter report(progress, pics.recordCount());
     TreeNode* levelNode[3] = {nullptr, nullptr, nullptr};
+    // A field as the group test compares it: a null differs from every value, 0 included.
+    struct Part {
+        bool null = false;
+        int64_t value = 0;
+        bool operator==(const Part&) const = default;
+    };
+    const auto partOf = [&](const uint8_t* rec, int f) {
+        return layout.isNull(rec, f) ? Part{true, 0} : Part{false, layout.intAt(rec, f)};
+    };
+    Part last[3];
     int n = 0;
-    for (pics.first(); !pics.eof(); pics.next()) {
-        // Most records start no day; one that starts a year or month starts a day too, so the
-        // shallower levels are tested only then.
-        if (!pics.isFirstInGroup(3)) {
-            report.done(++n);
-            continue;
+    pics.first();
+    // The records' bytes rather than the cursor: a million cursor steps, each testing its
+    // group against the record before, cost more than the GROUP BY of the same index.
+    pics.forEachVisible([&](const uint8_t* rec) {
+        const Part now[3] = {partOf(rec, fYear), partOf(rec, fMonth), partOf(rec, fDay)};
+        int first = n == 0 ? 1 : now[0] != last[0] ? 1 : now[1] != last[1] ? 2 : now[2] != last[2] ? 3 : 0;
+        ++n;
+        if (first == 0) {
+            report.done(n);
+            return;
         }
-        const int first = pics.isFirstInGroup(1) ? 1 : pics.isFirstInGroup(2) ? 2 : 3;
-        const int year = static_cast<int>(pics.intField(fYear));
-        const int month = static_cast<int>(pics.intField(fMonth));
-        const int day = static_cast<int>(pics.intField(fDay));
+        std::copy(now, now + 3, last);
+        const int year = static_cast<int>(now[0].value);
+        const int month = static_cast<int>(now[1].value);
+        const int day = static_cast<int>(now[2].value);
         for (int level = first; level <= 3; ++level) {
             TSectionNodeData d;
             d.level = level;
@@ -174,8 +189,9 @@ void buildDate(Catalog& c, TreeNode* root, const TreeProgress& progress, const Q
             levelNode[level - 1] = parent->addChild(text, d);
             SetNodeIcons(*levelNode[level - 1], level, NodeKind::LocationOrDate, Section::Date);
         }
-        report.done(++n);
-    }
+        report.done(n);
+    });
+    pics.last();  // where the cursor pass used to leave it
     report.finish();
 }
 
@@ -260,13 +276,17 @@ int TreeNode::depth() const {
 }
 
 TreeNode* TreeNode::addChild(const QString& text, const TSectionNodeData& data) {
+    return addChild(QString(text), TSectionNodeData(data));
+}
+
+TreeNode* TreeNode::addChild(QString&& text, TSectionNodeData&& data) {
     auto node = std::make_unique<TreeNode>();
-    node->text = text;
-    node->data = data;
+    node->text = std::move(text);
+    node->data = std::move(data);
     node->mParent = this;
     TreeNode* raw = node.get();
     mChildren.push_back(std::move(node));
-    if (mByText && !mByText->contains(text)) mByText->insert(text, raw);
+    if (mByText && !mByText->contains(raw->text)) mByText->insert(raw->text, raw);
     return raw;
 }
 
@@ -520,20 +540,45 @@ bool packNodeRecord(const TSectionNodeData& d, int image, int selectedImage, cha
     return true;
 }
 
-bool unpackNodeRecord(const char* in, TSectionNodeData& d) {
-    const int n = static_cast<uint8_t>(in[4]);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString key = utf8.decode(QByteArrayView(in + 5, n));
-    if (utf8.hasError()) return false;
+namespace {
+
+bool isAscii(const char* p, qsizetype n) {
+    for (qsizetype i = 0; i < n; ++i)
+        if (static_cast<uint8_t>(p[i]) >= 0x80) return false;
+    return true;
+}
+
+// The fields of a record but its key.
+bool unpackNodeFields(const char* in, TSectionNodeData& d) {
     const auto flag = [](char c) { return c == 0 || c == 1; };
     if (!flag(in[260]) || !flag(in[261])) return false;
     d.level = getInt32(in);
-    d.key = std::move(key);
     d.split = in[260] == 1;
     d.singlePerson = in[261] == 1;
     d.image = getInt32(in + 264);
     d.selectedImage = getInt32(in + 268);
     d.id = getInt32(in + 272);
+    return true;
+}
+
+bool unpackNodeKey(const char* in, QString& key) {
+    const int n = static_cast<uint8_t>(in[4]);
+    // Most keys are ASCII, which reads as Latin-1 without a decoder.
+    if (isAscii(in + 5, n)) {
+        key = QString::fromLatin1(in + 5, n);
+        return true;
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    key = utf8.decode(QByteArrayView(in + 5, n));
+    return !utf8.hasError();
+}
+
+}  // namespace
+
+bool unpackNodeRecord(const char* in, TSectionNodeData& d) {
+    QString key;
+    if (!unpackNodeKey(in, key) || !unpackNodeFields(in, d)) return false;
+    d.key = std::move(key);
     return true;
 }
 
@@ -624,60 +669,90 @@ CacheResult LoadTreeNodes(SectionTree& tree, const QString& albumFolder, Section
     tree.clear();
     QFile tre(treeFilePath(albumFolder, s)), nds(nodesFilePath(albumFolder, s));
     if (!tre.exists() || !nds.exists()) return CacheResult::Missing;
-    if (!tre.open(QIODevice::ReadOnly) || !nds.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    if (!tre.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ||
+        !nds.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return CacheResult::Untrusted;
-    const QByteArray treBytes = tre.readAll();
-    const qint64 ndsSize = nds.size();
+    // Both files mapped whole: no copy of their bytes and no buffer of their size, whose
+    // allocation would also make the allocator sweep what the last tree freed.
+    const qint64 treSize = tre.size(), ndsSize = nds.size();
+    QByteArray treCopy, ndsCopy;  // where a file cannot be mapped
+    const auto whole = [](QFile& f, qint64 size, QByteArray& copy) -> const char* {
+        if (size <= 0) return "";
+        if (const uchar* m = f.map(0, size)) return reinterpret_cast<const char*>(m);
+        copy = f.readAll();
+        return copy.size() == size ? copy.constData() : nullptr;
+    };
+    const char* treData = whole(tre, treSize, treCopy);
+    const char* records = whole(nds, ndsSize, ndsCopy);
+    if (!treData || !records) return CacheResult::Untrusted;
 
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(treBytes);
-    if (utf8.hasError() || !text.endsWith(QStringLiteral("\r\n"))) return CacheResult::Untrusted;
-    // Views into the text: a string per line would cost an allocation per node.
-    std::vector<QStringView> lines;
-    lines.reserve(static_cast<size_t>(std::min<qint64>(ndsSize, treBytes.size() * qint64{kNodeRecordSize}) /
-                                      kNodeRecordSize) +
-                  1);
-    for (qsizetype from = 0; from < text.size();) {
-        const qsizetype end = text.indexOf(QStringLiteral("\r\n"), from);
-        lines.push_back(QStringView(text).sliced(from, end - from));
-        from = end + 2;
-    }
-    if (lines.empty() || lines.front() != kRootText) return CacheResult::Untrusted;
-    if (ndsSize != static_cast<qint64>(lines.size() - 1) * kNodeRecordSize) return CacheResult::Untrusted;
-    // The records are read a block at a time: a buffer of the whole file, touched once, would
-    // cost more in page faults than reading it.
-    constexpr qsizetype kBlockRecords = 240;
-    QByteArray block(kBlockRecords * kNodeRecordSize, Qt::Uninitialized);
-    qsizetype inBlock = 0, blockRecords = 0;
+    QByteArrayView bytes(treData, treSize);
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);  // as a decoder skips it
+    if (!bytes.endsWith("\r\n")) return CacheResult::Untrusted;
+    // A text goes through a decoder only when it is not ASCII; a BOM inside the file is text.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    // The next line, without its CR LF; false at the end or for a LF without its CR.
+    qsizetype from = 0;
+    QByteArrayView line;
+    bool broken = false;
+    const auto nextLine = [&]() {
+        if (from >= bytes.size()) return false;
+        const auto* lf = static_cast<const char*>(
+            std::memchr(bytes.data() + from, '\n', static_cast<size_t>(bytes.size() - from)));
+        const qsizetype end = lf - bytes.data();
+        if (end == from || bytes[end - 1] != '\r') {
+            broken = true;
+            return false;
+        }
+        line = bytes.sliced(from, end - 1 - from);
+        from = end + 1;
+        return true;
+    };
+    if (!nextLine() || line != QByteArrayView("All")) return CacheResult::Untrusted;
 
     SectionTree loaded;
     TreeNode* last = loaded.addRoot();
     int lastDepth = 0;
-    for (size_t i = 1; i < lines.size(); ++i) {
-        const QStringView line = lines[i];
+    qint64 used = 0;
+    while (nextLine()) {
         qsizetype depth = 0;
-        while (depth < line.size() && (line[depth] == u'\t' || line[depth] == u' ')) ++depth;
-        if (depth < 1 || depth > lastDepth + 1 || line.contains(u'\n')) return CacheResult::Untrusted;
+        while (depth < line.size() && (line[depth] == '\t' || line[depth] == ' ')) ++depth;
+        if (depth < 1 || depth > lastDepth + 1) return CacheResult::Untrusted;
+        if (used + kNodeRecordSize > ndsSize) return CacheResult::Untrusted;
+        const char* in = records + used;
+        used += kNodeRecordSize;
         TreeNode* parent = last;
         for (int up = lastDepth; up >= depth; --up) parent = parent->parent();
-        TSectionNodeData d;
-        if (inBlock == blockRecords) {
-            blockRecords = std::min<qsizetype>(kBlockRecords, static_cast<qsizetype>(lines.size() - i));
-            const qint64 want = qint64{blockRecords} * kNodeRecordSize;
-            if (nds.read(block.data(), want) != want) return CacheResult::Untrusted;
-            inBlock = 0;
+
+        const QByteArrayView textBytes = line.sliced(depth);
+        QString text;
+        const bool ascii = isAscii(textBytes.data(), textBytes.size());
+        if (ascii) {
+            text = QString::fromLatin1(textBytes);
+        } else {
+            text = utf8.decode(textBytes);
+            if (utf8.hasError()) return CacheResult::Untrusted;
         }
-        if (!unpackNodeRecord(block.constData() + inBlock++ * kNodeRecordSize, d))
+        TSectionNodeData d;
+        // A key equal to the text shares its string.
+        const int keyBytes = static_cast<uint8_t>(in[4]);
+        if (ascii && keyBytes == textBytes.size() && std::memcmp(in + 5, textBytes.data(), keyBytes) == 0)
+            d.key = text;
+        else if (!unpackNodeKey(in, d.key))
             return CacheResult::Untrusted;
-        TreeNode* node = parent->addChild(line.sliced(depth).toString(), d);
-        node->image = d.image;
-        node->selectedImage = d.selectedImage;
+        if (!unpackNodeFields(in, d)) return CacheResult::Untrusted;
+        TreeNode* node = parent->addChild(std::move(text), std::move(d));
+        node->image = node->data.image;
+        node->selectedImage = node->data.selectedImage;
         if (!plausible(s, *node, static_cast<int>(depth))) return CacheResult::Untrusted;
         last = node;
         lastDepth = static_cast<int>(depth);
     }
+    if (broken || used != ndsSize) return CacheResult::Untrusted;
     char more = 0;
-    if (nds.read(&more, 1) != 0) return CacheResult::Untrusted;  // grown since its size was taken
+    if (!nds.seek(ndsSize) || nds.read(&more, 1) != 0)
+        return CacheResult::Untrusted;  // grown since its size was taken
     tree = std::move(loaded);
     return CacheResult::Done;
 }

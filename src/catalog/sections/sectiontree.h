@@ -55,6 +55,7 @@ public:
     [[nodiscard]] int depth() const;
 
     TreeNode* addChild(const QString& text, const TSectionNodeData& data);
+    TreeNode* addChild(QString&& text, TSectionNodeData&& data);
     // Puts `node` in as child `i` (0 to childCount()) and returns it.
     TreeNode* insertChild(int i, std::unique_ptr<TreeNode> node);
     // Takes child `i` out, with the nodes below it; it has no parent afterwards.
