@@ -342,6 +342,8 @@ TEST_F(SectionTreeTest, DamagedOrMismatchedCachesAreRebuilt) {
          CacheResult::Untrusted},
         {"second root", QByteArray(goodTre).replace("\tHoliday", "Holiday"), goodNds, CacheResult::Untrusted},
         {"no final line end", goodTre.chopped(2), goodNds, CacheResult::Untrusted},
+        {"a line feed without its carriage return",
+         QByteArray(goodTre).replace("\r\n\t\tPhotos", "\n\t\tPhotos"), goodNds, CacheResult::Untrusted},
         {"garbage", QByteArray("\x01\x02garbage\xff\xfe"), QByteArray(276, '\xff'), CacheResult::Untrusted},
         {"bytes that are no UTF-8", QByteArray(goodTre).replace("Photos", "Ph\xf4tos"), goodNds,
          CacheResult::Untrusted},
