@@ -4,8 +4,10 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QtEndian>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "catalog/tables.h"
 
@@ -283,11 +285,29 @@ TreeNode* TreeNode::addChild(QString&& text, TSectionNodeData&& data) {
     auto node = std::make_unique<TreeNode>();
     node->text = std::move(text);
     node->data = std::move(data);
+    return appendChild(std::move(node));
+}
+
+TreeNode* TreeNode::appendChild(std::unique_ptr<TreeNode> node) {
     node->mParent = this;
     TreeNode* raw = node.get();
     mChildren.push_back(std::move(node));
     if (mByText && !mByText->contains(raw->text)) mByText->insert(raw->text, raw);
     return raw;
+}
+
+void* TreeNode::operator new(std::size_t size) {
+    return ::operator new(size);
+}
+
+void* TreeNode::operator new(std::size_t, void* room) noexcept {
+    return room;
+}
+
+void TreeNode::operator delete(TreeNode* node, std::destroying_delete_t) {
+    const bool inBlock = node->mInBlock;
+    node->~TreeNode();
+    if (!inBlock) ::operator delete(node, sizeof(TreeNode));
 }
 
 TreeNode* TreeNode::insertChild(int i, std::unique_ptr<TreeNode> node) {
@@ -334,10 +354,58 @@ void TreeNode::sortChildren(const std::function<bool(const TreeNode&, const Tree
     for (const auto& c : mChildren) c->sortChildren(less);
 }
 
+SectionTree::SectionTree(SectionTree&& other) noexcept
+    : mBlock(std::move(other.mBlock)),
+      mBlockUsed(std::exchange(other.mBlockUsed, 0)),
+      mArrays(std::move(other.mArrays)),
+      mRoot(std::move(other.mRoot)) {}
+
+SectionTree& SectionTree::operator=(SectionTree&& other) noexcept {
+    if (this != &other) {
+        clear();
+        mBlock = std::move(other.mBlock);
+        mBlockUsed = std::exchange(other.mBlockUsed, 0);
+        mArrays = std::move(other.mArrays);
+        mRoot = std::move(other.mRoot);
+    }
+    return *this;
+}
+
+void SectionTree::clear() {
+    mRoot.reset();
+    mArrays.reset();
+    mBlock.reset();
+    mBlockUsed = 0;
+}
+
 TreeNode* SectionTree::addRoot() {
+    clear();
     mRoot = std::make_unique<TreeNode>();
     mRoot->text = kRootText;
     return mRoot.get();
+}
+
+TreeNode* SectionTree::addRoot(size_t nodes) {
+    clear();
+    const size_t size = nodes + 1;
+    mBlock = std::unique_ptr<TreeNode, BlockFree>(std::allocator<TreeNode>().allocate(size), BlockFree{size});
+    // Every node but the root is in one list of children; lists that grow leave their old room.
+    mArrays = std::make_unique<std::pmr::monotonic_buffer_resource>(
+        2 * nodes * sizeof(std::unique_ptr<TreeNode>) + 64);
+    mRoot.reset(new (mBlock.get()) TreeNode(mArrays.get()));
+    mRoot->mInBlock = true;
+    mBlockUsed = 1;
+    mRoot->text = kRootText;
+    return mRoot.get();
+}
+
+TreeNode* SectionTree::addBlockChild(TreeNode* parent) {
+    if (!mBlock || mBlockUsed >= mBlock.get_deleter().size) return nullptr;
+    std::unique_ptr<TreeNode> node(new (mBlock.get() + mBlockUsed) TreeNode(mArrays.get()));
+    node->mInBlock = true;
+    ++mBlockUsed;
+    parent->mByText.reset();  // the child's text comes afterwards
+    return parent->appendChild(std::move(node));
 }
 
 std::vector<const TreeNode*> SectionTree::preorder() const {
@@ -519,9 +587,7 @@ void putInt32(char* out, int32_t v) {
 }
 
 int32_t getInt32(const char* in) {
-    uint32_t u = 0;
-    for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(static_cast<uint8_t>(in[i])) << (8 * i);
-    return static_cast<int32_t>(u);
+    return qFromLittleEndian<qint32>(in);
 }
 }  // namespace
 
@@ -542,9 +608,23 @@ bool packNodeRecord(const TSectionNodeData& d, int image, int selectedImage, cha
 
 namespace {
 
-bool isAscii(const char* p, qsizetype n) {
-    for (qsizetype i = 0; i < n; ++i)
-        if (static_cast<uint8_t>(p[i]) >= 0x80) return false;
+// ASCII bytes into `out`, widened and tested in one pass: a large tree's keys and texts all come
+// here. False, with `out` unchanged, when a byte is not ASCII.
+bool readAscii(const char* p, qsizetype n, QString& out) {
+    if (n == 0) {
+        out = QString::fromLatin1(p, 0);
+        return true;
+    }
+    QString s(n, Qt::Uninitialized);
+    auto* to = reinterpret_cast<char16_t*>(s.data());
+    uint8_t any = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto c = static_cast<uint8_t>(p[i]);
+        any |= c;
+        to[i] = c;
+    }
+    if (any >= 0x80) return false;
+    out = std::move(s);
     return true;
 }
 
@@ -561,13 +641,22 @@ bool unpackNodeFields(const char* in, TSectionNodeData& d) {
     return true;
 }
 
-bool unpackNodeKey(const char* in, QString& key) {
+// The last `n` characters of `s` as a string that shares its buffer, counted and freed like any
+// copy; a change to either string copies it first.
+QString sharedTail(QString& s, qsizetype n) {
+    QString::DataPointer& whole = s.data_ptr();
+    if (n == s.size() || !whole.d_ptr()) return s.right(n);  // all of it, or no buffer to share
+    whole.d_ptr()->ref();
+    return QString(QString::DataPointer(whole.d_ptr(), whole.data() + (whole.size - n), n));
+}
+
+// `ascii` tells whether the key was ASCII.
+bool unpackNodeKey(const char* in, QString& key, bool* ascii = nullptr) {
     const int n = static_cast<uint8_t>(in[4]);
-    // Most keys are ASCII, which reads as Latin-1 without a decoder.
-    if (isAscii(in + 5, n)) {
-        key = QString::fromLatin1(in + 5, n);
-        return true;
-    }
+    // Most keys are ASCII, which needs no decoder.
+    const bool plain = readAscii(in + 5, n, key);
+    if (ascii) *ascii = plain;
+    if (plain) return true;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     key = utf8.decode(QByteArrayView(in + 5, n));
     return !utf8.hasError();
@@ -637,9 +726,12 @@ bool plausible(Section s, const TreeNode& node, int depth) {
     const bool parentSplit = parent && parent->parent() && parent->data.split;
     if (!parentSplit) return d.key == node.text;
     // Compared in pieces: joining them would cost an allocation per node of a large tree.
-    const QStringView key(d.key), parentKey(parent->data.key);
-    return key.size() == parentKey.size() + 1 + node.text.size() && key.startsWith(parentKey) &&
-           key[parentKey.size()] == kSep && key.sliced(parentKey.size() + 1) == node.text;
+    const QStringView key(d.key), parentKey(parent->data.key), text(node.text);
+    const auto same = [](QStringView a, QStringView b) {  // b no shorter; often a's own buffer
+        return a.utf16() == b.utf16() || std::equal(a.utf16(), a.utf16() + a.size(), b.utf16());
+    };
+    return key.size() == parentKey.size() + 1 + text.size() && key[parentKey.size()] == kSep &&
+           same(parentKey, key.first(parentKey.size())) && same(text, key.last(text.size()));
 }
 
 }  // namespace
@@ -672,87 +764,82 @@ CacheResult LoadTreeNodes(SectionTree& tree, const QString& albumFolder, Section
     if (!tre.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ||
         !nds.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return CacheResult::Untrusted;
-    // Both files mapped whole: no copy of their bytes and no buffer of their size, whose
-    // allocation would also make the allocator sweep what the last tree freed.
-    const qint64 treSize = tre.size(), ndsSize = nds.size();
-    QByteArray treCopy, ndsCopy;  // where a file cannot be mapped
-    const auto whole = [](QFile& f, qint64 size, QByteArray& copy) -> const char* {
-        if (size <= 0) return "";
-        if (const uchar* m = f.map(0, size)) return reinterpret_cast<const char*>(m);
-        copy = f.readAll();
-        return copy.size() == size ? copy.constData() : nullptr;
-    };
-    const char* treData = whole(tre, treSize, treCopy);
-    const char* records = whole(nds, ndsSize, ndsCopy);
-    if (!treData || !records) return CacheResult::Untrusted;
-
-    QByteArrayView bytes(treData, treSize);
+    // Both files are read, not mapped: a mapped file that another process cuts short faults
+    // its reader.
+    const QByteArray treBytes = tre.readAll();
+    if (tre.error() != QFileDevice::NoError) return CacheResult::Untrusted;
+    QByteArrayView bytes(treBytes);
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);  // as a decoder skips it
     if (!bytes.endsWith("\r\n")) return CacheResult::Untrusted;
+
+    const qint64 ndsSize = nds.size();
+    // As many nodes as records, and no more than the lines can be: the size is a damaged file's too.
+    if (ndsSize % kNodeRecordSize != 0 || ndsSize / kNodeRecordSize > bytes.size() / 2)
+        return CacheResult::Untrusted;
+    const auto nodes = static_cast<size_t>(ndsSize / kNodeRecordSize);
+
+    // The records a few hundred at a time, into a buffer that stays in the processor's cache
+    // until they are used: read whole, a large tree's records would have left it by then.
+    constexpr qsizetype kRecordsPerRead = 256;
+    QByteArray records(kRecordsPerRead * kNodeRecordSize, Qt::Uninitialized);
+    qsizetype nextRecord = 0, recordsRead = 0;
+    size_t recordsLeft = nodes;
     // A text goes through a decoder only when it is not ASCII; a BOM inside the file is text.
     QStringDecoder utf8(QStringDecoder::Utf8,
                         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    // The next line, without its CR LF; false at the end or for a LF without its CR.
-    qsizetype from = 0;
-    QByteArrayView line;
-    bool broken = false;
-    const auto nextLine = [&]() {
-        if (from >= bytes.size()) return false;
+    SectionTree loaded;
+    TreeNode* root = loaded.addRoot(nodes);
+    std::vector<TreeNode*> parents;  // the chain of nodes above the next one
+    for (qsizetype from = 0; from < bytes.size();) {
         const auto* lf = static_cast<const char*>(
             std::memchr(bytes.data() + from, '\n', static_cast<size_t>(bytes.size() - from)));
         const qsizetype end = lf - bytes.data();
-        if (end == from || bytes[end - 1] != '\r') {
-            broken = true;
-            return false;
-        }
-        line = bytes.sliced(from, end - 1 - from);
-        from = end + 1;
-        return true;
-    };
-    if (!nextLine() || line != QByteArrayView("All")) return CacheResult::Untrusted;
-
-    SectionTree loaded;
-    TreeNode* last = loaded.addRoot();
-    int lastDepth = 0;
-    qint64 used = 0;
-    while (nextLine()) {
+        if (end == from || bytes[end - 1] != '\r') return CacheResult::Untrusted;  // a LF without its CR
         qsizetype depth = 0;
-        while (depth < line.size() && (line[depth] == '\t' || line[depth] == ' ')) ++depth;
-        if (depth < 1 || depth > lastDepth + 1) return CacheResult::Untrusted;
-        if (used + kNodeRecordSize > ndsSize) return CacheResult::Untrusted;
-        const char* in = records + used;
-        used += kNodeRecordSize;
-        TreeNode* parent = last;
-        for (int up = lastDepth; up >= depth; --up) parent = parent->parent();
-
-        const QByteArrayView textBytes = line.sliced(depth);
-        QString text;
-        const bool ascii = isAscii(textBytes.data(), textBytes.size());
-        if (ascii) {
-            text = QString::fromLatin1(textBytes);
-        } else {
-            text = utf8.decode(textBytes);
+        while (bytes[from + depth] == '\t' || bytes[from + depth] == ' ') ++depth;  // the CR stops it
+        const QByteArrayView textBytes = bytes.sliced(from + depth, end - 1 - from - depth);
+        from = end + 1;
+        if (parents.empty()) {
+            if (depth != 0 || textBytes != QByteArrayView("All")) return CacheResult::Untrusted;
+            parents.push_back(root);
+            continue;
+        }
+        if (depth < 1 || static_cast<size_t>(depth) > parents.size()) return CacheResult::Untrusted;
+        parents.resize(static_cast<size_t>(depth));
+        if (nextRecord == recordsRead) {
+            const auto n = static_cast<qsizetype>(std::min<size_t>(kRecordsPerRead, recordsLeft));
+            if (n == 0) return CacheResult::Untrusted;  // more lines than records
+            if (nds.read(records.data(), n * kNodeRecordSize) != n * kNodeRecordSize)
+                return CacheResult::Untrusted;  // cut short since its size was taken
+            recordsLeft -= static_cast<size_t>(n);
+            nextRecord = 0;
+            recordsRead = n;
+        }
+        const char* in = records.constData() + nextRecord++ * kNodeRecordSize;
+        TreeNode* node = loaded.addBlockChild(parents.back());
+        TSectionNodeData& d = node->data;
+        bool asciiKey = false;
+        if (!unpackNodeKey(in, d.key, &asciiKey)) return CacheResult::Untrusted;
+        // A text that ends an ASCII key (a folder's name, a year) shares the key's string: one
+        // allocation per node instead of two.
+        const qsizetype keyBytes = static_cast<uint8_t>(in[4]);
+        const qsizetype n = textBytes.size();
+        if (asciiKey && n <= keyBytes &&
+            std::memcmp(in + 5 + keyBytes - n, textBytes.data(), static_cast<size_t>(n)) == 0) {
+            node->text = sharedTail(d.key, n);
+        } else if (!readAscii(textBytes.data(), n, node->text)) {
+            node->text = utf8.decode(textBytes);
             if (utf8.hasError()) return CacheResult::Untrusted;
         }
-        TSectionNodeData d;
-        // A key equal to the text shares its string.
-        const int keyBytes = static_cast<uint8_t>(in[4]);
-        if (ascii && keyBytes == textBytes.size() && std::memcmp(in + 5, textBytes.data(), keyBytes) == 0)
-            d.key = text;
-        else if (!unpackNodeKey(in, d.key))
-            return CacheResult::Untrusted;
         if (!unpackNodeFields(in, d)) return CacheResult::Untrusted;
-        TreeNode* node = parent->addChild(std::move(text), std::move(d));
-        node->image = node->data.image;
-        node->selectedImage = node->data.selectedImage;
+        node->image = d.image;
+        node->selectedImage = d.selectedImage;
         if (!plausible(s, *node, static_cast<int>(depth))) return CacheResult::Untrusted;
-        last = node;
-        lastDepth = static_cast<int>(depth);
+        parents.push_back(node);
     }
-    if (broken || used != ndsSize) return CacheResult::Untrusted;
+    if (parents.empty() || recordsLeft != 0 || nextRecord != recordsRead) return CacheResult::Untrusted;
     char more = 0;
-    if (!nds.seek(ndsSize) || nds.read(&more, 1) != 0)
-        return CacheResult::Untrusted;  // grown since its size was taken
+    if (nds.read(&more, 1) != 0) return CacheResult::Untrusted;  // grown since its size was taken
     tree = std::move(loaded);
     return CacheResult::Done;
 }
