@@ -305,6 +305,47 @@ TEST_F(SectionTreeTest, SavedTreesLoadWithTheSameTextsKeysIdsAndIcons) {
                     .startsWith("All\r\n\tHoliday 'CD' \"1\"\r\n\t\tCaf\xC3\xA9\r\n\t\t\tb"));
 }
 
+// A loaded tree lives in one block and its texts share their keys' strings: edits, moves and
+// copies that outlive it behave as with a built tree (the sanitizer build sees any slip).
+TEST_F(SectionTreeTest, LoadedTreesEditLikeBuiltOnes) {
+    fillAlbum();
+    addPic("11", "Photos\\2004\\Summer");
+    addPic("11", "Scans\\Old");
+    SectionTree built;
+    InitTreeView(c, Section::Location, built);
+    ASSERT_EQ(SaveTreeNodes(built, box.path(), Section::Location), CacheResult::Done);
+    const auto load = [&] {
+        SectionTree t;
+        EXPECT_EQ(LoadTreeNodes(t, box.path(), Section::Location), CacheResult::Done);
+        return t;
+    };
+    SectionTree loaded = load(), again = load();
+    loaded = std::move(again);  // the old block goes after its nodes
+    ASSERT_EQ(dump(loaded), dump(built));
+
+    for (SectionTree* t : {&built, &loaded}) {
+        TreeNode* disc = t->root()->child(0);
+        TreeNode *photos = disc->findChild("Photos"), *scans = disc->findChild("Scans");
+        ASSERT_TRUE(photos && scans);
+        TreeNode* summer = photos->child(0)->child(0);
+        ASSERT_EQ(summer->text, QStringLiteral("Summer"));
+        summer->text += QStringLiteral(" 04");
+        photos->child(1)->setText(QStringLiteral("2005b"));
+        scans->insertChild(0, photos->takeChild(0));
+        scans->child(1)->addChild(QStringLiteral("New"),
+                                  TSectionNodeData{2, QStringLiteral("Scans\\Old\\New")});
+        std::unique_ptr<TreeNode> gone = scans->takeChild(0);
+        EXPECT_EQ(gone->child(0)->data.key, QStringLiteral("Photos\\2004\\Summer"));
+    }
+    EXPECT_EQ(dump(loaded), dump(built));
+    // A text that shares its key's string, copied, outlives both.
+    const TreeNode* old = loaded.root()->child(0)->findChild("Scans")->child(0);
+    const QString kept = old->text, keptKey = old->data.key;
+    loaded.clear();
+    EXPECT_EQ(kept, QStringLiteral("Old"));
+    EXPECT_EQ(keptKey, QStringLiteral("Scans\\Old"));
+}
+
 TEST_F(SectionTreeTest, DamagedOrMismatchedCachesAreRebuilt) {
     fillAlbum();
     const QString tre = treeFilePath(box.path(), Section::Location),
@@ -342,6 +383,8 @@ TEST_F(SectionTreeTest, DamagedOrMismatchedCachesAreRebuilt) {
          CacheResult::Untrusted},
         {"second root", QByteArray(goodTre).replace("\tHoliday", "Holiday"), goodNds, CacheResult::Untrusted},
         {"no final line end", goodTre.chopped(2), goodNds, CacheResult::Untrusted},
+        {"a line feed without its carriage return",
+         QByteArray(goodTre).replace("\r\n\t\tPhotos", "\n\t\tPhotos"), goodNds, CacheResult::Untrusted},
         {"garbage", QByteArray("\x01\x02garbage\xff\xfe"), QByteArray(276, '\xff'), CacheResult::Untrusted},
         {"bytes that are no UTF-8", QByteArray(goodTre).replace("Photos", "Ph\xf4tos"), goodNds,
          CacheResult::Untrusted},

@@ -4,8 +4,10 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QtEndian>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "catalog/tables.h"
 
@@ -142,20 +144,35 @@ void buildDate(Catalog& c, TreeNode* root, const TreeProgress& progress, const Q
     Table& pics = c.pictureTable();
     const QHash<int, QString> events = readDayEvents(c.dayEventTable());
     const int fYear = pics.fieldNo(u"Year"), fMonth = pics.fieldNo(u"Month"), fDay = pics.fieldNo(u"Day");
+    const RecordLayout& layout = pics.layout();
     Reporter report(progress, pics.recordCount());
     TreeNode* levelNode[3] = {nullptr, nullptr, nullptr};
+    // A field as the group test compares it: a null differs from every value, 0 included.
+    struct Part {
+        bool null = false;
+        int64_t value = 0;
+        bool operator==(const Part&) const = default;
+    };
+    const auto partOf = [&](const uint8_t* rec, int f) {
+        return layout.isNull(rec, f) ? Part{true, 0} : Part{false, layout.intAt(rec, f)};
+    };
+    Part last[3];
     int n = 0;
-    for (pics.first(); !pics.eof(); pics.next()) {
-        // Most records start no day; one that starts a year or month starts a day too, so the
-        // shallower levels are tested only then.
-        if (!pics.isFirstInGroup(3)) {
-            report.done(++n);
-            continue;
+    pics.first();
+    // The records' bytes rather than the cursor: a million cursor steps, each testing its
+    // group against the record before, cost more than the GROUP BY of the same index.
+    pics.forEachVisible([&](const uint8_t* rec) {
+        const Part now[3] = {partOf(rec, fYear), partOf(rec, fMonth), partOf(rec, fDay)};
+        int first = n == 0 ? 1 : now[0] != last[0] ? 1 : now[1] != last[1] ? 2 : now[2] != last[2] ? 3 : 0;
+        ++n;
+        if (first == 0) {
+            report.done(n);
+            return;
         }
-        const int first = pics.isFirstInGroup(1) ? 1 : pics.isFirstInGroup(2) ? 2 : 3;
-        const int year = static_cast<int>(pics.intField(fYear));
-        const int month = static_cast<int>(pics.intField(fMonth));
-        const int day = static_cast<int>(pics.intField(fDay));
+        std::copy(now, now + 3, last);
+        const int year = static_cast<int>(now[0].value);
+        const int month = static_cast<int>(now[1].value);
+        const int day = static_cast<int>(now[2].value);
         for (int level = first; level <= 3; ++level) {
             TSectionNodeData d;
             d.level = level;
@@ -174,8 +191,9 @@ void buildDate(Catalog& c, TreeNode* root, const TreeProgress& progress, const Q
             levelNode[level - 1] = parent->addChild(text, d);
             SetNodeIcons(*levelNode[level - 1], level, NodeKind::LocationOrDate, Section::Date);
         }
-        report.done(++n);
-    }
+        report.done(n);
+    });
+    pics.last();  // where the cursor pass used to leave it
     report.finish();
 }
 
@@ -260,14 +278,36 @@ int TreeNode::depth() const {
 }
 
 TreeNode* TreeNode::addChild(const QString& text, const TSectionNodeData& data) {
+    return addChild(QString(text), TSectionNodeData(data));
+}
+
+TreeNode* TreeNode::addChild(QString&& text, TSectionNodeData&& data) {
     auto node = std::make_unique<TreeNode>();
-    node->text = text;
-    node->data = data;
+    node->text = std::move(text);
+    node->data = std::move(data);
+    return appendChild(std::move(node));
+}
+
+TreeNode* TreeNode::appendChild(std::unique_ptr<TreeNode> node) {
     node->mParent = this;
     TreeNode* raw = node.get();
     mChildren.push_back(std::move(node));
-    if (mByText && !mByText->contains(text)) mByText->insert(text, raw);
+    if (mByText && !mByText->contains(raw->text)) mByText->insert(raw->text, raw);
     return raw;
+}
+
+void* TreeNode::operator new(std::size_t size) {
+    return ::operator new(size);
+}
+
+void* TreeNode::operator new(std::size_t, void* room) noexcept {
+    return room;
+}
+
+void TreeNode::operator delete(TreeNode* node, std::destroying_delete_t) {
+    const bool inBlock = node->mInBlock;
+    node->~TreeNode();
+    if (!inBlock) ::operator delete(node, sizeof(TreeNode));
 }
 
 TreeNode* TreeNode::insertChild(int i, std::unique_ptr<TreeNode> node) {
@@ -314,10 +354,58 @@ void TreeNode::sortChildren(const std::function<bool(const TreeNode&, const Tree
     for (const auto& c : mChildren) c->sortChildren(less);
 }
 
+SectionTree::SectionTree(SectionTree&& other) noexcept
+    : mBlock(std::move(other.mBlock)),
+      mBlockUsed(std::exchange(other.mBlockUsed, 0)),
+      mArrays(std::move(other.mArrays)),
+      mRoot(std::move(other.mRoot)) {}
+
+SectionTree& SectionTree::operator=(SectionTree&& other) noexcept {
+    if (this != &other) {
+        clear();
+        mBlock = std::move(other.mBlock);
+        mBlockUsed = std::exchange(other.mBlockUsed, 0);
+        mArrays = std::move(other.mArrays);
+        mRoot = std::move(other.mRoot);
+    }
+    return *this;
+}
+
+void SectionTree::clear() {
+    mRoot.reset();
+    mArrays.reset();
+    mBlock.reset();
+    mBlockUsed = 0;
+}
+
 TreeNode* SectionTree::addRoot() {
+    clear();
     mRoot = std::make_unique<TreeNode>();
     mRoot->text = kRootText;
     return mRoot.get();
+}
+
+TreeNode* SectionTree::addRoot(size_t nodes) {
+    clear();
+    const size_t size = nodes + 1;
+    mBlock = std::unique_ptr<TreeNode, BlockFree>(std::allocator<TreeNode>().allocate(size), BlockFree{size});
+    // Every node but the root is in one list of children; lists that grow leave their old room.
+    mArrays = std::make_unique<std::pmr::monotonic_buffer_resource>(
+        2 * nodes * sizeof(std::unique_ptr<TreeNode>) + 64);
+    mRoot.reset(new (mBlock.get()) TreeNode(mArrays.get()));
+    mRoot->mInBlock = true;
+    mBlockUsed = 1;
+    mRoot->text = kRootText;
+    return mRoot.get();
+}
+
+TreeNode* SectionTree::addBlockChild(TreeNode* parent) {
+    if (!mBlock || mBlockUsed >= mBlock.get_deleter().size) return nullptr;
+    std::unique_ptr<TreeNode> node(new (mBlock.get() + mBlockUsed) TreeNode(mArrays.get()));
+    node->mInBlock = true;
+    ++mBlockUsed;
+    parent->mByText.reset();  // the child's text comes afterwards
+    return parent->appendChild(std::move(node));
 }
 
 std::vector<const TreeNode*> SectionTree::preorder() const {
@@ -499,9 +587,7 @@ void putInt32(char* out, int32_t v) {
 }
 
 int32_t getInt32(const char* in) {
-    uint32_t u = 0;
-    for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(static_cast<uint8_t>(in[i])) << (8 * i);
-    return static_cast<int32_t>(u);
+    return qFromLittleEndian<qint32>(in);
 }
 }  // namespace
 
@@ -520,20 +606,68 @@ bool packNodeRecord(const TSectionNodeData& d, int image, int selectedImage, cha
     return true;
 }
 
-bool unpackNodeRecord(const char* in, TSectionNodeData& d) {
-    const int n = static_cast<uint8_t>(in[4]);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString key = utf8.decode(QByteArrayView(in + 5, n));
-    if (utf8.hasError()) return false;
+namespace {
+
+// ASCII bytes into `out`, widened and tested in one pass: a large tree's keys and texts all come
+// here. False, with `out` unchanged, when a byte is not ASCII.
+bool readAscii(const char* p, qsizetype n, QString& out) {
+    if (n == 0) {
+        out = QString::fromLatin1(p, 0);
+        return true;
+    }
+    QString s(n, Qt::Uninitialized);
+    auto* to = reinterpret_cast<char16_t*>(s.data());
+    uint8_t any = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto c = static_cast<uint8_t>(p[i]);
+        any |= c;
+        to[i] = c;
+    }
+    if (any >= 0x80) return false;
+    out = std::move(s);
+    return true;
+}
+
+// The fields of a record but its key.
+bool unpackNodeFields(const char* in, TSectionNodeData& d) {
     const auto flag = [](char c) { return c == 0 || c == 1; };
     if (!flag(in[260]) || !flag(in[261])) return false;
     d.level = getInt32(in);
-    d.key = std::move(key);
     d.split = in[260] == 1;
     d.singlePerson = in[261] == 1;
     d.image = getInt32(in + 264);
     d.selectedImage = getInt32(in + 268);
     d.id = getInt32(in + 272);
+    return true;
+}
+
+// The last `n` characters of `s` as a string that shares its buffer, counted and freed like any
+// copy; a change to either string copies it first.
+QString sharedTail(QString& s, qsizetype n) {
+    QString::DataPointer& whole = s.data_ptr();
+    if (n == s.size() || !whole.d_ptr()) return s.right(n);  // all of it, or no buffer to share
+    whole.d_ptr()->ref();
+    return QString(QString::DataPointer(whole.d_ptr(), whole.data() + (whole.size - n), n));
+}
+
+// `ascii` tells whether the key was ASCII.
+bool unpackNodeKey(const char* in, QString& key, bool* ascii = nullptr) {
+    const int n = static_cast<uint8_t>(in[4]);
+    // Most keys are ASCII, which needs no decoder.
+    const bool plain = readAscii(in + 5, n, key);
+    if (ascii) *ascii = plain;
+    if (plain) return true;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    key = utf8.decode(QByteArrayView(in + 5, n));
+    return !utf8.hasError();
+}
+
+}  // namespace
+
+bool unpackNodeRecord(const char* in, TSectionNodeData& d) {
+    QString key;
+    if (!unpackNodeKey(in, key) || !unpackNodeFields(in, d)) return false;
+    d.key = std::move(key);
     return true;
 }
 
@@ -592,9 +726,12 @@ bool plausible(Section s, const TreeNode& node, int depth) {
     const bool parentSplit = parent && parent->parent() && parent->data.split;
     if (!parentSplit) return d.key == node.text;
     // Compared in pieces: joining them would cost an allocation per node of a large tree.
-    const QStringView key(d.key), parentKey(parent->data.key);
-    return key.size() == parentKey.size() + 1 + node.text.size() && key.startsWith(parentKey) &&
-           key[parentKey.size()] == kSep && key.sliced(parentKey.size() + 1) == node.text;
+    const QStringView key(d.key), parentKey(parent->data.key), text(node.text);
+    const auto same = [](QStringView a, QStringView b) {  // b no shorter; often a's own buffer
+        return a.utf16() == b.utf16() || std::equal(a.utf16(), a.utf16() + a.size(), b.utf16());
+    };
+    return key.size() == parentKey.size() + 1 + text.size() && key[parentKey.size()] == kSep &&
+           same(parentKey, key.first(parentKey.size())) && same(text, key.last(text.size()));
 }
 
 }  // namespace
@@ -624,58 +761,83 @@ CacheResult LoadTreeNodes(SectionTree& tree, const QString& albumFolder, Section
     tree.clear();
     QFile tre(treeFilePath(albumFolder, s)), nds(nodesFilePath(albumFolder, s));
     if (!tre.exists() || !nds.exists()) return CacheResult::Missing;
-    if (!tre.open(QIODevice::ReadOnly) || !nds.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    if (!tre.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ||
+        !nds.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return CacheResult::Untrusted;
+    // Both files are read, not mapped: a mapped file that another process cuts short faults
+    // its reader.
     const QByteArray treBytes = tre.readAll();
+    if (tre.error() != QFileDevice::NoError) return CacheResult::Untrusted;
+    QByteArrayView bytes(treBytes);
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);  // as a decoder skips it
+    if (!bytes.endsWith("\r\n")) return CacheResult::Untrusted;
+
     const qint64 ndsSize = nds.size();
+    // As many nodes as records, and no more than the lines can be: the size is a damaged file's too.
+    if (ndsSize % kNodeRecordSize != 0 || ndsSize / kNodeRecordSize > bytes.size() / 2)
+        return CacheResult::Untrusted;
+    const auto nodes = static_cast<size_t>(ndsSize / kNodeRecordSize);
 
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(treBytes);
-    if (utf8.hasError() || !text.endsWith(QStringLiteral("\r\n"))) return CacheResult::Untrusted;
-    // Views into the text: a string per line would cost an allocation per node.
-    std::vector<QStringView> lines;
-    lines.reserve(static_cast<size_t>(std::min<qint64>(ndsSize, treBytes.size() * qint64{kNodeRecordSize}) /
-                                      kNodeRecordSize) +
-                  1);
-    for (qsizetype from = 0; from < text.size();) {
-        const qsizetype end = text.indexOf(QStringLiteral("\r\n"), from);
-        lines.push_back(QStringView(text).sliced(from, end - from));
-        from = end + 2;
-    }
-    if (lines.empty() || lines.front() != kRootText) return CacheResult::Untrusted;
-    if (ndsSize != static_cast<qint64>(lines.size() - 1) * kNodeRecordSize) return CacheResult::Untrusted;
-    // The records are read a block at a time: a buffer of the whole file, touched once, would
-    // cost more in page faults than reading it.
-    constexpr qsizetype kBlockRecords = 240;
-    QByteArray block(kBlockRecords * kNodeRecordSize, Qt::Uninitialized);
-    qsizetype inBlock = 0, blockRecords = 0;
-
+    // The records a few hundred at a time, into a buffer that stays in the processor's cache
+    // until they are used: read whole, a large tree's records would have left it by then.
+    constexpr qsizetype kRecordsPerRead = 256;
+    QByteArray records(kRecordsPerRead * kNodeRecordSize, Qt::Uninitialized);
+    qsizetype nextRecord = 0, recordsRead = 0;
+    size_t recordsLeft = nodes;
+    // A text goes through a decoder only when it is not ASCII; a BOM inside the file is text.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     SectionTree loaded;
-    TreeNode* last = loaded.addRoot();
-    int lastDepth = 0;
-    for (size_t i = 1; i < lines.size(); ++i) {
-        const QStringView line = lines[i];
+    TreeNode* root = loaded.addRoot(nodes);
+    std::vector<TreeNode*> parents;  // the chain of nodes above the next one
+    for (qsizetype from = 0; from < bytes.size();) {
+        const auto* lf = static_cast<const char*>(
+            std::memchr(bytes.data() + from, '\n', static_cast<size_t>(bytes.size() - from)));
+        const qsizetype end = lf - bytes.data();
+        if (end == from || bytes[end - 1] != '\r') return CacheResult::Untrusted;  // a LF without its CR
         qsizetype depth = 0;
-        while (depth < line.size() && (line[depth] == u'\t' || line[depth] == u' ')) ++depth;
-        if (depth < 1 || depth > lastDepth + 1 || line.contains(u'\n')) return CacheResult::Untrusted;
-        TreeNode* parent = last;
-        for (int up = lastDepth; up >= depth; --up) parent = parent->parent();
-        TSectionNodeData d;
-        if (inBlock == blockRecords) {
-            blockRecords = std::min<qsizetype>(kBlockRecords, static_cast<qsizetype>(lines.size() - i));
-            const qint64 want = qint64{blockRecords} * kNodeRecordSize;
-            if (nds.read(block.data(), want) != want) return CacheResult::Untrusted;
-            inBlock = 0;
+        while (bytes[from + depth] == '\t' || bytes[from + depth] == ' ') ++depth;  // the CR stops it
+        const QByteArrayView textBytes = bytes.sliced(from + depth, end - 1 - from - depth);
+        from = end + 1;
+        if (parents.empty()) {
+            if (depth != 0 || textBytes != QByteArrayView("All")) return CacheResult::Untrusted;
+            parents.push_back(root);
+            continue;
         }
-        if (!unpackNodeRecord(block.constData() + inBlock++ * kNodeRecordSize, d))
-            return CacheResult::Untrusted;
-        TreeNode* node = parent->addChild(line.sliced(depth).toString(), d);
+        if (depth < 1 || static_cast<size_t>(depth) > parents.size()) return CacheResult::Untrusted;
+        parents.resize(static_cast<size_t>(depth));
+        if (nextRecord == recordsRead) {
+            const auto n = static_cast<qsizetype>(std::min<size_t>(kRecordsPerRead, recordsLeft));
+            if (n == 0) return CacheResult::Untrusted;  // more lines than records
+            if (nds.read(records.data(), n * kNodeRecordSize) != n * kNodeRecordSize)
+                return CacheResult::Untrusted;  // cut short since its size was taken
+            recordsLeft -= static_cast<size_t>(n);
+            nextRecord = 0;
+            recordsRead = n;
+        }
+        const char* in = records.constData() + nextRecord++ * kNodeRecordSize;
+        TreeNode* node = loaded.addBlockChild(parents.back());
+        TSectionNodeData& d = node->data;
+        bool asciiKey = false;
+        if (!unpackNodeKey(in, d.key, &asciiKey)) return CacheResult::Untrusted;
+        // A text that ends an ASCII key (a folder's name, a year) shares the key's string: one
+        // allocation per node instead of two.
+        const qsizetype keyBytes = static_cast<uint8_t>(in[4]);
+        const qsizetype n = textBytes.size();
+        if (asciiKey && n <= keyBytes &&
+            std::memcmp(in + 5 + keyBytes - n, textBytes.data(), static_cast<size_t>(n)) == 0) {
+            node->text = sharedTail(d.key, n);
+        } else if (!readAscii(textBytes.data(), n, node->text)) {
+            node->text = utf8.decode(textBytes);
+            if (utf8.hasError()) return CacheResult::Untrusted;
+        }
+        if (!unpackNodeFields(in, d)) return CacheResult::Untrusted;
         node->image = d.image;
         node->selectedImage = d.selectedImage;
         if (!plausible(s, *node, static_cast<int>(depth))) return CacheResult::Untrusted;
-        last = node;
-        lastDepth = static_cast<int>(depth);
+        parents.push_back(node);
     }
+    if (parents.empty() || recordsLeft != 0 || nextRecord != recordsRead) return CacheResult::Untrusted;
     char more = 0;
     if (nds.read(&more, 1) != 0) return CacheResult::Untrusted;  // grown since its size was taken
     tree = std::move(loaded);

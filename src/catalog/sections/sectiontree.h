@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <memory_resource>
+#include <new>
 #include <vector>
 
 #include "catalog/sections/sectionnode.h"
@@ -43,18 +45,24 @@ QString sectionPicIndex(Section s);
 // One node of a section tree. The root's data is unused.
 class TreeNode {
 public:
+    // The lists of a loaded tree's nodes come from their tree's arena.
+    using Children = std::pmr::vector<std::unique_ptr<TreeNode>>;
+
+    TreeNode() = default;
+
     QString text;
     int image = 0;
     int selectedImage = 0;
     TSectionNodeData data;
 
     [[nodiscard]] TreeNode* parent() const { return mParent; }
-    [[nodiscard]] const std::vector<std::unique_ptr<TreeNode>>& children() const { return mChildren; }
+    [[nodiscard]] const Children& children() const { return mChildren; }
     [[nodiscard]] int childCount() const { return static_cast<int>(mChildren.size()); }
     [[nodiscard]] TreeNode* child(int i) const { return mChildren[static_cast<size_t>(i)].get(); }
     [[nodiscard]] int depth() const;
 
     TreeNode* addChild(const QString& text, const TSectionNodeData& data);
+    TreeNode* addChild(QString&& text, TSectionNodeData&& data);
     // Puts `node` in as child `i` (0 to childCount()) and returns it.
     TreeNode* insertChild(int i, std::unique_ptr<TreeNode> node);
     // Takes child `i` out, with the nodes below it; it has no parent afterwards.
@@ -66,9 +74,22 @@ public:
     // Orders the children of this node and of every node below it, stably.
     void sortChildren(const std::function<bool(const TreeNode&, const TreeNode&)>& less);
 
+    // A node made in its tree's block (SectionTree::addBlockChild) is only destroyed by delete:
+    // the tree frees the block, and the arena of the lists of children, at once. Taken out of
+    // that tree, such a node may move within it but must not outlive it.
+    static void operator delete(TreeNode* node, std::destroying_delete_t);
+    // Its partners, so that every new and delete of a node pair up.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, void* room) noexcept;
+
 private:
+    friend class SectionTree;
+    explicit TreeNode(std::pmr::memory_resource* arrays) : mChildren(arrays) {}
+    TreeNode* appendChild(std::unique_ptr<TreeNode> node);
+
+    bool mInBlock = false;
     TreeNode* mParent = nullptr;
-    std::vector<std::unique_ptr<TreeNode>> mChildren;
+    Children mChildren;
     // Children by text, made once a node has many, so that wide folders stay linear to build.
     mutable std::unique_ptr<QHash<QString, TreeNode*>> mByText;
 };
@@ -76,15 +97,36 @@ private:
 // A section's tree: empty (no root) or one root "All" with the nodes below it.
 class SectionTree {
 public:
+    SectionTree() = default;
+    SectionTree(SectionTree&& other) noexcept;
+    // The old nodes go before the block that holds them.
+    SectionTree& operator=(SectionTree&& other) noexcept;
+    ~SectionTree() = default;
+
     [[nodiscard]] TreeNode* root() const { return mRoot.get(); }
     [[nodiscard]] bool isEmpty() const { return !mRoot; }
-    void clear() { mRoot.reset(); }
+    void clear();
     TreeNode* addRoot();  // replaces any tree by a root "All" with images 0
+    // The same, with room for `nodes` nodes below the root in one block, for a tree whose size is
+    // known before it is made (a loaded one): one allocation instead of two or three per node,
+    // and one free.
+    TreeNode* addRoot(size_t nodes);
+    // An empty child of `parent` (a node of this tree) made in the block, last among its
+    // parent's children, for its maker to fill in; nullptr once the block is full.
+    TreeNode* addBlockChild(TreeNode* parent);
     // Every node, the root first, in pre-order (the order of the cache files).
     [[nodiscard]] std::vector<const TreeNode*> preorder() const;
     [[nodiscard]] int nodeCount() const;
 
 private:
+    struct BlockFree {
+        void operator()(TreeNode* block) const { std::allocator<TreeNode>().deallocate(block, size); }
+        size_t size;  // nodes; an empty pointer value-initializes it
+    };
+    // Declared before the root, so that the nodes are destroyed before their room is freed.
+    std::unique_ptr<TreeNode, BlockFree> mBlock;
+    size_t mBlockUsed = 0;
+    std::unique_ptr<std::pmr::monotonic_buffer_resource> mArrays;  // the block nodes' lists of children
     std::unique_ptr<TreeNode> mRoot;
 };
 
