@@ -200,11 +200,14 @@ void RecordSelection::forEachLinkSource(Fn fn) {
     links.cancelRange();
     links.setFiltered(false);
     const int typeNo = links.fieldNo(u"Type"), destNo = links.fieldNo(u"Dest"), sourceNo = links.fieldNo(u"Source");
-    for (links.first(); !links.eof(); links.next()) {
-        if (links.isNull(typeNo) || links.intField(typeNo) != mLinkType || links.isNull(destNo)) continue;
-        if (std::binary_search(mLinkDests.begin(), mLinkDests.end(), static_cast<int32_t>(links.intField(destNo))))
-            fn(static_cast<int32_t>(links.intField(sourceNo)));
-    }
+    const RecordLayout& L = links.layout();
+    // One read-only pass instead of a cursor walk: the links are a few per picture.
+    links.forEachVisible([&](const uint8_t* rec) {
+        if (L.isNull(rec, typeNo) || L.intAt(rec, typeNo) != mLinkType || L.isNull(rec, destNo)) return;
+        if (std::binary_search(mLinkDests.begin(), mLinkDests.end(),
+                               static_cast<int32_t>(L.intAt(rec, destNo))))
+            fn(static_cast<int32_t>(L.intAt(rec, sourceNo)));
+    });
 }
 
 void RecordSelection::leaveByIdWithoutRange() {

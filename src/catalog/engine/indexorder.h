@@ -77,6 +77,20 @@ public:
         }
     }
 
+    // Calls fn(ids, count) for the runs of consecutive ids that make up the positions [lo, hi).
+    template <typename Fn>
+    void forSpans(size_t lo, size_t hi, Fn&& fn) const {
+        if (lo >= hi) return;
+        size_t b = blockOf(lo);
+        size_t i = lo - mStarts[b];
+        for (size_t p = lo; p < hi; ++b, i = 0) {
+            const std::vector<uint32_t>& block = mBlocks[b];
+            const size_t n = std::min(block.size() - i, hi - p);
+            fn(block.data() + i, n);
+            p += n;
+        }
+    }
+
 private:
     static constexpr size_t kFill = 512;      // ids per block when the order is made whole
     static constexpr size_t kMaxFill = 2048;  // a block this full is split in two

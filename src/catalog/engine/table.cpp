@@ -342,6 +342,10 @@ uint32_t Table::viewAt(int i) const {
     return mFilteredIds[i];
 }
 
+void Table::visibleSpans(const std::function<void(const uint32_t*, size_t)>& fn) const {
+    mIndexes[mActive]->order.forSpans(mLo, mHi, fn);
+}
+
 void Table::takeFilteredThrough(size_t orderPos) const {
     const size_t end = std::min(orderPos + 1, mHi);
     mIndexes[mActive]->order.forRange(mScanPos, end, [&](size_t, uint32_t id) {

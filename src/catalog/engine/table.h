@@ -206,6 +206,8 @@ private:
     void invalidateView();
     void ensureView();
     [[nodiscard]] uint32_t viewAt(int i) const;
+    // The unfiltered view's ids, run by run.
+    void visibleSpans(const std::function<void(const uint32_t*, size_t)>& fn) const;
     [[nodiscard]] int viewSize() const;
     int viewPosOf(uint32_t id);
     const uint8_t* current();
@@ -264,11 +266,21 @@ private:
 template <typename Fn>
 void Table::forEachVisible(Fn&& fn) {
     ensureView();
-    const int n = viewSize();
     // In index order the records lie scattered in memory: ask for them some steps ahead.
-    constexpr int kAhead = 8;
+    constexpr size_t kAhead = 8;
+    if (!(mFilterOn && mFilter)) {
+        visibleSpans([&](const uint32_t* ids, size_t n) {
+            for (size_t i = 0; i < n; ++i) {
+                if (i + kAhead < n) __builtin_prefetch(mRecords[ids[i + kAhead]]);
+                fn(static_cast<const uint8_t*>(mRecords[ids[i]]));
+            }
+        });
+        return;
+    }
+    const int n = viewSize();
     for (int i = 0; i < n; ++i) {
-        if (i + kAhead < n) __builtin_prefetch(mRecords[viewAt(i + kAhead)]);
+        if (i + static_cast<int>(kAhead) < n)
+            __builtin_prefetch(mRecords[viewAt(i + static_cast<int>(kAhead))]);
         fn(static_cast<const uint8_t*>(mRecords[viewAt(i)]));
     }
 }
