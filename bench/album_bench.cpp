@@ -10,9 +10,11 @@
 // How each figure is taken:
 // - open: Catalog::openAlbum of all six tables, each sample in a fresh child process, so that no
 //   sample reuses the heap or the indexes of an earlier one; one warm-up sample (which also fills
-//   the system's file cache, as the anchor's warm-up does) is not counted.
-// - queries: the first query after opening sorts the index it uses; it is printed on its own
-//   (*_first_ms) and not counted. The figures are medians over runs of the warm query: a run asks
+//   the system's file cache, as the anchor's warm-up does) is not counted. The open reads the
+//   table files and sorts every index. open_snapshot is the same open of the scratch copy after
+//   the program left its snapshots there (as it does when it closes an album).
+// - queries: every index is sorted at open, so the first query should cost what the later ones
+//   do; it is printed on its own (*_first_ms) and not counted. The figures are medians over runs of the warm query: a run asks
 //   many different keys (per-query time = run / keys), or filters once.
 // - write: one edited picture record, then writeChanged(); only that call is timed. One warm-up.
 // - memory: VmRSS before and after opening, and after the indexes the queries used are sorted,
@@ -341,6 +343,14 @@ int main(int argc, char** argv) {
             if (r > 0) writeMs.push_back(ms);  // the first is the warm-up
         }
         std::printf("write_ms %.3f\nwrite_runs_ms %s\n", median(writeMs), joined(writeMs).c_str());
+        // What the program leaves beside the files when it closes the album.
+        w.keepSnapshots();
     }
+
+    // ---- open again, from those snapshots
+    std::vector<double> snapshotMs;
+    openInChild(scratch);
+    for (int i = 0; i < std::min(runs, 5); ++i) snapshotMs.push_back(openInChild(scratch));
+    std::printf("open_snapshot_ms %.3f\nopen_snapshot_runs_ms %s\n", median(snapshotMs), joined(snapshotMs).c_str());
     return 0;
 }

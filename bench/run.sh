@@ -18,7 +18,7 @@
 #     The shell runs a script of K statements with different keys and, apart, the first of them
 #     alone; (time(K) - time(1)) / (K - 1) is one warm query, start and file opening cancelled.
 #     Our figures are likewise warm queries (median over runs of many keys); the first query,
-#     which sorts the index it uses, is shown apart.
+#     which once sorted its index and now finds it sorted at open, is shown apart.
 #   - The query anchor works on a copy of picdata.db with indexes on (Drive, Path, FileName),
 #     (Private, Rate) and FileID. Our filter has no index to use and scans the table, so the
 #     filter is also shown against the anchor without the (Private, Rate) index (for reference).
@@ -126,7 +126,7 @@ echo
 echo "album: ${OUR[pictures]} pictures, ${OUR[links]} links ($ALBUM)"
 # Other work on the machine slows memory-bound figures more than the anchors: say how busy it was.
 echo "load average before / after: $load_before / $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores)"
-echo "first queries (sorting their index): range ${OUR[range_first_ms]} ms, find ${OUR[find_first_ms]} ms," \
+echo "first queries after opening: range ${OUR[range_first_ms]} ms, find ${OUR[find_first_ms]} ms," \
      "filter ${OUR[filter_first_ms]} ms; filter in folder order ${OUR[filter_bypath_ms]} ms"
 echo "memory: ${OUR[mem_open_bytes_per_picture]} B/picture open, ${OUR[mem_indexed_bytes_per_picture]} B/picture" \
      "with the queried indexes sorted"
@@ -140,7 +140,8 @@ row() {
 }
 us_to_ms() { awk -v x="$1" 'BEGIN { printf "%.1f", x / 1000 }'; }
 printf "%-34s %14s %14s %8s %10s  %s\n" figure ours anchor ratio goal ok/over
-row "open (6 tables)" "${OUR[open_ms]}" "$(us_to_ms "$open_us")" ms 1.0
+row "open (6 tables, from the files)" "${OUR[open_ms]}" "$(us_to_ms "$open_us")" ms 1.0
+row "open (6 tables, from snapshots)" "${OUR[open_snapshot_ms]}" "$(us_to_ms "$open_us")" ms 0.25
 row "write after one edit" "${OUR[write_ms]}" "$(us_to_ms "$write_us")" ms 3.0
 row "key range count (ByPath)" "${OUR[range_us]}" "$range_us" us 1.0
 row "filter count" "$(awk -v x="${OUR[filter_ms]}" 'BEGIN { print x * 1000 }')" "$filter_us" us 1.0
