@@ -34,9 +34,10 @@
 #     before them, so their first node change also holds what the click on the section's tab
 #     would sort. Median of RUNS of the first against median of RUNS of the tenth; goal at most
 #     1.5. Persons only when the album has ten persons with links.
-#   - add: `pelorin-cli add` of $CORPUS/bulk into a fresh copy of the album, against the same add
-#     into a new program folder; whole command runs (opening and writing the album included),
-#     each copy made before its timed run, the two kinds alternating. Ratio = empty album time /
+#   - add: `pelorin-cli add` of $CORPUS/bulk into a fresh copy of the album folder as the starts
+#     above left it (the table files and what the program keeps beside them, as a user's album
+#     has them), against the same add into a new program folder; whole command runs (opening and
+#     writing the album included), each copy made before its timed run, the two kinds alternating. Ratio = empty album time /
 #     big album time, median of RUNS_ADD each; goal at least 0.9. Both albums are checked to hold
 #     the same number of new pictures afterwards.
 #   - memory: scale_bench's VmRSS after opening the album, showing the Location root and the first
@@ -155,7 +156,9 @@ add_s() {  # HOME: seconds of the add
 bigs=() empties=()
 base=$("$SQLITE" "$ALBUM/picdata.db" 'SELECT count(*) FROM records')
 for ((i = 0; i < RUNS_ADD; i++)); do
-    album_home "$WORK/big"
+    rm -rf "$WORK/big"
+    mkdir -p "$WORK/big/Albums"
+    cp -a "$HOME_DIR/Albums/Main" "$WORK/big/Albums/Main"
     secs=$(add_s "$WORK/big") || exit 1
     bigs+=("$secs")
     rm -rf "$WORK/empty"
@@ -191,10 +194,10 @@ row() {
             ok = (d == "le") ? (r <= g ? "ok" : "over") : (r >= g ? "ok" : "over")
             r = sprintf("%.2f", r); goal = (d == "le" ? "<= " : ">= ") g; a = a " " u
         }
-        printf "%-36s %12s %12s %8s %10s  %s\n", n, o " " u, a, r, goal, ok }'
+        printf "%-42s %13s %13s %9s %9s  %s\n", n, o " " u, a, r, goal, ok }'
 }
 us_to_ms() { awk -v x="$1" 'BEGIN { printf "%.0f", x / 1000 }'; }
-printf "%-36s %12s %12s %8s %10s  %s\n" figure ours anchor ratio goal ok/over
+printf "%-42s %13s %13s %9s %9s  %s\n" figure ours anchor ratio goal ok/over
 row "start to first page drawn" "$start_ours" "$(us_to_ms "$dump_us")" ms 0.25 le
 for s in "${SECTIONS[@]}"; do
     [[ -n ${FIRST[$s]:-} ]] || { echo "first node change, $s: not measured (fewer than ten nodes)"; continue; }
