@@ -1,6 +1,8 @@
 #include "browse/ui/thumbnailbox.h"
 
+#include <unistd.h>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -13,6 +15,8 @@
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 
 #include "browse/ui/pagetabbar.h"
 #include "browse/ui/thumbnailwidget.h"
@@ -20,6 +24,29 @@
 namespace pelorin {
 
 namespace {
+
+// PELORIN_START_TRACE set: the first page of thumbnails painted tells bench/scale_bench.sh when,
+// in ms since the process started (/proc/self/stat field 22, in clock ticks of CLOCK_BOOTTIME);
+// "quit" then closes the window as the user would. Nothing happens without the variable.
+void traceFirstPage(QWidget* host) {
+    static bool traced = false;
+    const QByteArray trace = qgetenv("PELORIN_START_TRACE");
+    if (trace.isEmpty() || traced) return;
+    traced = true;
+    QFile f(QStringLiteral("/proc/self/stat"));
+    const QByteArray stat = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');  // from field 3
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const long long nowMs = now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+    // -1: no start time to count from, which the bench reports as a failed run.
+    const long long ms =
+        fields.size() > 19 ? nowMs - fields[19].toLongLong() * 1000 / sysconf(_SC_CLK_TCK) : -1;
+    std::fprintf(stderr, "first page drawn %lld\n", ms);
+    if (trace == "quit")
+        QMetaObject::invokeMethod(
+            host->window(), [w = host->window()] { w->close(); }, Qt::QueuedConnection);
+}
 
 // Every page is a new box with a new scroll bar, most often in the state of the last one. The
 // style's drawing of a tall bar (gradients, row by row) costs as much as the thumbnails of a
@@ -113,6 +140,7 @@ protected:
             t->paintOn(p);
             p.restore();
         }
+        if (!mThumbs.empty()) traceFirstPage(this);
     }
 
     bool event(QEvent* e) override {
