@@ -1,7 +1,10 @@
 // Node change to the first page of thumbnails drawn, against decoding that page's 30 stored
 // thumbnails with libjpeg-turbo in a loop, measured in the same run.
 //
-//   browse_grid_bench ALBUM_DIR PHOTOS_DIR [--runs N]
+//   browse_grid_bench ALBUM_DIR PHOTOS_DIR [--runs N] [--keep-album DIR]
+//
+// --keep-album DIR copies the prepared album (tables and image store) to DIR before measuring, to
+// be looked at in the program.
 //
 // ALBUM_DIR is an album of make_album. It is copied into a temporary program folder, where a
 // thousand of its pictures move into one folder; the pictures of the measured first pages get,
@@ -75,8 +78,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     int runs = 7;
-    for (int i = 3; i + 1 < argc; ++i)
+    QString keep;
+    for (int i = 3; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--keep-album") == 0) keep = QString::fromLocal8Bit(argv[i + 1]);
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QTemporaryDir home;
@@ -168,6 +174,11 @@ int main(int argc, char** argv) {
             if (t.findKey({Value(item.fileId)}) && t.field(u"IconMax").toInt() != 100) giveThumbnail();
         store.close();
         c.saveAll();
+    }
+    if (!keep.isEmpty()) {
+        QDir().mkpath(keep);
+        for (const QString& f : QDir(album).entryList(QDir::Files))
+            QFile::copy(QDir(album).filePath(f), QDir(keep).filePath(f));
     }
 
     // ---- the window
