@@ -14,8 +14,8 @@
 //   table files and sorts every index. open_snapshot is the same open of the scratch copy after
 //   the program left its snapshots there (as it does when it closes an album).
 // - queries: every index is sorted at open, so the first query should cost what the later ones
-//   do; it is printed on its own (*_first_ms) and not counted. The figures are medians over runs of the warm query: a run asks
-//   many different keys (per-query time = run / keys), or filters once.
+//   do; it is printed on its own (*_first_ms) and not counted. The figures are medians over runs of the warm
+//   query: a run asks many different keys (per-query time = run / keys), or filters once.
 // - write: one edited picture record, then writeChanged(); only that call is timed. One warm-up.
 // - memory: VmRSS before and after opening, and after the indexes the queries used are sorted,
 //   divided by the number of picture records (the other five tables' memory included).
@@ -351,6 +351,7 @@ int main(int argc, char** argv) {
     std::vector<double> snapshotMs;
     openInChild(scratch);
     for (int i = 0; i < std::min(runs, 5); ++i) snapshotMs.push_back(openInChild(scratch));
-    std::printf("open_snapshot_ms %.3f\nopen_snapshot_runs_ms %s\n", median(snapshotMs), joined(snapshotMs).c_str());
+    std::printf("open_snapshot_ms %.3f\nopen_snapshot_runs_ms %s\n", median(snapshotMs),
+                joined(snapshotMs).c_str());
     return 0;
 }

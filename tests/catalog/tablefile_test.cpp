@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
-#include <sqlite3.h>
-#include <sys/stat.h>
 
 #include "catalog/engine/tablefile.h"
 #include "catalog/tables.h"
@@ -321,6 +322,32 @@ TEST_F(Snapshot, IsIgnoredWhenAnotherProgramWroteTheFile) {
     Table again(linkSchema());
     EXPECT_TRUE(load(again));
     EXPECT_EQ(dests(again), d);
+}
+
+// An album copied with its times kept (cp -a) holds the same file states: its snapshot still
+// answers. A copy that takes a new time does not trust it.
+TEST_F(Snapshot, FollowsACopyThatKeepsTheTimes) {
+    keepSnapshotOfFile();
+    const QString copyPath = box.file("copy/condata.db");
+    ASSERT_TRUE(QDir().mkpath(box.file("copy")));
+    for (const QString suffix : {QString(), QStringLiteral(".snapshot")})
+        ASSERT_TRUE(QFile::copy(path + suffix, copyPath + suffix));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    timespec times[2] = {st.st_atim, st.st_mtim};  // to the nanosecond, as cp -a keeps them
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(copyPath).constData(), times, 0), 0);
+    Table kept(linkSchema());
+    QString err;
+    ASSERT_TRUE(tablefile::load(kept, copyPath, &err));
+    EXPECT_TRUE(kept.imageStamp().valid());
+    EXPECT_EQ(kept.recordCount(), kRows);
+    // the same copy touched a second later
+    times[1].tv_sec += 1;
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(copyPath).constData(), times, 0), 0);
+    Table touched(linkSchema());
+    ASSERT_TRUE(tablefile::load(touched, copyPath, &err));
+    EXPECT_FALSE(touched.imageStamp().valid());
+    EXPECT_EQ(dests(touched), dests(kept));
 }
 
 TEST_F(Snapshot, IsNotWrittenForAFileThatChangedSinceTheLoad) {

@@ -18,12 +18,11 @@ namespace pelorin {
 
 class Table;
 
-// What identifies one state of a table's file: its size, time, inode and SQLite's change counter.
+// What identifies one state of a table's file: its size, time and SQLite's change counter.
 // Records known to match a stamp may be kept beside the file and trusted while the file shows it.
 struct FileStamp {
     uint64_t size = 0;
     int64_t mtimeNs = 0;
-    uint64_t inode = 0;
     uint32_t changeCounter = 0;
     [[nodiscard]] bool valid() const { return size != 0; }
     bool operator==(const FileStamp&) const = default;

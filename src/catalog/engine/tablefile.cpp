@@ -323,8 +323,10 @@ bool writeChanges(Table& table, const Table::ChangeSet& cs, const QString& path,
 // A snapshot beside the table file holds the table as the program had it in memory, with the
 // stamp of the file it matched: read back in one pass instead of row by row, and trusted only
 // while the file still shows that stamp. SQLite's change counter moves with every committed
-// write, whoever makes it; the size, time and inode catch a file replaced by another.
-constexpr char kSnapshotMagic[16] = "pelorin-snap 1\n";
+// write, whoever makes it; the size and the time to the nanosecond catch a file replaced by
+// another. The inode is left out on purpose: an album copied with its times kept (cp -a, rsync
+// -a) holds the same states, and its snapshots stay good.
+constexpr char kSnapshotMagic[16] = "pelorin-snap 2\n";
 const QString kSnapshotSuffix = QStringLiteral(".snapshot");
 
 struct SnapshotHeader {
@@ -394,7 +396,6 @@ FileStamp stampOf(const QString& path) {
         std::memcmp(head, "SQLite format 3", 16) == 0) {
         stamp.size = static_cast<uint64_t>(st.st_size);
         stamp.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-        stamp.inode = static_cast<uint64_t>(st.st_ino);
         stamp.changeCounter = static_cast<uint32_t>(head[24]) << 24 | static_cast<uint32_t>(head[25]) << 16 |
                               static_cast<uint32_t>(head[26]) << 8 | head[27];
     }
