@@ -3,8 +3,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QHash>
+#include <algorithm>
 #include <deque>
 #include <thread>
+#include <unordered_map>
 
 #include "catalog/engine/tablestate.h"
 #include "catalog/sections/sectiontree.h"
@@ -47,23 +49,71 @@ Worked work(const WalkEntry& e, const ImportSettings& settings) {
     return w;
 }
 
-// The picture records by upper-cased file name, for the look-ups of the per-file import.
+// The picture records by file name without case, for the look-ups of the per-file import. Kept
+// as sorted (hash of the upper-cased name, record) pairs made in one pass over the records'
+// bytes, without a string per record: a run into an album of a million pictures starts at once.
 class NameIndex {
 public:
-    explicit NameIndex(Table& pics) : mPics(pics) {
-        const int fName = pics.fieldNo(u"FileName");
-        for (pics.first(); !pics.eof(); pics.next())
-            mByName[QString::fromUtf8(pics.textField(fName)).toUpper()].push_back(pics.bookmark());
+    explicit NameIndex(Table& pics) : mPics(pics), mField(pics.fieldNo(u"FileName")) {
+        const RecordLayout& L = pics.layout();
+        QByteArray upper;
+        pics.forEachRecord([&](Table::Bookmark b, const uint8_t* rec) {
+            if (L.isNull(rec, mField)) return;
+            mSorted.push_back({keyOf(L.textAt(rec, mField), upper), b});
+        });
+        std::sort(mSorted.begin(), mSorted.end());
     }
-    void add(const QString& fileName, Table::Bookmark b) { mByName[fileName.toUpper()].push_back(b); }
-    [[nodiscard]] const std::vector<Table::Bookmark>* find(const QString& fileName) const {
-        auto it = mByName.constFind(fileName.toUpper());
-        return it == mByName.cend() ? nullptr : &*it;
+    void add(const QString& fileName, Table::Bookmark b) {
+        QByteArray upper;
+        mAdded.emplace(keyOf(fileName.toUtf8(), upper), b);
+    }
+    // The records whose name is this one without regard to case, in the order they were made.
+    [[nodiscard]] std::vector<Table::Bookmark> find(const QString& fileName) const {
+        QByteArray wanted;
+        const uint64_t key = keyOf(fileName.toUtf8(), wanted);
+        std::vector<Table::Bookmark> found;
+        const auto lo = std::lower_bound(mSorted.begin(), mSorted.end(), Entry{key, -1});
+        for (auto it = lo; it != mSorted.end() && it->key == key; ++it) found.push_back(it->record);
+        const auto [from, to] = mAdded.equal_range(key);
+        for (auto it = from; it != to; ++it) found.push_back(it->second);
+        std::sort(found.begin(), found.end());
+        // A hash says nothing for sure: the names themselves decide.
+        QByteArray upper;
+        const RecordLayout& L = mPics.layout();
+        std::erase_if(found, [&](Table::Bookmark b) {
+            const uint8_t* rec = mPics.recordOf(b);
+            return !rec || L.isNull(rec, mField) || (keyOf(L.textAt(rec, mField), upper), upper != wanted);
+        });
+        return found;
     }
 
 private:
+    struct Entry {
+        uint64_t key;
+        Table::Bookmark record;
+        bool operator<(const Entry& o) const { return key != o.key ? key < o.key : record < o.record; }
+    };
+    // Upper-cases the name into `upper` (ASCII on the bytes, anything else as QString does) and
+    // returns its hash.
+    static uint64_t keyOf(QByteArrayView utf8, QByteArray& upper) {
+        bool ascii = true;
+        for (char c : utf8) ascii = ascii && static_cast<uint8_t>(c) < 0x80;
+        if (ascii) {
+            upper.resize(utf8.size());
+            for (qsizetype i = 0; i < utf8.size(); ++i) {
+                const char c = utf8[i];
+                upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+            }
+        } else {
+            upper = QString::fromUtf8(utf8).toUpper().toUtf8();
+        }
+        return qHash(QByteArrayView(upper), 0x5bd1e995);
+    }
+
     Table& mPics;
-    QHash<QString, std::vector<Table::Bookmark>> mByName;
+    int mField;
+    std::vector<Entry> mSorted;
+    std::unordered_multimap<uint64_t, Table::Bookmark> mAdded;  // records made by this run
 };
 
 enum class Action { Skip, Remake, Move, MoveAndRemake, Add };
@@ -122,9 +172,9 @@ private:
 Decision Run::decide(const Item& item) {
     const FileLocation& loc = *item.location;
     Decision d;
-    const std::vector<Table::Bookmark>* same = mNames.find(loc.fileName);
-    if (same) {
-        for (Table::Bookmark b : *same) {
+    const std::vector<Table::Bookmark> same = mNames.find(loc.fileName);
+    if (!same.empty()) {
+        for (Table::Bookmark b : same) {
             if (!mPics.gotoBookmark(b)) continue;
             if (mPics.field(u"Drive").toText() == loc.drive &&
                 mPics.field(u"Path").toText().compare(loc.path, Qt::CaseInsensitive) == 0) {
@@ -137,7 +187,7 @@ Decision Run::decide(const Item& item) {
         // The first in file-name order with the same size: a file that moved.
         Table::Bookmark best = -1;
         QByteArray bestName;
-        for (Table::Bookmark b : *same) {
+        for (Table::Bookmark b : same) {
             if (!mPics.gotoBookmark(b) || mPics.field(u"RealSize").toInt() != item.entry.size) continue;
             const QByteArray name = mPics.field(u"FileName").toText().toUtf8();
             if (best < 0 || name < bestName || (name == bestName && b < best)) best = b, bestName = name;

@@ -814,6 +814,11 @@ void Table::forEachRecord(const std::function<void(const uint8_t*)>& fn) const {
         if (r) fn(r);
 }
 
+void Table::forEachRecord(const std::function<void(Bookmark, const uint8_t*)>& fn) const {
+    for (size_t id = 0; id < mRecords.size(); ++id)
+        if (mRecords[id]) fn(static_cast<Bookmark>(id), mRecords[id]);
+}
+
 void Table::markWritten() {
     mDirty.clear();
     mDeletedRows.clear();

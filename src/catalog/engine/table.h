@@ -157,6 +157,14 @@ public:
     };
     [[nodiscard]] ChangeSet changes() const;
     void forEachRecord(const std::function<void(const uint8_t*)>& fn) const;
+    // The same with each record's bookmark.
+    void forEachRecord(const std::function<void(Bookmark, const uint8_t*)>& fn) const;
+    // The packed record of a bookmark, visible or not; null when there is none. Valid while no
+    // record changes.
+    [[nodiscard]] const uint8_t* recordOf(Bookmark b) const {
+        return b >= 0 && static_cast<size_t>(b) < mRecords.size() ? mRecords[static_cast<size_t>(b)]
+                                                                  : nullptr;
+    }
     void markWritten();   // the file now holds exactly these records
     void markAllDirty();  // the next write must rewrite the file whole
     void loadBegin();     // drop everything, ready for loadRecord
