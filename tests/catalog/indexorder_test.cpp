@@ -72,9 +72,11 @@ TEST(IndexOrder, PartitionPointAndRangesMatchTheStandardOnes) {
         const size_t expectHi =
             static_cast<size_t>(std::partition_point(sorted.begin(), sorted.end(), upToKey) - sorted.begin());
         EXPECT_EQ(order.partitionPoint(lower), expectLo) << key;
-        for (const size_t from : {size_t{0}, expectLo, expectLo / 2 + 1, sorted.size()})
-            if (from <= expectHi)
+        for (const size_t from : {size_t{0}, expectLo, expectLo / 2 + 1, sorted.size()}) {
+            if (from <= expectHi) {
                 EXPECT_EQ(order.partitionPoint(upToKey, from), expectHi) << key << " from " << from;
+            }
+        }
         std::vector<uint32_t> seen;
         order.forRange(expectLo, expectHi, [&](size_t p, uint32_t id) {
             EXPECT_EQ(sorted[p], id);

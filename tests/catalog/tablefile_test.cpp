@@ -330,7 +330,7 @@ TEST_F(Snapshot, FollowsACopyThatKeepsTheTimes) {
     keepSnapshotOfFile();
     const QString copyPath = box.file("copy/condata.db");
     ASSERT_TRUE(QDir().mkpath(box.file("copy")));
-    for (const QString suffix : {QString(), QStringLiteral(".snapshot")})
+    for (const QString& suffix : {QString(), QStringLiteral(".snapshot")})
         ASSERT_TRUE(QFile::copy(path + suffix, copyPath + suffix));
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
