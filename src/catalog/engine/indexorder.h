@@ -46,10 +46,10 @@ public:
     template <typename Before>
     [[nodiscard]] size_t partitionPoint(Before&& before, size_t from = 0) const {
         if (from >= mSize) return mSize;
-        size_t b = blockOf(from);
+        const size_t start = blockOf(from);
+        if (!before(mBlocks[start][from - mStarts[start]])) return from;
         // The last block whose first id (or `from`) still lies before, then within it.
-        size_t lo = b + 1, hi = mBlocks.size();
-        if (!before(mBlocks[b][from - mStarts[b]])) return from;
+        size_t lo = start + 1, hi = mBlocks.size();
         while (lo < hi) {
             const size_t mid = lo + (hi - lo) / 2;
             if (before(mBlocks[mid].front()))
@@ -57,9 +57,9 @@ public:
             else
                 hi = mid;
         }
-        b = lo - 1;
+        const size_t b = lo - 1;
         const std::vector<uint32_t>& block = mBlocks[b];
-        const size_t first = b == blockOf(from) ? from - mStarts[b] : 0;
+        const size_t first = b == start ? from - mStarts[b] : 0;
         const auto it =
             std::partition_point(block.begin() + static_cast<ptrdiff_t>(first), block.end(), before);
         return mStarts[b] + static_cast<size_t>(it - block.begin());
@@ -68,13 +68,10 @@ public:
     // Calls fn(pos, id) for the positions [lo, hi) in order.
     template <typename Fn>
     void forRange(size_t lo, size_t hi, Fn&& fn) const {
-        if (lo >= hi) return;
-        size_t b = blockOf(lo);
-        size_t i = lo - mStarts[b];
-        for (size_t p = lo; p < hi; ++b, i = 0) {
-            const std::vector<uint32_t>& block = mBlocks[b];
-            for (; i < block.size() && p < hi; ++i, ++p) fn(p, block[i]);
-        }
+        size_t p = lo;
+        forSpans(lo, hi, [&](const uint32_t* ids, size_t n) {
+            for (size_t i = 0; i < n; ++i) fn(p++, ids[i]);
+        });
     }
 
     // Calls fn(ids, count) for the runs of consecutive ids that make up the positions [lo, hi).
