@@ -15,6 +15,10 @@ namespace pelorin {
 
 namespace {
 FieldDef text(const char* name, int size) { return {QString::fromLatin1(name), FieldType::Text, size}; }
+// Texts that repeat from picture to picture: kept once per album in memory.
+FieldDef sharedText(const char* name, int size) {
+    return {QString::fromLatin1(name), FieldType::Text, size, true};
+}
 FieldDef num(const char* name, FieldType t) { return {QString::fromLatin1(name), t, 0}; }
 
 IndexDef index(const char* name, QStringList fields, int grouping = 1) {
@@ -36,18 +40,43 @@ Schema pictureSchema() {
     Schema s;
     s.name = QStringLiteral("Pictures");
     // RealSize is 64 bits wide: original files of 2 GiB and more exist.
-    s.fields = {text("Drive", 128), text("FileName", 128), text("Path", 256), num("RealWidth", T::Int32),
-                num("RealHeight", T::Int32), num("SampleWidth", T::Int32), num("StartPos", T::Int64),
-                num("SampleHeight", T::Int32), num("Size", T::Int64), text("Comment", 256),
-                text("Subject", 128), num("DateTime", T::DateTime), num("FileID", T::Int32),
-                num("RealSize", T::Int64), num("Year", T::Int32), num("Month", T::Int32), num("Day", T::Int32),
-                num("Test", T::Word), num("IconPos", T::Int64), num("Private", T::Bool),
-                num("IconMax", T::Int32), num("IconSize", T::Int64), num("EXIF_PhotoDate", T::DateTime),
-                text("EXIF_Model", 100), text("EXIF_Exposure", 20), text("EXIF_FocalLength", 20),
-                text("EXIF_FNumber", 20), num("EXIF_ISO", T::Int32), num("EXIF_Flash", T::Bool),
-                num("EXIF_Exists", T::Bool), num("CatNum", T::Int32), num("PersNum", T::Int32),
-                num("EXIF_DescPosition", T::Int64), num("EXIF_DescSize", T::Int64), num("Rate", T::Int16),
-                num("IconFullFill", T::Bool), num("IconType", T::Word)};
+    s.fields = {sharedText("Drive", 128),
+                text("FileName", 128),
+                sharedText("Path", 256),
+                num("RealWidth", T::Int32),
+                num("RealHeight", T::Int32),
+                num("SampleWidth", T::Int32),
+                num("StartPos", T::Int64),
+                num("SampleHeight", T::Int32),
+                num("Size", T::Int64),
+                text("Comment", 256),
+                text("Subject", 128),
+                num("DateTime", T::DateTime),
+                num("FileID", T::Int32),
+                num("RealSize", T::Int64),
+                num("Year", T::Int32),
+                num("Month", T::Int32),
+                num("Day", T::Int32),
+                num("Test", T::Word),
+                num("IconPos", T::Int64),
+                num("Private", T::Bool),
+                num("IconMax", T::Int32),
+                num("IconSize", T::Int64),
+                num("EXIF_PhotoDate", T::DateTime),
+                sharedText("EXIF_Model", 100),
+                sharedText("EXIF_Exposure", 20),
+                sharedText("EXIF_FocalLength", 20),
+                sharedText("EXIF_FNumber", 20),
+                num("EXIF_ISO", T::Int32),
+                num("EXIF_Flash", T::Bool),
+                num("EXIF_Exists", T::Bool),
+                num("CatNum", T::Int32),
+                num("PersNum", T::Int32),
+                num("EXIF_DescPosition", T::Int64),
+                num("EXIF_DescSize", T::Int64),
+                num("Rate", T::Int16),
+                num("IconFullFill", T::Bool),
+                num("IconType", T::Word)};
     s.indexes = {index("ByFilename", {"FileName"}), index("ByPath", {"Drive", "Path", "FileName"}, 2),
                  index("ByDate", {"Year", "Month", "Day", "DateTime"}, 3), index("ByID", {"FileID"})};
     s.activeIndex = QStringLiteral("ByFilename");

@@ -656,7 +656,8 @@ TEST(TableImage, RefusesRecordsAndOrdersThatDoNotFit) {
             },
             static_cast<uint64_t>(bytes.size()), [&] { return at == bytes.size(); });
     };
-    constexpr int kHeader = 32, kRecord = 27, kFirstOrder = kHeader + 100 * kRecord + 4;
+    // The header, the records, then four orders of 100 ids, each after four bytes of flags.
+    const int kHeader = 48, kFirstOrder = static_cast<int>(image.size()) - 4 * (4 + 400) + 4;
     const auto patched = [&](int at, QByteArray bytes) {
         QByteArray copy = image;
         copy.replace(at, bytes.size(), bytes);
@@ -698,6 +699,68 @@ TEST(TableImage, RefusesRecordsAndOrdersThatDoNotFit) {
     EXPECT_EQ(back.field(u"Source").toInt(), 0);
     EXPECT_EQ(back.field(u"Dest").toInt(), 99);
     EXPECT_EQ(back.recordCount(), 100);
+}
+
+// Folders and camera models are kept once per table: an image carries them, the table read back
+// sorts by them as the one written did, and new records reuse them or add to them.
+TEST(TableImage, CarriesSharedTextsAndKeepsUsingThem) {
+    const auto fill = [](Table& t, int from, int to) {
+        for (int i = from; i < to; ++i) {
+            t.append();
+            t.setField(u"Drive", i % 3 == 0 ? QStringLiteral("USB-7") : QStringLiteral("Disc 2"));
+            t.setField(u"Path", QStringLiteral("Pictures\\%1\\").arg(2000 + (i * 7) % 5));
+            t.setField(u"FileName",
+                       QStringLiteral("IMG_%1.JPG").arg((i * 37) % 101, 4, 10, QLatin1Char('0')));
+            if (i % 4) t.setField(u"EXIF_Model", i % 2 ? QStringLiteral("Canon EOS 5D") : QString());
+            t.setField(u"FileID", 1000 + i);
+            t.post();
+        }
+    };
+    const auto rows = [](Table& t, const char* index) {
+        t.setIndex(QString::fromLatin1(index));
+        std::vector<QString> v;
+        for (t.first(); !t.eof(); t.next())
+            v.push_back(t.field(u"Drive").toText() + '|' + t.field(u"Path").toText() + '|' +
+                        t.field(u"FileName").toText() + '|' +
+                        (t.isNull(t.fieldNo(u"EXIF_Model")) ? QStringLiteral("null")
+                                                            : t.field(u"EXIF_Model").toText()));
+        return v;
+    };
+    Table t(pictureSchema());
+    fill(t, 0, 101);
+    t.markWritten();
+    QByteArray image;
+    ASSERT_TRUE(t.writeImage([&](const void* data, size_t size) {
+        image.append(static_cast<const char*>(data), static_cast<qsizetype>(size));
+        return true;
+    }));
+    Table back(pictureSchema());
+    qsizetype at = 0;
+    ASSERT_TRUE(back.readImage(
+        [&](void* data, size_t size) {
+            if (static_cast<qsizetype>(size) > image.size() - at) return false;
+            std::memcpy(data, image.constData() + at, size);
+            at += static_cast<qsizetype>(size);
+            return true;
+        },
+        static_cast<uint64_t>(image.size()), [&] { return at == image.size(); }));
+    fill(t, 101, 140);  // the same folders and a new one in both
+    fill(back, 101, 140);
+    for (Table* x : {&t, &back}) {
+        x->append();
+        x->setField(u"Drive", QStringLiteral("Disc 2"));
+        x->setField(u"Path", QStringLiteral("A new folder\\"));
+        x->setField(u"FileName", QStringLiteral("x.jpg"));
+        x->post();
+    }
+    EXPECT_EQ(back.layout().pool().size(), t.layout().pool().size());  // reused, not added again
+    const std::vector<QString> sorted = rows(t, "ByPath");
+    ASSERT_EQ(sorted.size(), 141u);
+    EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end(),
+                               [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); }));
+    EXPECT_EQ(sorted.front(), QStringLiteral("Disc 2|A new folder\\|x.jpg|null"));
+    for (const char* index : {"ByPath", "ByFilename", "ByDate", "ByID"})
+        EXPECT_EQ(rows(back, index), rows(t, index)) << index;
 }
 
 // The search's read-only passes and look-ups against the cursor and a plain scan, in both orders

@@ -12,6 +12,9 @@ struct FieldDef {
     QString name;
     FieldType type = FieldType::Int32;
     int size = 0;  // characters, for Text
+    // Text whose values repeat across many records (a folder, a camera model): each distinct
+    // value is kept once per table and the records hold its number.
+    bool shared = false;
 };
 
 struct IndexDef {

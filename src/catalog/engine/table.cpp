@@ -86,7 +86,20 @@ struct SortKey {
     uint8_t nulls;  // bit i: field i is null
 };
 
-uint64_t prefixOf(const RecordLayout& layout, const uint8_t* rec, int f) {
+// The place of each shared text among all of them, ties equal: an exact image of the text.
+std::vector<uint32_t> sharedRanks(const TextPool& pool) {
+    std::vector<uint32_t> ids(pool.size());
+    for (uint32_t i = 0; i < ids.size(); ++i) ids[i] = i;
+    std::sort(ids.begin(), ids.end(), [&](uint32_t a, uint32_t b) { return pool.at(a) < pool.at(b); });
+    std::vector<uint32_t> rank(ids.size());
+    for (size_t i = 0; i < ids.size(); ++i)
+        rank[ids[i]] =
+            i > 0 && pool.at(ids[i]) == pool.at(ids[i - 1]) ? rank[ids[i - 1]] : static_cast<uint32_t>(i);
+    return rank;
+}
+
+uint64_t prefixOf(const RecordLayout& layout, const uint8_t* rec, int f, const std::vector<uint32_t>& ranks) {
+    if (layout.isShared(f)) return ranks[layout.sharedAt(rec, f)];
     switch (layout.type(f)) {
         case FieldType::Text: {
             // The first eight bytes, big-endian and zero-padded, order as memcmp does.
@@ -119,12 +132,17 @@ void Table::buildIndex(Index& ix) {
     // Records lie all over memory: sorting on a compact image of the leading fields, and reading
     // the records only where images tie, saves most of the cache misses of a large sort. Number
     // and date images are exact; a text image is its first eight bytes, so it ends the image.
+    // Shared texts are imaged by their rank among the pool's texts, which is exact.
     int imaged = 0;
     bool exact = true;
+    bool shared = false;
     while (imaged < kKeyFields && imaged < static_cast<int>(ix.fields.size()) && exact) {
-        exact = mLayout.type(ix.fields[imaged]) != FieldType::Text;
+        const int f = ix.fields[imaged];
+        shared = shared || mLayout.isShared(f);
+        exact = mLayout.type(f) != FieldType::Text || mLayout.isShared(f);
         ++imaged;
     }
+    const std::vector<uint32_t> ranks = shared ? sharedRanks(mLayout.pool()) : std::vector<uint32_t>();
     exact = exact && imaged == static_cast<int>(ix.fields.size());  // ties then fall to the id
     bool usable = imaged > 0;
     std::vector<SortKey> keys;
@@ -143,7 +161,7 @@ void Table::buildIndex(Index& ix) {
                 // A NaN date compares equal to everything; leave such a table to the plain sort.
                 if (mLayout.type(f) == FieldType::DateTime && std::isnan(mLayout.dateAt(rec, f)))
                     usable = false;
-                k.prefix[i] = prefixOf(mLayout, rec, f);
+                k.prefix[i] = prefixOf(mLayout, rec, f, ranks);
             }
             keys.push_back(k);
         }
@@ -775,6 +793,7 @@ void Table::empty() {
     cancel();
     mRecords.clear();
     mArena.clear();
+    mLayout.pool().clear();
     mDeadBytes = 0;
     mColumns.clear();
     mLive = 0;
@@ -831,6 +850,7 @@ void Table::loadBegin() {
     cancel();
     mRecords.clear();
     mArena.clear();
+    mLayout.pool().clear();
     mDeadBytes = 0;
     mColumns.clear();
     mLive = 0;
@@ -855,6 +875,7 @@ void Table::loadRecord(uint32_t rowId) {
 
 void Table::loadEnd() {
     mRecords.shrink_to_fit();
+    mLayout.pool().dropLookups();
     buildIndexes();
     markWritten();
     mCurId = kNone;
@@ -1067,7 +1088,7 @@ void Table::reclaim() {
 
 namespace {
 
-constexpr uint32_t kImageMagic = 0x31494c50;  // "PLI1"
+constexpr uint32_t kImageMagic = 0x32494c50;  // "PLI2"
 
 // What the image depends on: the fields, their types and widths, and the named indexes.
 uint64_t schemaHash(const Schema& s) {
@@ -1078,7 +1099,8 @@ uint64_t schemaHash(const Schema& s) {
     };
     for (const FieldDef& f : s.fields) {
         mix(f.name.toUtf8());
-        mix(QByteArray::number(static_cast<int>(f.type)) + ':' + QByteArray::number(f.size));
+        mix(QByteArray::number(static_cast<int>(f.type)) + ':' + QByteArray::number(f.size) +
+            (f.shared ? "s" : ""));
     }
     for (const IndexDef& ix : s.indexes) {
         mix(ix.name.toUtf8());
@@ -1094,6 +1116,9 @@ struct ImageHeader {
     uint32_t records;
     uint32_t nextRowId;
     uint64_t recordBytes;
+    uint32_t pooled;  // shared texts, after the empty one
+    uint32_t reserved;
+    uint64_t poolBytes;
 };
 
 // Gathers small pieces into large writes.
@@ -1136,10 +1161,25 @@ bool Table::writeImage(const Sink& sink) {
         newId[id] = n++;
         bytes += RecordLayout::length(mRecords[id]);
     }
-    const ImageHeader head{
-        kImageMagic, static_cast<uint32_t>(named.size()), schemaHash(mSchema), n, mNextRowId, bytes};
+    const TextPool& pool = mLayout.pool();
+    uint64_t poolBytes = 0;
+    for (uint32_t i = 1; i < pool.size(); ++i) poolBytes += 4 + static_cast<uint64_t>(pool.at(i).size());
+    const ImageHeader head{kImageMagic,
+                           static_cast<uint32_t>(named.size()),
+                           schemaHash(mSchema),
+                           n,
+                           mNextRowId,
+                           bytes,
+                           pool.size() - 1,
+                           0,
+                           poolBytes};
     Staging out(sink);
     if (!out.put(&head, sizeof head)) return false;
+    for (uint32_t i = 1; i < pool.size(); ++i) {
+        const QByteArrayView t = pool.at(i);
+        const auto len = static_cast<uint32_t>(t.size());
+        if (!out.put(&len, sizeof len) || !out.put(t.data(), t.size())) return false;
+    }
     for (const uint8_t* rec : mRecords)
         if (rec && !out.put(rec, RecordLayout::length(rec))) return false;
     for (const Index* ix : named) {
@@ -1172,8 +1212,25 @@ bool Table::readImage(const Source& source, uint64_t available, const std::funct
         if (!ix->name.isEmpty()) named.push_back(ix.get());
     if (head.indexCount != named.size() || head.records >= kNone ||
         head.recordBytes < head.records * uint64_t{6} || head.recordBytes > head.records * uint64_t{0xFFFF} ||
-        head.recordBytes > available)
+        head.recordBytes > available || head.pooled >= kNone || head.poolBytes < head.pooled * uint64_t{4} ||
+        head.poolBytes > available - head.recordBytes)
         return fail();
+    {
+        std::vector<char> texts(head.poolBytes);
+        if (!texts.empty() && !source(texts.data(), texts.size())) return fail();
+        TextPool& pool = mLayout.pool();
+        size_t at = 0;
+        for (uint32_t i = 0; i < head.pooled; ++i) {
+            uint32_t len;
+            if (texts.size() - at < sizeof len) return fail();
+            std::memcpy(&len, texts.data() + at, sizeof len);
+            at += sizeof len;
+            if (len == 0 || len > texts.size() - at) return fail();
+            pool.append(QByteArrayView(texts.data() + at, len));
+            at += len;
+        }
+        if (at != texts.size()) return fail();
+    }
     uint8_t* block = mArena.allocateWhole(std::max<uint64_t>(head.recordBytes, 1));
     if (!source(block, head.recordBytes)) return fail();
     mRecords.reserve(head.records);
