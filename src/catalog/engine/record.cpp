@@ -40,9 +40,7 @@ QString cutText(const QString& text, int maxChars) {
 
 void TextPool::clear() {
     mEntries.assign(1, Entry{"", 0});
-    mBlocks.clear();
-    mFree = nullptr;
-    mLeft = 0;
+    mTexts.clear();
     mIds.clear();
     mIndexed = 1;
 }
@@ -50,17 +48,8 @@ void TextPool::clear() {
 const char* TextPool::store(QByteArrayView text) {
     const auto n = static_cast<size_t>(text.size());
     if (n == 0) return "";
-    if (n > mLeft) {
-        constexpr size_t kBlock = size_t{64} << 10;
-        const size_t size = std::max(n, kBlock);
-        mBlocks.emplace_back(new char[size]);
-        mFree = mBlocks.back().get();
-        mLeft = size;
-    }
-    char* p = mFree;
+    auto* p = reinterpret_cast<char*>(mTexts.allocate(n));
     std::memcpy(p, text.data(), n);
-    mFree += n;
-    mLeft -= n;
     return p;
 }
 
@@ -309,7 +298,7 @@ void RecordBuilder::settle() {
         else
             code = v == static_cast<int8_t>(v) ? 1 : v == static_cast<int16_t>(v) ? 2 : 3;
         mCodes[s.number] = code;
-        size += static_cast<size_t>(code == 3 ? 4 : code) << s.wide;
+        size += RecordLayout::codedWidth(code, s.wide);
     }
     mSize = std::max(size, static_cast<size_t>(L.mMinLength));
     mSettled = true;
@@ -341,7 +330,7 @@ void RecordBuilder::packInto(uint8_t* rec, uint32_t rowId) {
         if (code == 0) continue;
         rec[L.mCodesAt + no / 4] |= static_cast<uint8_t>(code << (2 * (no % 4)));
         const int64_t v = mNumbers[no];
-        switch ((code == 3 ? 4u : code) << L.mSlots[L.mNumberFields[no]].wide) {
+        switch (RecordLayout::codedWidth(code, L.mSlots[L.mNumberFields[no]].wide)) {
             case 1:
                 rec[at] = static_cast<uint8_t>(v);
                 at += 1;
@@ -379,8 +368,7 @@ bool RecordLayout::wellFormed(const uint8_t* rec, size_t size) const {
     }
     if (mNumberCount == 0) return at == size;
     // Unused code bits stay clear, so that a record has one form.
-    uint64_t c;
-    std::memcpy(&c, rec + mCodesAt, sizeof c);
+    uint64_t c = load<uint64_t>(rec + mCodesAt);
     if ((c & ~mCodeMask & ((mCodeBytes == 8 ? 0 : uint64_t{1} << (8 * mCodeBytes)) - 1)) != 0) return false;
     c &= mCodeMask;
     if (std::max(at + codedBytes(c), static_cast<size_t>(mMinLength)) != size) return false;

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "catalog/engine/recordarena.h"
 #include "catalog/engine/schema.h"
 #include "catalog/engine/value.h"
 
@@ -46,9 +47,7 @@ private:
     const char* store(QByteArrayView text);
 
     std::vector<Entry> mEntries;
-    std::vector<std::unique_ptr<char[]>> mBlocks;
-    char* mFree = nullptr;
-    size_t mLeft = 0;
+    RecordArena mTexts;
     std::unordered_map<std::string_view, uint32_t> mIds;
     uint32_t mIndexed = 1;  // entries in mIds: those read back are added at the next intern
 };
@@ -139,6 +138,8 @@ private:
         std::memcpy(&v, p, sizeof v);
         return v;
     }
+    // The bytes a number of this code takes: 0, 1, 2 or 4, twice that for a wide field.
+    static unsigned codedWidth(unsigned code, bool wide) { return (code == 3 ? 4u : code) << wide; }
     // The bytes taken by the narrow numbers whose codes are in `codes`.
     static unsigned narrowBytes(uint64_t codes) {
         // Codes 0, 1, 2, 3 stand for 0, 1, 2 and 4 bytes: the sum of the codes, plus one per 3.
@@ -165,7 +166,7 @@ private:
         const unsigned code = (c >> s.shift) & 3;
         if (code == 0) return 0;
         const uint8_t* p = rec + numbersAt(rec) + codedBytes(c & s.before);
-        switch ((code == 3 ? 4u : code) << s.wide) {
+        switch (codedWidth(code, s.wide)) {
             case 1:
                 return static_cast<int8_t>(*p);
             case 2:
