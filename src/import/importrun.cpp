@@ -5,9 +5,11 @@
 #include <QHash>
 #include <algorithm>
 #include <deque>
+#include <numeric>
 #include <thread>
 #include <unordered_map>
 
+#include "catalog/engine/largealloc.h"
 #include "catalog/engine/tablestate.h"
 #include "catalog/sections/sectiontree.h"
 #include "catalog/store/imagestore.h"
@@ -57,11 +59,23 @@ public:
     explicit NameIndex(Table& pics) : mPics(pics), mField(pics.fieldNo(u"FileName")) {
         const RecordLayout& L = pics.layout();
         QByteArray upper;
+        std::vector<Entry, LargeAllocator<Entry>> made;
         pics.forEachRecord([&](Table::Bookmark b, const uint8_t* rec) {
             if (L.isNull(rec, mField)) return;
-            mSorted.push_back({keyOf(L.textAt(rec, mField), upper), b});
+            made.push_back({keyOf(L.textAt(rec, mField), upper), b});
         });
-        std::sort(mSorted.begin(), mSorted.end());
+        // The hashes spread evenly: place each entry by its top bits, then sort the buckets,
+        // which fit the cache. A bucket of many equal names is still sorted in n log n.
+        constexpr int kShift = 64 - 16;
+        std::vector<size_t> starts((size_t{1} << 16) + 1, 0);
+        for (const Entry& e : made) ++starts[(e.key >> kShift) + 1];
+        std::partial_sum(starts.begin(), starts.end(), starts.begin());
+        mSorted.resize(made.size());
+        std::vector<size_t> next(starts.begin(), starts.end() - 1);
+        for (const Entry& e : made) mSorted[next[e.key >> kShift]++] = e;
+        for (size_t b = 0; b + 1 < starts.size(); ++b)
+            std::sort(mSorted.begin() + static_cast<ptrdiff_t>(starts[b]),
+                      mSorted.begin() + static_cast<ptrdiff_t>(starts[b + 1]));
     }
     void add(const QString& fileName, Table::Bookmark b) {
         QByteArray upper;
@@ -112,7 +126,7 @@ private:
 
     Table& mPics;
     int mField;
-    std::vector<Entry> mSorted;
+    std::vector<Entry, LargeAllocator<Entry>> mSorted;
     std::unordered_multimap<uint64_t, Table::Bookmark> mAdded;  // records made by this run
 };
 

@@ -8,7 +8,7 @@ void IndexOrder::clear() {
     mSize = 0;
 }
 
-void IndexOrder::assign(const std::vector<uint32_t>& ids) {
+void IndexOrder::assign(std::span<const uint32_t> ids) {
     clear();
     mBlocks.reserve((ids.size() + kFill - 1) / kFill);
     for (size_t p = 0; p < ids.size(); p += kFill) {

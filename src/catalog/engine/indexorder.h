@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace pelorin {
@@ -29,7 +30,7 @@ public:
     }
 
     void clear();
-    void assign(const std::vector<uint32_t>& ids);
+    void assign(std::span<const uint32_t> ids);
     [[nodiscard]] std::vector<uint32_t> flat() const;
     void insert(size_t pos, uint32_t id);
     void erase(size_t pos);

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "catalog/engine/largealloc.h"
+
 namespace pelorin {
 
 // Records packed back to back in large blocks: no allocation, header or pointer of their own, and
@@ -23,7 +25,7 @@ public:
     }
     // One block of exactly `size` bytes, for records read in one piece.
     uint8_t* allocateWhole(size_t size) {
-        mBlocks.emplace_back(new uint8_t[size]);
+        mBlocks.push_back(newBytes(size));
         mUsed += size;
         return mBlocks.back().get();
     }
@@ -41,12 +43,21 @@ private:
     void newBlock(size_t atLeast) {
         const size_t size = atLeast > kBlock ? atLeast : kBlock;
         // Uninitialised: pages the records never reach cost no memory.
-        mBlocks.emplace_back(new uint8_t[size]);
+        mBlocks.push_back(newBytes(size));
         mFree = mBlocks.back().get();
         mLeft = size;
     }
 
-    std::vector<std::unique_ptr<uint8_t[]>> mBlocks;
+    struct Free {
+        size_t size;
+        void operator()(uint8_t* p) const noexcept { freeLarge(p, size); }
+    };
+    using Block = std::unique_ptr<uint8_t[], Free>;
+    static Block newBytes(size_t size) {
+        return Block(static_cast<uint8_t*>(allocateLarge(size)), Free{size});
+    }
+
+    std::vector<Block> mBlocks;
     uint8_t* mFree = nullptr;
     size_t mLeft = 0;
     size_t mUsed = 0;

@@ -124,7 +124,7 @@ uint64_t prefixOf(const RecordLayout& layout, const uint8_t* rec, int f, const s
 }  // namespace
 
 void Table::buildIndex(Index& ix) {
-    std::vector<uint32_t> order;
+    std::vector<uint32_t, LargeAllocator<uint32_t>> order;
     order.reserve(mLive);
     const auto full = [&](uint32_t a, uint32_t b) {
         return compareRecords(ix, mRecords[a], a, mRecords[b], b) < 0;
@@ -145,7 +145,7 @@ void Table::buildIndex(Index& ix) {
     const std::vector<uint32_t> ranks = shared ? sharedRanks(mLayout.pool()) : std::vector<uint32_t>();
     exact = exact && imaged == static_cast<int>(ix.fields.size());  // ties then fall to the id
     bool usable = imaged > 0;
-    std::vector<SortKey> keys;
+    std::vector<SortKey, LargeAllocator<SortKey>> keys;
     if (usable) {
         keys.reserve(mLive);
         for (uint32_t id = 0; id < mRecords.size() && usable; ++id) {
@@ -1253,15 +1253,15 @@ bool Table::readImage(const Source& source, uint64_t available, const std::funct
     struct Sorted {
         Index* ix;
         bool descending;
-        std::vector<uint32_t> ids;
+        std::vector<uint32_t, LargeAllocator<uint32_t>> ids;
     };
     std::vector<Sorted> sorted;
-    std::vector<uint8_t> seen;
+    std::vector<uint8_t, LargeAllocator<uint8_t>> seen;
     for (Index* ix : named) {
         uint8_t flags[4];
         if (!source(flags, sizeof flags)) return fail();
         if (!flags[0]) continue;
-        std::vector<uint32_t> ids(head.records);
+        std::vector<uint32_t, LargeAllocator<uint32_t>> ids(head.records);
         if (!source(ids.data(), ids.size() * sizeof(uint32_t))) return fail();
         // Each record once: the order must be a permutation before anything walks it.
         seen.assign(head.records, 0);

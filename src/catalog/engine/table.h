@@ -229,8 +229,9 @@ private:
     TableEvents mEvents;
 
     RecordArena mArena;
-    std::vector<uint8_t*> mRecords;  // by record id, in the arena; deleted ones are null
-    size_t mDeadBytes = 0;           // of replaced and deleted records, still in the arena
+    std::vector<uint8_t*, LargeAllocator<uint8_t*>>
+        mRecords;           // by record id, in the arena; deleted ones are null
+    size_t mDeadBytes = 0;  // of replaced and deleted records, still in the arena
     uint32_t mLive = 0;
     uint32_t mNextRowId = 1;
     std::vector<std::unique_ptr<Index>> mIndexes;  // named ones first, ad-hoc ones after
