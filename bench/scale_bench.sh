@@ -159,6 +159,7 @@ for ((i = 0; i < RUNS_ADD; i++)); do
     rm -rf "$WORK/big"
     mkdir -p "$WORK/big/Albums"
     cp -a "$HOME_DIR/Albums/Main" "$WORK/big/Albums/Main"
+    sync  # the copy's 400 MB written out now, not while the add runs and syncs its own writes
     secs=$(add_s "$WORK/big") || exit 1
     bigs+=("$secs")
     rm -rf "$WORK/empty"
