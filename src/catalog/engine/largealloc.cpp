@@ -10,7 +10,8 @@ namespace pelorin {
 namespace {
 constexpr size_t kHugePage = size_t{2} << 20;
 
-size_t mappedSize(size_t bytes) {
+// Up to a whole number of huge pages.
+uintptr_t roundUp(uintptr_t bytes) {
     return (bytes + kHugePage - 1) / kHugePage * kHugePage;
 }
 }  // namespace
@@ -21,14 +22,15 @@ void* allocateLarge(size_t bytes) {
         throw std::bad_alloc();
     }
     if (bytes > static_cast<size_t>(-1) / 2) throw std::bad_alloc();
-    const size_t size = mappedSize(bytes);
+    const size_t size = roundUp(bytes);
     // Map a huge page more than needed and unmap the ends, so that the buffer starts on one.
     void* raw = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) throw std::bad_alloc();
     const auto start = reinterpret_cast<uintptr_t>(raw);
-    const uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+    const uintptr_t aligned = roundUp(start);
+    // What lies before the aligned start and after its end adds up to the one spare huge page.
     if (aligned > start) munmap(raw, aligned - start);
-    if (const size_t tail = start + size + kHugePage - (aligned + size); tail > 0)
+    if (const size_t tail = kHugePage - (aligned - start); tail > 0)
         munmap(reinterpret_cast<void*>(aligned + size), tail);
     // Only advice: where huge pages are off or used up, the buffer gets ordinary pages.
     madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
@@ -40,7 +42,7 @@ void freeLarge(void* p, size_t bytes) noexcept {
     if (bytes < kHugePage)
         std::free(p);
     else
-        munmap(p, mappedSize(bytes));
+        munmap(p, roundUp(bytes));
 }
 
 }  // namespace pelorin

@@ -229,8 +229,8 @@ private:
     TableEvents mEvents;
 
     RecordArena mArena;
-    std::vector<uint8_t*, LargeAllocator<uint8_t*>>
-        mRecords;           // by record id, in the arena; deleted ones are null
+    // By record id, in the arena; deleted ones are null.
+    std::vector<uint8_t*, LargeAllocator<uint8_t*>> mRecords;
     size_t mDeadBytes = 0;  // of replaced and deleted records, still in the arena
     uint32_t mLive = 0;
     uint32_t mNextRowId = 1;
