@@ -6,7 +6,10 @@ cd "$(dirname "$0")"
 . scripts/setup.sh
 pelorin_install_missing
 
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELORIN_SANITIZE=ON -DPELORIN_BENCH=ON >/dev/null
+# Precompiled headers and line tables only (sanitizer reports keep their files and lines): the
+# build is most of the run's time.
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+  -DPELORIN_SANITIZE=ON -DPELORIN_BENCH=ON -DPELORIN_PCH=ON >/dev/null
 cmake --build build-test
 
 export QT_QPA_PLATFORM=offscreen
