@@ -9,7 +9,9 @@
 // does it with a new user's settings: the root of the Location section selected and its first
 // page visited. One Location folder is then selected untimed, so that the first timed change
 // does not also pay for the first run of the selection code (microseconds, against which the
-// tenth would look fast); it sorts nothing the start has not sorted. Then ten nodes of the
+// tenth would look fast); it sorts nothing the start has not sorted. For another section, its
+// tab is then switched to as the window switches: its root selected and its first page visited,
+// untimed; the section's tree is not opened. Then ten nodes of the
 // section, of similar size, are each selected as a click selects them (RecordSelection, nested
 // for categories and persons) and their first page is visited, each picture's record read; the
 // first and the tenth are printed.
@@ -35,6 +37,7 @@
 
 #include "benchtime.h"
 #include "browse/selection.h"
+#include "catalog/sections/sectiontree.h"
 #include "catalog/tables.h"
 
 using namespace pelorin;
@@ -131,9 +134,11 @@ int changeNode(Catalog& c, RecordSelection& sel, Section section, const Node& no
     return visited == std::min(count, kPage) && (visited == 0 || chars > 0) ? count : -1;
 }
 
-// The window's start with a new user's settings: the Location root and its first page.
-void start(Catalog& c, RecordSelection& sel) {
-    sel.selectRoot(Section::Location);
+// What the window shows of a section when it starts on it or switches to its tab: the root and
+// its first page, in the section's order.
+void showRoot(Catalog& c, RecordSelection& sel, Section section) {
+    sel.setPicIndex(sectionPicIndex(section));
+    sel.selectRoot(section);
     int32_t shown = 0;
     sel.visitPage(0, kPage, [&](const PageItem& item) {
         if (shown == 0) shown = item.fileId;
@@ -175,7 +180,7 @@ int main(int argc, char** argv) {
             if (!nodes.empty()) firsts.emplace_back(section, nodes.front());
         }
         RecordSelection sel(c);
-        start(c, sel);
+        showRoot(c, sel, Section::Location);
         for (const auto& [section, node] : firsts)
             if (changeNode(c, sel, section, node) < 0) die(QStringLiteral("a page differs from its count"));
         const long rss2 = rssKb();
@@ -196,9 +201,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     RecordSelection sel(c);
-    start(c, sel);
+    showRoot(c, sel, Section::Location);
     if (changeNode(c, sel, Section::Location, warm) != warm.size)
         die(QStringLiteral("a folder's count differs"));
+    // A click on another section's node comes after a switch to its tab, which shows its root.
+    if (section != Section::Location) showRoot(c, sel, section);
     std::vector<double> ms;
     for (const Node& node : nodes) {
         const auto t0 = Clock::now();
