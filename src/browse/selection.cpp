@@ -171,12 +171,31 @@ int RecordSelection::selectLinks(Section section, const QString& fullName, bool 
     setPicIndex(QStringLiteral("ByID"));
     pics.cancelRange();
     int32_t last = 0;
-    forEachLinkSource([&](int32_t source) {
-        if (source != last && pictureVisible(source)) {
-            mIds.push_back(source);
-            last = source;
+    if (pics.filtered()) {
+        forEachLinkSource([&](int32_t source) {
+            if (source != last && pictureVisible(source)) {
+                mIds.push_back(source);
+                last = source;
+            }
+        });
+    } else {
+        // Every record is visible: the sources are looked up all at once, in FileID order, which
+        // for a large category reads the ID index once instead of searching it per link.
+        std::vector<int32_t> sources;
+        forEachLinkSource([&](int32_t source) { sources.push_back(source); });
+        std::vector<int64_t> ids(sources.begin(), sources.end());
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        const std::vector<bool> present = pics.containsKeys(u"ByID", ids);
+        for (const int32_t source : sources) {
+            if (source == last) continue;
+            if (present[static_cast<size_t>(std::lower_bound(ids.begin(), ids.end(), source) -
+                                            ids.begin())]) {
+                mIds.push_back(source);
+                last = source;
+            }
         }
-    });
+    }
     if (mark >= 0) pics.gotoBookmark(mark);
     mCount = static_cast<int>(mIds.size());
     return mCount;

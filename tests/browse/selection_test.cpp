@@ -176,6 +176,15 @@ TEST_F(CategoryNesting, ListingKeepsEveryLinkAndIgnoresTheViewFilters) {
     expectByIdWithoutRange();
 }
 
+TEST_F(CategoryNesting, LinksToPicturesNotInTheAlbumAreLeftOut) {
+    linkCat(999, 1, 6);  // below and above every picture's ID, and between two of them
+    linkCat(7, 2, 0);
+    linkCat(103, 2, 7);  // again after another: kept, as each run of one picture is
+    linkCat(104, 1, 8);
+    EXPECT_EQ(sel.selectLinks(Section::Categories, "Nature", true), 6);
+    EXPECT_EQ(ids(), (Ids{101, 102, 103, 105, 103, 104}));
+}
+
 TEST_F(CategoryNesting, DescendingLinksComeNewestFirst) {
     c.applySortOptions(false, true);
     EXPECT_EQ(sel.selectLinks(Section::Categories, "Nature", true), 4);

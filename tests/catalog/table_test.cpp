@@ -765,6 +765,44 @@ TEST(TableImage, CarriesSharedTextsAndKeepsUsingThem) {
 
 // The search's read-only passes and look-ups against the cursor and a plain scan, in both orders
 // of an index of three fields, with nulls, a range and a filter.
+// The bulk look-up answers as one containsKey per key: ids with gaps and runs, records without
+// an id (they sort first), keys below, between and above them, repeated keys, both directions.
+TEST(TableOrders, BulkKeyLookupsMatchOneLookupPerKey) {
+    Table t(pictureSchema());
+    std::mt19937 rng(11);
+    t.disableControls();
+    for (int i = 0; i < 3000; ++i) {
+        t.append();
+        // Ids 10 to 29,999 with most missing, a few twice, and some records with none.
+        if (rng() % 20) t.setField(u"FileID", 10 + static_cast<int>(rng() % 30000));
+        t.setField(u"FileName", QStringLiteral("n%1.jpg").arg(i % 500));
+        t.post();
+    }
+    t.enableControls();
+    std::vector<int64_t> keys = {-5, 0, 9, 10, 11, 29999, 30009, 40000, 1LL << 40};
+    for (int i = 0; i < 4000; ++i) keys.push_back(static_cast<int64_t>(rng() % 30100));
+    std::sort(keys.begin(), keys.end());
+    for (const bool descending : {false, true}) {
+        SCOPED_TRACE(descending ? "descending" : "ascending");
+        t.setIndexDescending(u"ByID", descending);
+        const std::vector<bool> found = t.containsKeys(u"ByID", keys);
+        ASSERT_EQ(found.size(), keys.size());
+        int present = 0;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            EXPECT_EQ(found[i], t.containsKey(u"ByID", {Value(static_cast<long long>(keys[i]))})) << keys[i];
+            present += found[i];
+        }
+        EXPECT_GT(present, 100);  // the keys hit as well as miss
+        EXPECT_LT(present, static_cast<int>(keys.size()) - 100);
+    }
+    // Not an integer index: the same answers, one search per key.
+    t.setIndexDescending(u"ByID", false);
+    const std::vector<int64_t> none = {1, 2};
+    EXPECT_EQ(t.containsKeys(u"ByFilename", none), (std::vector<bool>{false, false}));
+    EXPECT_TRUE(t.containsKeys(u"NoSuchIndex", keys) == std::vector<bool>(keys.size(), false));
+    EXPECT_TRUE(t.containsKeys(u"ByID", {}).empty());
+}
+
 TEST(TableViews, KeyLookupsAndPassesMatchTheCursor) {
     Table links(linkSchema());
     std::mt19937 rng(23);

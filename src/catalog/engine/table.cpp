@@ -918,6 +918,51 @@ bool Table::containsKey(QStringView indexName, const std::vector<Value>& key) {
     return p < ix->order.size() && compareKey(*ix, mRecords[ix->order[p]], kp) == 0;
 }
 
+std::vector<bool> Table::containsKeys(QStringView indexName, std::span<const int64_t> ascending) {
+    std::vector<bool> found(ascending.size(), false);
+    Index* ix = findIndex(indexName);
+    if (!ix || ix->fields.empty() || ascending.empty()) return found;
+    const FieldType type = mLayout.type(ix->fields.front());
+    if (ix->fields.size() != 1 || type == FieldType::Text || type == FieldType::DateTime) {
+        for (size_t i = 0; i < ascending.size(); ++i)
+            found[i] = containsKey(indexName, {Value(static_cast<long long>(ascending[i]))});
+        return found;
+    }
+    if (!ix->built) buildIndex(*ix);
+    const size_t n = ix->order.size();
+    std::vector<KeyPart> kp(1);
+    kp[0].null = false;
+    const auto compare = [&](size_t pos) {
+        const int c = compareKey(*ix, mRecords[ix->order[pos]], kp);
+        return ix->descending ? -c : c;
+    };
+    // Keys ascend, so in a descending index their places descend: walk the keys backwards.
+    size_t pos = 0;
+    for (size_t k = 0; k < ascending.size(); ++k) {
+        const size_t i = ix->descending ? ascending.size() - 1 - k : k;
+        kp[0].i = ascending[i];
+        // Gallop from the last place: every position below lo holds a smaller key, and hi is the
+        // end or holds one no smaller.
+        size_t lo = pos, hi = pos, step = 1;
+        while (hi < n && compare(hi) < 0) {
+            lo = hi + 1;
+            hi = pos + step;
+            step *= 2;
+        }
+        hi = std::min(hi, n);
+        while (lo < hi) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (compare(mid) < 0)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        pos = lo;
+        found[i] = pos < n && compare(pos) == 0;
+    }
+    return found;
+}
+
 Table::Bookmark Table::bookmarkOfKey(QStringView indexName, const std::vector<Value>& key) {
     Index* ix = findIndex(indexName);
     if (!ix) return -1;

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <span>
 #include <unordered_set>
 #include <vector>
 
@@ -112,6 +113,10 @@ public:
     bool locate(const QString& fields, const std::vector<Value>& values, bool caseInsensitive = false);
     // Whether any record, visible or not, has this key in the named index; the cursor stays.
     [[nodiscard]] bool containsKey(QStringView indexName, const std::vector<Value>& key);
+    // containsKey for many keys of an index on one integer field, given in ascending order: one
+    // pass that moves forward from each key's place to the next one's, where one search per key
+    // would start from the middle of the order every time. An entry per key.
+    [[nodiscard]] std::vector<bool> containsKeys(QStringView indexName, std::span<const int64_t> ascending);
     // The record with this key in the named index, visible or not; -1 when there is none.
     [[nodiscard]] Bookmark bookmarkOfKey(QStringView indexName, const std::vector<Value>& key);
     // Where the record stands among the visible records (0-based); -1 when it is not visible.
