@@ -779,22 +779,30 @@ TEST(TableOrders, BulkKeyLookupsMatchOneLookupPerKey) {
         t.post();
     }
     t.enableControls();
-    std::vector<int64_t> keys = {-5, 0, 9, 10, 11, 29999, 30009, 40000, 1LL << 40};
-    for (int i = 0; i < 4000; ++i) keys.push_back(static_cast<int64_t>(rng() % 30100));
-    std::sort(keys.begin(), keys.end());
-    for (const bool descending : {false, true}) {
-        SCOPED_TRACE(descending ? "descending" : "ascending");
-        t.setIndexDescending(u"ByID", descending);
-        const std::vector<bool> found = t.containsKeys(u"ByID", keys);
-        ASSERT_EQ(found.size(), keys.size());
-        int present = 0;
-        for (size_t i = 0; i < keys.size(); ++i) {
-            EXPECT_EQ(found[i], t.containsKey(u"ByID", {Value(static_cast<long long>(keys[i]))})) << keys[i];
-            present += found[i];
+    // Keys close together (found from the last one's place) and far apart (searched for).
+    std::vector<int64_t> dense = {-5, 0, 9, 10, 11, 29999, 30009, 40000, 1LL << 40}, sparse;
+    for (int i = 0; i < 4000; ++i) dense.push_back(static_cast<int64_t>(rng() % 30100));
+    std::sort(dense.begin(), dense.end());
+    for (size_t i = 0; i < dense.size(); i += 25) sparse.push_back(dense[i]);
+    for (const std::vector<int64_t>& keys : {dense, sparse}) {
+        for (const bool descending : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << keys.size() << " keys, " << (descending ? "descending" : "ascending"));
+            t.setIndexDescending(u"ByID", descending);
+            const std::vector<bool> found = t.containsKeys(u"ByID", keys);
+            ASSERT_EQ(found.size(), keys.size());
+            int present = 0;
+            for (size_t i = 0; i < keys.size(); ++i) {
+                EXPECT_EQ(found[i], t.containsKey(u"ByID", {Value(static_cast<long long>(keys[i]))}))
+                    << keys[i];
+                present += found[i];
+            }
+            // The keys hit as well as miss.
+            EXPECT_GT(present, static_cast<int>(keys.size()) / 20);
+            EXPECT_LT(present, static_cast<int>(keys.size()) - static_cast<int>(keys.size()) / 20);
         }
-        EXPECT_GT(present, 100);  // the keys hit as well as miss
-        EXPECT_LT(present, static_cast<int>(keys.size()) - 100);
     }
+    const std::vector<int64_t>& keys = dense;
     // Not an integer index: the same answers, one search per key.
     t.setIndexDescending(u"ByID", false);
     const std::vector<int64_t> none = {1, 2};

@@ -918,6 +918,10 @@ bool Table::containsKey(QStringView indexName, const std::vector<Value>& key) {
     return p < ix->order.size() && compareKey(*ix, mRecords[ix->order[p]], kp) == 0;
 }
 
+namespace {
+constexpr size_t kGallopSteps = 16;
+}  // namespace
+
 std::vector<bool> Table::containsKeys(QStringView indexName, std::span<const int64_t> ascending) {
     std::vector<bool> found(ascending.size(), false);
     Index* ix = findIndex(indexName);
@@ -932,32 +936,43 @@ std::vector<bool> Table::containsKeys(QStringView indexName, std::span<const int
     const size_t n = ix->order.size();
     std::vector<KeyPart> kp(1);
     kp[0].null = false;
-    const auto compare = [&](size_t pos) {
-        const int c = compareKey(*ix, mRecords[ix->order[pos]], kp);
+    const auto compareId = [&](uint32_t id) {
+        const int c = compareKey(*ix, mRecords[id], kp);
         return ix->descending ? -c : c;
     };
+    const auto compare = [&](size_t pos) { return compareId(ix->order[pos]); };
     // Keys ascend, so in a descending index their places descend: walk the keys backwards.
     size_t pos = 0;
     for (size_t k = 0; k < ascending.size(); ++k) {
         const size_t i = ix->descending ? ascending.size() - 1 - k : k;
         kp[0].i = ascending[i];
-        // Gallop from the last place: every position below lo holds a smaller key, and hi is the
-        // end or holds one no smaller.
+        // A key close after the last one is found by galloping from its place: every position
+        // below lo holds a smaller key, and hi is the end or holds one no smaller. One farther
+        // off is searched for in the rest of the order, whose upper levels the searches share.
         size_t lo = pos, hi = pos, step = 1;
+        bool far = false;
         while (hi < n && compare(hi) < 0) {
+            if (step > kGallopSteps) {
+                far = true;
+                break;
+            }
             lo = hi + 1;
             hi = pos + step;
             step *= 2;
         }
-        hi = std::min(hi, n);
-        while (lo < hi) {
-            const size_t mid = lo + (hi - lo) / 2;
-            if (compare(mid) < 0)
-                lo = mid + 1;
-            else
-                hi = mid;
+        if (far) {
+            pos = ix->order.partitionPoint([&](uint32_t id) { return compareId(id) < 0; }, hi + 1);
+        } else {
+            hi = std::min(hi, n);
+            while (lo < hi) {
+                const size_t mid = lo + (hi - lo) / 2;
+                if (compare(mid) < 0)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            pos = lo;
         }
-        pos = lo;
         found[i] = pos < n && compare(pos) == 0;
     }
     return found;
