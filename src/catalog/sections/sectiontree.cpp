@@ -103,17 +103,29 @@ void buildLocation(Catalog& c, TreeNode* root, const TreeProgress& progress) {
     Table& pics = c.pictureTable();
     const QHash<QString, DriveInfo> drives = readDrives(c.driveTable());
     const int fDrive = pics.fieldNo(u"Drive"), fPath = pics.fieldNo(u"Path");
+    const RecordLayout& layout = pics.layout();
+    const auto fieldText = [&](const uint8_t* rec, int f) {
+        return QString::fromUtf8(layout.isNull(rec, f) ? QByteArrayView() : layout.textAt(rec, f));
+    };
     Reporter report(progress, pics.recordCount());
     TreeNode* disc = nullptr;
+    const uint8_t* last = nullptr;
     int n = 0;
-    for (pics.first(); !pics.eof(); pics.next()) {
-        // Most records start no folder; a new disc always starts one, so test it only then.
-        if (!pics.isFirstInGroup(2)) {
-            report.done(++n);
-            continue;
+    pics.first();
+    // The records' bytes rather than the cursor, as for the dates; the groups as the cursor's
+    // group test finds them (a null is its own value).
+    pics.forEachVisible([&](const uint8_t* rec) {
+        ++n;
+        const bool newDisc = !last || layout.compareField(last, rec, fDrive) != 0;
+        const bool newFolder = newDisc || layout.compareField(last, rec, fPath) != 0;
+        last = rec;
+        // Most records start no folder.
+        if (!newFolder) {
+            report.done(n);
+            return;
         }
-        if (pics.isFirstInGroup(1)) {
-            const QString serial = textOf(pics, fDrive);
+        if (newDisc) {
+            const QString serial = fieldText(rec, fDrive);
             const auto it = drives.constFind(serial);
             // Without a drives record the disc has no name; its serial at least tells discs apart.
             const QString text = it != drives.cend() ? it->volumeName : serial;
@@ -126,11 +138,12 @@ void buildLocation(Catalog& c, TreeNode* root, const TreeProgress& progress) {
         }
         TSectionNodeData proto;
         proto.level = 2;
-        walkName(disc, textOf(pics, fPath), proto, [](TreeNode& node, const QString&) {
+        walkName(disc, fieldText(rec, fPath), proto, [](TreeNode& node, const QString&) {
             SetNodeIcons(node, 2, NodeKind::LocationOrDate, Section::Location);
         });
-        report.done(++n);
-    }
+        report.done(n);
+    });
+    pics.last();  // where the cursor pass used to leave it
     report.finish();
 }
 
