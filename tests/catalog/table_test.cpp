@@ -763,8 +763,6 @@ TEST(TableImage, CarriesSharedTextsAndKeepsUsingThem) {
         EXPECT_EQ(rows(back, index), rows(t, index)) << index;
 }
 
-// The search's read-only passes and look-ups against the cursor and a plain scan, in both orders
-// of an index of three fields, with nulls, a range and a filter.
 // The bulk look-up answers as one containsKey per key: ids with gaps and runs, records without
 // an id (they sort first), keys below, between and above them, repeated keys, both directions.
 TEST(TableOrders, BulkKeyLookupsMatchOneLookupPerKey) {
@@ -802,15 +800,16 @@ TEST(TableOrders, BulkKeyLookupsMatchOneLookupPerKey) {
             EXPECT_LT(present, static_cast<int>(keys.size()) - static_cast<int>(keys.size()) / 20);
         }
     }
-    const std::vector<int64_t>& keys = dense;
     // Not an integer index: the same answers, one search per key.
     t.setIndexDescending(u"ByID", false);
     const std::vector<int64_t> none = {1, 2};
     EXPECT_EQ(t.containsKeys(u"ByFilename", none), (std::vector<bool>{false, false}));
-    EXPECT_TRUE(t.containsKeys(u"NoSuchIndex", keys) == std::vector<bool>(keys.size(), false));
+    EXPECT_TRUE(t.containsKeys(u"NoSuchIndex", dense) == std::vector<bool>(dense.size(), false));
     EXPECT_TRUE(t.containsKeys(u"ByID", {}).empty());
 }
 
+// The search's read-only passes and look-ups against the cursor and a plain scan, in both orders
+// of an index of three fields, with nulls, a range and a filter.
 TEST(TableViews, KeyLookupsAndPassesMatchTheCursor) {
     Table links(linkSchema());
     std::mt19937 rng(23);

@@ -918,10 +918,6 @@ bool Table::containsKey(QStringView indexName, const std::vector<Value>& key) {
     return p < ix->order.size() && compareKey(*ix, mRecords[ix->order[p]], kp) == 0;
 }
 
-namespace {
-constexpr size_t kGallopSteps = 16;
-}  // namespace
-
 std::vector<bool> Table::containsKeys(QStringView indexName, std::span<const int64_t> ascending) {
     std::vector<bool> found(ascending.size(), false);
     Index* ix = findIndex(indexName);
@@ -941,6 +937,7 @@ std::vector<bool> Table::containsKeys(QStringView indexName, std::span<const int
         return ix->descending ? -c : c;
     };
     const auto compare = [&](size_t pos) { return compareId(ix->order[pos]); };
+    constexpr size_t kNear = 16;  // the farthest gallop step before a search takes over
     // Keys ascend, so in a descending index their places descend: walk the keys backwards.
     size_t pos = 0;
     for (size_t k = 0; k < ascending.size(); ++k) {
@@ -952,7 +949,7 @@ std::vector<bool> Table::containsKeys(QStringView indexName, std::span<const int
         size_t lo = pos, hi = pos, step = 1;
         bool far = false;
         while (hi < n && compare(hi) < 0) {
-            if (step > kGallopSteps) {
+            if (step > kNear) {
                 far = true;
                 break;
             }
