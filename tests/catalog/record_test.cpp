@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "catalog/engine/record.h"
+#include "catalog/engine/value.h"
 
 namespace pelorin {
 namespace {
@@ -193,6 +194,45 @@ TEST(Record, WellFormedRefusesRecordsThatDoNotHoldTogether) {
             break;
         }
     EXPECT_FALSE(layout.wellFormed(beyond.data(), beyond.size()));
+}
+
+// A text compared with a number field reads as Qt reads a base-10 integer: the same numbers,
+// and 0 for whatever it refuses, at the edges of the range too.
+TEST(Value, TextReadsAsAnIntegerAsQtReadsIt) {
+    const char16_t* const cases[] = {u"2004",
+                                     u" 2004 ",
+                                     u"\t-17\n",
+                                     u"+5",
+                                     u"-0",
+                                     u"007",
+                                     u"0",
+                                     u"",
+                                     u" ",
+                                     u"+",
+                                     u"-",
+                                     u"--1",
+                                     u"+-1",
+                                     u"12a",
+                                     u"a12",
+                                     u"1 2",
+                                     u"1,234",
+                                     u"1.5",
+                                     u"1e3",
+                                     u"0x10",
+                                     u"\u0662\u0660",
+                                     u"\uff11",
+                                     u"9223372036854775807",
+                                     u"-9223372036854775808",
+                                     u"9223372036854775808",
+                                     u"-9223372036854775809",
+                                     u"99999999999999999999",
+                                     u"00000000000000000000000042"};
+    for (const char16_t* text : cases) {
+        const QString s = QString::fromUtf16(text);
+        bool ok = false;
+        const qlonglong expected = s.trimmed().toLongLong(&ok);
+        EXPECT_EQ(Value(s).toInt(), ok ? expected : 0) << s.toStdString();
+    }
 }
 
 }  // namespace

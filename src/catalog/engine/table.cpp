@@ -352,6 +352,14 @@ bool Table::indexDescending(QStringView indexName) const {
 
 void Table::invalidateView() { mViewValid = false; }
 
+void Table::forgetPlaceIfStale() {
+    // The cursor is about to be put on an end of the new view: finding its record in that view
+    // first would be a search for nothing, and on a large table a cold one.
+    if (mViewValid) return;
+    mCurId = kNone;
+    mPos = 0;
+}
+
 int Table::viewSize() const { return mFilterOn && mFilter ? mFilterCount : static_cast<int>(mHi - mLo); }
 
 uint32_t Table::viewAt(int i) const {
@@ -545,6 +553,7 @@ bool Table::bof() {
 
 void Table::first() {
     endEditIfAny();
+    forgetPlaceIfStale();
     ensureView();
     mBof = true;
     mEof = viewSize() == 0;
@@ -553,6 +562,7 @@ void Table::first() {
 
 void Table::last() {
     endEditIfAny();
+    forgetPlaceIfStale();
     ensureView();
     mEof = true;
     mBof = viewSize() == 0;

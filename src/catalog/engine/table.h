@@ -216,6 +216,7 @@ private:
     const Column& column(int f);
     void updateColumns(uint32_t id);
     void invalidateView();
+    void forgetPlaceIfStale();  // before a move to an end of a view that is to be remade
     void ensureView();
     [[nodiscard]] uint32_t viewAt(int i) const;
     // The unfiltered view's ids, run by run.

@@ -1,8 +1,33 @@
 #include "catalog/engine/value.h"
 
 #include <cmath>
+#include <limits>
 
 namespace pelorin {
+
+namespace {
+// A base-10 integer with an optional sign, read as QString::toLongLong reads one, without its
+// locale machinery: range keys come through here on every click, and that machinery's first
+// run alone costs more than a whole later click. Nothing when it is not one or does not fit.
+bool parseDecimal(QStringView s, int64_t& out) {
+    const bool negative = s.startsWith(u'-');
+    if (negative || s.startsWith(u'+')) s = s.sliced(1);
+    if (s.isEmpty()) return false;
+    // Gathered as a negative number, whose range reaches one further.
+    int64_t v = 0;
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u < u'0' || u > u'9') return false;
+        const int d = u - u'0';
+        if (v < (kMin + d) / 10) return false;
+        v = v * 10 - d;
+    }
+    if (!negative && v == kMin) return false;
+    out = negative ? v : -v;
+    return true;
+}
+}  // namespace
 
 int64_t Value::toInt() const {
     switch (mKind) {
@@ -10,9 +35,8 @@ int64_t Value::toInt() const {
         case Kind::Bool: return mInt;
         case Kind::DateTime: return static_cast<int64_t>(std::trunc(mReal));
         case Kind::Text: {
-            bool ok = false;
-            const qlonglong v = mText.trimmed().toLongLong(&ok);
-            return ok ? v : 0;
+            int64_t v = 0;
+            return parseDecimal(QStringView(mText).trimmed(), v) ? v : 0;
         }
         case Kind::Null: break;
     }
