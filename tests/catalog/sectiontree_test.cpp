@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <vector>
 
 #include "catalog/sections/sectiontree.h"
 #include "catalog/tables.h"
@@ -344,6 +345,37 @@ TEST_F(SectionTreeTest, LoadedTreesEditLikeBuiltOnes) {
     loaded.clear();
     EXPECT_EQ(kept, QStringLiteral("Old"));
     EXPECT_EQ(keptKey, QStringLiteral("Scans\\Old"));
+}
+
+// A large loaded tree keeps its strings in pieces of shared chunks: each string keeps its own
+// characters through copies, edits and the tree's end (the sanitizer build sees any slip).
+TEST_F(SectionTreeTest, LargeLoadedTreesKeepEveryStringApart) {
+    addDrive("11", "Disc", 5);
+    // Many short keys, each a node's text as well, then enough long keys for several chunks,
+    // some not ASCII, and a folder inside each folder.
+    for (int i = 0; i < 400; ++i) addPic(QString::number(1000 + i), QString());
+    for (int i = 0; i < 700; ++i) {
+        const QString name = QStringLiteral("%1 %2 ").arg(i % 50 == 0 ? u"Caf\u00e9" : u"Folder").arg(i) +
+                             QString(90 + i % 40, u'x');
+        addPic("11", QStringLiteral("Deep\\") + name + QStringLiteral("\\In %1").arg(i));
+    }
+    SectionTree built, loaded;
+    InitTreeView(c, Section::Location, built);
+    ASSERT_EQ(SaveTreeNodes(built, box.path(), Section::Location), CacheResult::Done);
+    ASSERT_EQ(LoadTreeNodes(loaded, box.path(), Section::Location), CacheResult::Done);
+    ASSERT_EQ(dump(loaded), dump(built));
+    ASSERT_GT(loaded.nodeCount(), 1800);
+
+    std::vector<QString> kept, expected;
+    const std::vector<const TreeNode*> nodes = loaded.preorder(), builtNodes = built.preorder();
+    for (size_t i = 1; i < nodes.size(); ++i) {
+        kept.insert(kept.end(), {nodes[i]->text, nodes[i]->data.key});
+        expected.insert(expected.end(), {builtNodes[i]->text + u'!', builtNodes[i]->data.key + u'?'});
+    }
+    loaded.clear();
+    // Each edit copies a string that others still share; the last one may change in place.
+    for (size_t i = 0; i < kept.size(); ++i) kept[i] += i % 2 == 0 ? u'!' : u'?';
+    EXPECT_EQ(kept, expected);
 }
 
 TEST_F(SectionTreeTest, DamagedOrMismatchedCachesAreRebuilt) {

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "catalog/tables.h"
 
 namespace pelorin {
@@ -621,17 +625,103 @@ bool packNodeRecord(const TSectionNodeData& d, int image, int selectedImage, cha
 
 namespace {
 
+// Room for the strings of a loaded tree, many to one allocation: each string shares its piece of
+// a chunk and keeps the chunk alive as a copy would, so a large tree costs a few dozen
+// allocations, and as few frees, instead of one per node. A chunk is counted for as many strings
+// as it can hold when it is made, and the count is put right when the next one is: a count per
+// string would be an atomic operation per string, which waits for every write before it.
+class StringRoom {
+public:
+    StringRoom() = default;
+    StringRoom(const StringRoom&) = delete;
+    StringRoom& operator=(const StringRoom&) = delete;
+    ~StringRoom() { settle(); }
+
+    // Room for `n` characters (more than 0), as a string of its own; they are written through
+    // `chars`, not through the string, whose data() would copy what it shares.
+    QString take(qsizetype n, char16_t*& chars) {
+        if (mLeft < n + 1) newChunk(n + 1);
+        char16_t* at = mFree;
+        at[n] = u'\0';  // as every string's buffer ends, for what reads it as a C string
+        mFree += n + 1;
+        mLeft -= n + 1;
+        chars = at;
+        return share(at, n);
+    }
+
+    // The last `n` characters of `s`, the string take made last, as a string that shares them; a
+    // change to either copies it first. Any other string gives a copy.
+    QString tail(QString& s, qsizetype n) {
+        QString::DataPointer& whole = s.data_ptr();
+        const char16_t* end = whole.data() + whole.size;
+        if (whole.d_ptr() && whole.d_ptr() == mChunk.data_ptr().d_ptr() && mSpare > 0)
+            return share(const_cast<char16_t*>(end - n), n);
+        return s.right(n);
+    }
+
+private:
+    static constexpr qsizetype kMaxChunk = 32 * 1024;
+
+    QString share(char16_t* at, qsizetype n) {
+        --mSpare;
+        return QString(QString::DataPointer(mChunk.data_ptr().d_ptr(), at, n));
+    }
+
+    void newChunk(qsizetype atLeast) {
+        settle();
+        mSize = std::min<qsizetype>(mSize * 2, kMaxChunk);
+        mChunk = QString(std::max(mSize, atLeast), Qt::Uninitialized);
+        mFree = reinterpret_cast<char16_t*>(mChunk.data());
+        mLeft = mChunk.size();
+        // Each string takes two characters at least, and may have a tail made from it.
+        mSpare = mLeft;
+        mChunk.data_ptr().d_ptr()->ref_.fetchAndAddOrdered(static_cast<int>(mSpare));
+    }
+
+    // Drops the count of the strings the chunk did not hold; its own keeps it alive meanwhile.
+    void settle() {
+        if (mSpare > 0) mChunk.data_ptr().d_ptr()->ref_.fetchAndSubOrdered(static_cast<int>(mSpare));
+        mSpare = 0;
+    }
+
+    QString mChunk;  // the chunk being filled
+    char16_t* mFree = nullptr;
+    qsizetype mLeft = 0;
+    qsizetype mSpare = 0;   // strings counted in the chunk's count and not yet made
+    qsizetype mSize = 512;  // of the last chunk made: a small tree takes little
+};
+
 // ASCII bytes into `out`, widened and tested in one pass: a large tree's keys and texts all come
-// here. False, with `out` unchanged, when a byte is not ASCII.
-bool readAscii(const char* p, qsizetype n, QString& out) {
+// here; the string is made in `room` when one is given. False, with `out` unchanged, when a byte
+// is not ASCII.
+bool readAscii(const char* p, qsizetype n, QString& out, StringRoom* room = nullptr) {
     if (n == 0) {
         out = QString::fromLatin1(p, 0);
         return true;
     }
-    QString s(n, Qt::Uninitialized);
-    auto* to = reinterpret_cast<char16_t*>(s.data());
+    char16_t* to = nullptr;
+    QString s;
+    if (room) {
+        s = room->take(n, to);  // left unused when the bytes are not ASCII
+    } else {
+        s = QString(n, Qt::Uninitialized);
+        to = reinterpret_cast<char16_t*>(s.data());
+    }
     uint8_t any = 0;
-    for (qsizetype i = 0; i < n; ++i) {
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Sixteen at a time: a large tree's keys make up most of what a load writes.
+    const __m128i zero = _mm_setzero_si128();
+    __m128i high = zero;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        high = _mm_or_si128(high, bytes);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 8), _mm_unpackhi_epi8(bytes, zero));
+    }
+    if (_mm_movemask_epi8(high) != 0) return false;
+#endif
+    for (; i < n; ++i) {
         const auto c = static_cast<uint8_t>(p[i]);
         any |= c;
         to[i] = c;
@@ -654,20 +744,11 @@ bool unpackNodeFields(const char* in, TSectionNodeData& d) {
     return true;
 }
 
-// The last `n` characters of `s` as a string that shares its buffer, counted and freed like any
-// copy; a change to either string copies it first.
-QString sharedTail(QString& s, qsizetype n) {
-    QString::DataPointer& whole = s.data_ptr();
-    if (n == s.size() || !whole.d_ptr()) return s.right(n);  // all of it, or no buffer to share
-    whole.d_ptr()->ref();
-    return QString(QString::DataPointer(whole.d_ptr(), whole.data() + (whole.size - n), n));
-}
-
 // `ascii` tells whether the key was ASCII.
-bool unpackNodeKey(const char* in, QString& key, bool* ascii = nullptr) {
+bool unpackNodeKey(const char* in, QString& key, bool* ascii = nullptr, StringRoom* room = nullptr) {
     const int n = static_cast<uint8_t>(in[4]);
     // Most keys are ASCII, which needs no decoder.
-    const bool plain = readAscii(in + 5, n, key);
+    const bool plain = readAscii(in + 5, n, key, room);
     if (ascii) *ascii = plain;
     if (plain) return true;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -800,6 +881,7 @@ CacheResult LoadTreeNodes(SectionTree& tree, const QString& albumFolder, Section
     // A text goes through a decoder only when it is not ASCII; a BOM inside the file is text.
     QStringDecoder utf8(QStringDecoder::Utf8,
                         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    StringRoom room;
     SectionTree loaded;
     TreeNode* root = loaded.addRoot(nodes);
     std::vector<TreeNode*> parents;  // the chain of nodes above the next one
@@ -832,15 +914,14 @@ CacheResult LoadTreeNodes(SectionTree& tree, const QString& albumFolder, Section
         TreeNode* node = loaded.addBlockChild(parents.back());
         TSectionNodeData& d = node->data;
         bool asciiKey = false;
-        if (!unpackNodeKey(in, d.key, &asciiKey)) return CacheResult::Untrusted;
-        // A text that ends an ASCII key (a folder's name, a year) shares the key's string: one
-        // allocation per node instead of two.
+        if (!unpackNodeKey(in, d.key, &asciiKey, &room)) return CacheResult::Untrusted;
+        // A text that ends an ASCII key (a folder's name, a year) shares the key's characters.
         const qsizetype keyBytes = static_cast<uint8_t>(in[4]);
         const qsizetype n = textBytes.size();
         if (asciiKey && n <= keyBytes &&
             std::memcmp(in + 5 + keyBytes - n, textBytes.data(), static_cast<size_t>(n)) == 0) {
-            node->text = sharedTail(d.key, n);
-        } else if (!readAscii(textBytes.data(), n, node->text)) {
+            node->text = room.tail(d.key, n);
+        } else if (!readAscii(textBytes.data(), n, node->text, &room)) {
             node->text = utf8.decode(textBytes);
             if (utf8.hasError()) return CacheResult::Untrusted;
         }
