@@ -352,11 +352,11 @@ TEST_F(SectionTreeTest, LoadedTreesEditLikeBuiltOnes) {
 TEST_F(SectionTreeTest, LargeLoadedTreesKeepEveryStringApart) {
     addDrive("11", "Disc", 5);
     // Many short keys, each a node's text as well, then enough long keys for several chunks,
-    // some not ASCII, and a folder inside each folder.
+    // some not ASCII at their start or end, and a folder inside each folder.
     for (int i = 0; i < 400; ++i) addPic(QString::number(1000 + i), QString());
     for (int i = 0; i < 700; ++i) {
         const QString name = QStringLiteral("%1 %2 ").arg(i % 50 == 0 ? u"Caf\u00e9" : u"Folder").arg(i) +
-                             QString(90 + i % 40, u'x');
+                             QString(90 + i % 40, u'x') + QString(i % 50 == 25 ? 1 : 0, u'\u00e9');
         addPic("11", QStringLiteral("Deep\\") + name + QStringLiteral("\\In %1").arg(i));
     }
     SectionTree built, loaded;

@@ -713,11 +713,16 @@ bool readAscii(const char* p, qsizetype n, QString& out, StringRoom* room = null
     // Sixteen at a time: a large tree's keys make up most of what a load writes.
     const __m128i zero = _mm_setzero_si128();
     __m128i high = zero;
-    for (; i + 16 <= n; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const auto widen16 = [&](qsizetype at) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
         high = _mm_or_si128(high, bytes);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(bytes, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 8), _mm_unpackhi_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at + 8), _mm_unpackhi_epi8(bytes, zero));
+    };
+    if (n >= 16) {
+        for (; i + 16 <= n; i += 16) widen16(i);
+        if (i < n) widen16(n - 16);  // the last sixteen, overlapping what is done
+        i = n;
     }
     if (_mm_movemask_epi8(high) != 0) return false;
 #endif
