@@ -30,10 +30,10 @@
 #     similar size (the folders, years, categories or persons with the counts nearest the
 #     section's median, so that first and tenth compare like with like), each selected with its
 #     first page read. The first is the first query on the section's indexes after opening, which
-#     would hold any sorting left for later. Date, Categories and Persons nodes are timed without
-#     the section's root before them, so their first node change also holds anything the click on
-#     the section's tab would leave to do. Median of RUNS of the first against median of RUNS of the tenth; goal at most
-#     1.5. Persons only when the album has ten persons with links.
+#     would hold any sorting left for later. A Date, Categories or Persons node is clicked after a
+#     switch to the section's tab, as the window switches: its root selected and its first page
+#     read, untimed; the section's tree is not opened. Median of RUNS of the first against median
+#     of RUNS of the tenth; goal at most 1.5. Persons only when the album has ten persons with links.
 #   - add: `pelorin-cli add` of $CORPUS/bulk into a fresh copy of the album folder as the starts
 #     above left it (the table files and what the program keeps beside them, as a user's album
 #     has them), against the same add into a new program folder; whole command runs (opening and
