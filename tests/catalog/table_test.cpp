@@ -808,6 +808,104 @@ TEST(TableOrders, BulkKeyLookupsMatchOneLookupPerKey) {
     EXPECT_TRUE(t.containsKeys(u"ByID", {}).empty());
 }
 
+// Ranges of a date order large enough for searches that start from packed summaries of its
+// records, against a plain scan: years at the ends of the field's range, null years, months
+// within years, both directions, and again after edits move records, deletions and appends.
+TEST(TableOrders, LargeRangesAndLookUpsMatchAPlainScan) {
+    Table t(pictureSchema());
+    std::mt19937 rng(29);
+    struct Row {
+        std::optional<int> year;
+        int month = 1;
+        bool live = true;
+    };
+    const std::optional<int> years[] = {std::nullopt, INT32_MIN, INT32_MIN + 1, INT32_MIN + 2, 1999,     2000,
+                                        2003,         2004,      2005,          INT32_MAX - 1, INT32_MAX};
+    const auto drawYear = [&] { return rng() % 3 ? years[4 + rng() % 4] : years[rng() % std::size(years)]; };
+    std::vector<Row> rows;  // by FileID
+    const auto setRow = [&](const Row& r) {
+        t.setField(u"Year", r.year ? Value(*r.year) : Value());
+        t.setField(u"Month", r.month);
+    };
+    t.disableControls();
+    for (int id = 0; id < 20000; ++id) {
+        rows.push_back({drawYear(), static_cast<int>(rng() % 12) + 1});
+        t.append();
+        t.setField(u"FileID", id);
+        setRow(rows.back());
+        t.post();
+    }
+    const int fId = t.fieldNo(u"FileID");
+    const auto check = [&](const char* when) {
+        for (const bool descending : {false, true}) {
+            SCOPED_TRACE(testing::Message() << when << (descending ? ", descending" : ""));
+            t.setIndexDescending(u"ByDate", descending);
+            t.setIndex(u"ByDate");
+            std::vector<std::pair<std::vector<Value>, std::vector<Value>>> ranges;
+            for (const std::optional<int>& y : years)
+                if (y) ranges.push_back({{Value(*y)}, {Value(*y)}});
+            ranges.push_back({{Value(1990)}, {Value(1990)}});  // no such year
+            ranges.push_back({{Value(2000)}, {Value(2004)}});
+            ranges.push_back({{Value(2004), Value(6)}, {Value(2004), Value(6)}});
+            ranges.push_back({{Value(INT32_MIN + 1), Value(12)}, {Value(1999), Value(1)}});
+            for (const auto& [lo, hi] : ranges) {
+                t.setRange(lo, hi);
+                std::multiset<int> got, want;
+                for (t.first(); !t.eof(); t.next()) got.insert(static_cast<int>(t.intField(fId)));
+                const auto at = [](const Row& r) {
+                    return std::tuple{r.year.has_value(), r.year.value_or(0), r.month};
+                };
+                const auto bound = [](const std::vector<Value>& k, int month) {
+                    return std::tuple{true, static_cast<int>(k[0].toInt()),
+                                      k.size() > 1 ? static_cast<int>(k[1].toInt()) : month};
+                };
+                for (int id = 0; id < static_cast<int>(rows.size()); ++id)
+                    if (rows[id].live && at(rows[id]) >= bound(lo, 0) && at(rows[id]) <= bound(hi, 13))
+                        want.insert(id);
+                EXPECT_EQ(got, want) << lo[0].toInt() << " to " << hi[0].toInt();
+                EXPECT_EQ(t.recordCount(), static_cast<int>(want.size()));
+            }
+            t.cancelRange();
+            t.setIndexDescending(u"ByID", descending);
+            t.setIndex(u"ByID");
+            for (int id : {0, 1, 7777, 19999, 20000, 20999, 21000, -1}) {
+                const bool live = id >= 0 && id < static_cast<int>(rows.size()) && rows[id].live;
+                EXPECT_EQ(t.containsKey(u"ByID", {Value(id)}), live) << id;
+                ASSERT_EQ(t.findKey({Value(id)}), live) << id;
+                if (live) {
+                    EXPECT_EQ(t.intField(fId), id);
+                }
+            }
+        }
+    };
+    check("filled");
+    // Edits that move records to other years, deletions found by id, appends.
+    t.setIndex(u"ByID");
+    for (int i = 0; i < 3000; ++i) {
+        const int id = static_cast<int>(rng() % rows.size());
+        if (!rows[id].live) continue;
+        ASSERT_TRUE(t.findKey({Value(id)}));
+        if (i % 3 == 0) {
+            t.remove();
+            rows[id].live = false;
+        } else {
+            rows[id] = {drawYear(), static_cast<int>(rng() % 12) + 1};
+            t.edit();
+            setRow(rows[id]);
+            t.post();
+        }
+    }
+    for (int i = 0; i < 1000; ++i) {
+        rows.push_back({drawYear(), static_cast<int>(rng() % 12) + 1});
+        t.append();
+        t.setField(u"FileID", static_cast<int>(rows.size()) - 1);
+        setRow(rows.back());
+        t.post();
+    }
+    check("changed");
+    t.enableControls();
+}
+
 // The search's read-only passes and look-ups against the cursor and a plain scan, in both orders
 // of an index of three fields, with nulls, a range and a filter.
 TEST(TableViews, KeyLookupsAndPassesMatchTheCursor) {

@@ -2,9 +2,18 @@
 
 namespace pelorin {
 
+void IndexOrder::setSummarize(Summarize fn, size_t step) {
+    mSummarize = std::move(fn);
+    mStep = std::max<size_t>(step, 1);
+    resample();
+}
+
 void IndexOrder::clear() {
     mBlocks.clear();
     mStarts.clear();
+    mSums.clear();
+    mFirstSums.clear();
+    mTopSums.clear();
     mSize = 0;
 }
 
@@ -16,7 +25,7 @@ void IndexOrder::assign(std::span<const uint32_t> ids) {
         mBlocks.emplace_back(ids.begin() + static_cast<ptrdiff_t>(p),
                              ids.begin() + static_cast<ptrdiff_t>(end));
     }
-    restart();
+    resample();
 }
 
 std::vector<uint32_t> IndexOrder::flat() const {
@@ -36,17 +45,46 @@ void IndexOrder::restart() {
     mSize = at;
 }
 
+void IndexOrder::resample() {
+    restart();
+    mSums.clear();
+    mFirstSums.clear();
+    mTopSums.clear();
+    if (!mSummarize) return;
+    mSums.resize(mBlocks.size());
+    mFirstSums.resize(mBlocks.size());
+    for (size_t b = 0; b < mBlocks.size(); ++b) resampleBlock(b, 0);
+    retop();
+}
+
+void IndexOrder::retop() {
+    mTopSums.clear();
+    for (size_t b = 0; b < mFirstSums.size(); b += kTopStep) mTopSums.push_back(mFirstSums[b]);
+}
+
+void IndexOrder::resampleBlock(size_t b, size_t fromPos) {
+    if (!mSummarize) return;
+    const std::vector<uint32_t>& block = mBlocks[b];
+    std::vector<int32_t>& sums = mSums[b];
+    const size_t n = (block.size() + mStep - 1) / mStep;
+    const size_t from = std::min((fromPos + mStep - 1) / mStep, n);
+    sums.resize(n);
+    if (from < n) mSummarize(block.data() + from * mStep, n - from, mStep, sums.data() + from);
+    mFirstSums[b] = sums.front();
+    if (b % kTopStep == 0 && b / kTopStep < mTopSums.size()) mTopSums[b / kTopStep] = sums.front();
+}
+
 void IndexOrder::insert(size_t pos, uint32_t id) {
     if (mBlocks.empty()) {
         mBlocks.push_back({id});
-        mStarts.assign(1, 0);
-        mSize = 1;
+        resample();
         return;
     }
     // At the end of the order the id joins the last block.
     const size_t b = pos >= mSize ? mBlocks.size() - 1 : blockOf(pos);
     std::vector<uint32_t>& block = mBlocks[b];
-    block.insert(block.begin() + static_cast<ptrdiff_t>(std::min(pos - mStarts[b], block.size())), id);
+    const size_t at = std::min(pos - mStarts[b], block.size());
+    block.insert(block.begin() + static_cast<ptrdiff_t>(at), id);
     ++mSize;
     if (block.size() >= kMaxFill) {
         std::vector<uint32_t> upper(block.begin() + static_cast<ptrdiff_t>(block.size() / 2), block.end());
@@ -54,23 +92,39 @@ void IndexOrder::insert(size_t pos, uint32_t id) {
         block.shrink_to_fit();
         mBlocks.insert(mBlocks.begin() + static_cast<ptrdiff_t>(b) + 1, std::move(upper));
         restart();
+        if (mSummarize) {
+            mSums.insert(mSums.begin() + static_cast<ptrdiff_t>(b) + 1, std::vector<int32_t>{});
+            mFirstSums.insert(mFirstSums.begin() + static_cast<ptrdiff_t>(b) + 1, 0);
+            resampleBlock(b, at);
+            resampleBlock(b + 1, 0);
+            retop();
+        }
         return;
     }
     for (size_t i = b + 1; i < mStarts.size(); ++i) ++mStarts[i];
+    // The ids after it moved up one place, so each later sample is now another id.
+    resampleBlock(b, at);
 }
 
 void IndexOrder::erase(size_t pos) {
     if (pos >= mSize) return;
     const size_t b = blockOf(pos);
     std::vector<uint32_t>& block = mBlocks[b];
-    block.erase(block.begin() + static_cast<ptrdiff_t>(pos - mStarts[b]));
+    const size_t at = pos - mStarts[b];
+    block.erase(block.begin() + static_cast<ptrdiff_t>(at));
     --mSize;
     if (block.empty()) {
         mBlocks.erase(mBlocks.begin() + static_cast<ptrdiff_t>(b));
         restart();
+        if (mSummarize) {
+            mSums.erase(mSums.begin() + static_cast<ptrdiff_t>(b));
+            mFirstSums.erase(mFirstSums.begin() + static_cast<ptrdiff_t>(b));
+            retop();
+        }
         return;
     }
     for (size_t i = b + 1; i < mStarts.size(); ++i) --mStarts[i];
+    resampleBlock(b, at);
 }
 
 }  // namespace pelorin

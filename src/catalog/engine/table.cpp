@@ -35,6 +35,25 @@ template <typename T>
 int threeWay(T a, T b) {
     return a < b ? -1 : (a > b ? 1 : 0);
 }
+
+// A number in the order's direction for an index's leading whole-number field: clamping to 32 bits
+// keeps the order (values beyond it only tie), and null lies below every number, as it sorts.
+int32_t summaryOf(bool null, int64_t v, bool descending) {
+    const int32_t s =
+        null ? INT32_MIN : static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN + 1, INT32_MAX));
+    return descending ? ~s : s;
+}
+
+// Whether a summary stands for one value only: the clamped ends also stand for what lies beyond.
+bool exactSummary(bool null, int64_t v) {
+    return null || (v > INT32_MIN + 1 && v < INT32_MAX);
+}
+
+// How a summary settles "lies before the record or key summarised as `than`": a smaller one does,
+// a larger one does not, and an equal one as `tie` says (zero: it cannot tell).
+auto sideOf(int32_t than, int tie = 0) {
+    return [than, tie](int32_t s) { return s == than ? tie : threeWay(s, than); };
+}
 }  // namespace
 
 Table::Table(Schema schema) : mSchema(std::move(schema)), mLayout(mSchema), mBuilder(mLayout) {
@@ -46,6 +65,7 @@ Table::Table(Schema schema) : mSchema(std::move(schema)), mLayout(mSchema), mBui
         ix->descending = def.descending;
         for (const QString& f : def.fields) ix->fields.push_back(mSchema.fieldNo(f));
         ix->built = true;  // empty, so in order; kept in order from the first record on
+        keepSummaries(*ix);
         mIndexes.push_back(std::move(ix));
     }
     if (mIndexes.empty()) setIndexFields({mSchema.fields.front().name});
@@ -206,10 +226,53 @@ void Table::buildIndexes() {
     for (auto& t : threads) t.join();
 }
 
+void Table::keepSummaries(Index& ix) {
+    if (ix.fields.empty()) return;
+    const int f = ix.fields.front();
+    if (mLayout.type(f) == FieldType::Text || mLayout.type(f) == FieldType::DateTime) return;
+    // An index grouped below its first field is a section tree's, whose ranges every click
+    // selects: its searches end among fewer records, for a byte per record more.
+    const size_t step = ix.groupingLevel > 1 ? 4 : 16;
+    ix.order.setSummarize(
+        [this, &ix, f](const uint32_t* ids, size_t n, size_t stride, int32_t* out) {
+            constexpr size_t kAhead = 8;  // the samples' records lie scattered in memory
+            for (size_t k = 0; k < n; ++k) {
+                if (k + kAhead < n) __builtin_prefetch(mRecords[ids[(k + kAhead) * stride]]);
+                const uint8_t* rec = mRecords[ids[k * stride]];
+                out[k] = summaryOf(mLayout.isNull(rec, f), mLayout.intAt(rec, f), ix.descending);
+            }
+        },
+        step);
+}
+
+void Table::fetchAhead(const uint32_t* ids, size_t n) const {
+    // Both steps for every id at once, where a search would wait for them one by one.
+    for (size_t i = 0; i < n; ++i) __builtin_prefetch(&mRecords[ids[i]]);
+    for (size_t i = 0; i < n; ++i) __builtin_prefetch(mRecords[ids[i]]);
+}
+
+size_t Table::boundOf(const Index& ix, const std::vector<KeyPart>& key, bool orEqual) const {
+    const auto before = [&](uint32_t id) {
+        int c = compareKey(ix, mRecords[id], key);
+        if (ix.descending) c = -c;
+        return orEqual ? c <= 0 : c < 0;
+    };
+    if (key.empty()) return ix.order.partitionPoint(before);
+    // Against a key of one exact number, an equal summary is an equal record.
+    const int tie = key.size() == 1 && exactSummary(key[0].null, key[0].i) ? (orEqual ? -1 : 1) : 0;
+    return ix.order.partitionPointBySummary(sideOf(summaryOf(key[0].null, key[0].i, ix.descending), tie),
+                                            before,
+                                            [this](const uint32_t* ids, size_t n) { fetchAhead(ids, n); });
+}
+
 size_t Table::orderPos(Index& ix, uint32_t id) {
     const uint8_t* rec = mRecords[id];
-    return ix.order.partitionPoint(
-        [&](uint32_t x) { return compareRecords(ix, mRecords[x], x, rec, id) < 0; });
+    const auto before = [&](uint32_t x) { return compareRecords(ix, mRecords[x], x, rec, id) < 0; };
+    if (!ix.order.summarized()) return ix.order.partitionPoint(before);
+    const int f = ix.fields.front();
+    return ix.order.partitionPointBySummary(
+        sideOf(summaryOf(mLayout.isNull(rec, f), mLayout.intAt(rec, f), ix.descending)), before,
+        [this](const uint32_t* ids, size_t n) { fetchAhead(ids, n); });
 }
 
 void Table::insertInto(Index& ix, uint32_t id) {
@@ -309,6 +372,7 @@ void Table::setIndexFields(const QStringList& fields) {
         const int no = mSchema.fieldNo(f);
         if (no >= 0) ix->fields.push_back(no);
     }
+    keepSummaries(*ix);
     mIndexes.push_back(std::move(ix));
     mActive = static_cast<int>(mIndexes.size()) - 1;
     mRangeOn = false;
@@ -388,17 +452,9 @@ void Table::ensureView() {
     mHi = ix.order.size();
     if (mRangeOn) {
         std::vector<KeyPart> lo = makeKey(ix, mRangeStart), hi = makeKey(ix, mRangeEnd);
-        auto below = [&](const std::vector<KeyPart>& key, bool orEqual) {
-            // the prefix of the order that lies before the key (or up to it, orEqual)
-            return ix.order.partitionPoint([&](uint32_t id) {
-                int c = compareKey(ix, mRecords[id], key);
-                if (ix.descending) c = -c;
-                return orEqual ? c <= 0 : c < 0;
-            });
-        };
         if (ix.descending) std::swap(lo, hi);
-        mLo = below(lo, false);
-        mHi = std::max(mLo, below(hi, true));
+        mLo = boundOf(ix, lo, false);
+        mHi = std::max(mLo, boundOf(ix, hi, true));
     }
     mFilteredIds.clear();
     if (mFilterOn && mFilter) {
@@ -902,13 +958,21 @@ bool Table::findKey(const std::vector<Value>& key) {
     ensureView();
     const Index& ix = *activeIndex();
     const std::vector<KeyPart> kp = makeKey(ix, key);
-    int lo = 0, hi = viewSize();
-    while (lo < hi) {  // first visible record not before the key
-        const int mid = lo + (hi - lo) / 2;
-        int c = compareKey(ix, mRecords[viewAt(mid)], kp);
-        if (ix.descending) c = -c;
-        if (c < 0) lo = mid + 1;
-        else hi = mid;
+    int lo = 0;
+    if (mFilterOn && mFilter) {
+        int hi = viewSize();
+        while (lo < hi) {  // first visible record not before the key
+            const int mid = lo + (hi - lo) / 2;
+            int c = compareKey(ix, mRecords[viewAt(mid)], kp);
+            if (ix.descending) c = -c;
+            if (c < 0)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+    } else {
+        // The view is a stretch of the order: the order's own search, held to the stretch.
+        lo = static_cast<int>(std::clamp(boundOf(ix, kp, false), mLo, mHi) - mLo);
     }
     if (lo >= viewSize() || compareKey(ix, mRecords[viewAt(lo)], kp) != 0) return false;
     mEof = mBof = false;
@@ -921,10 +985,7 @@ bool Table::containsKey(QStringView indexName, const std::vector<Value>& key) {
     if (!ix) return false;
     if (!ix->built) buildIndex(*ix);
     const std::vector<KeyPart> kp = makeKey(*ix, key);
-    const size_t p = ix->order.partitionPoint([&](uint32_t id) {
-        const int c = compareKey(*ix, mRecords[id], kp);
-        return (ix->descending ? -c : c) < 0;
-    });
+    const size_t p = boundOf(*ix, kp, false);
     return p < ix->order.size() && compareKey(*ix, mRecords[ix->order[p]], kp) == 0;
 }
 
@@ -990,10 +1051,7 @@ Table::Bookmark Table::bookmarkOfKey(QStringView indexName, const std::vector<Va
     if (!ix) return -1;
     if (!ix->built) buildIndex(*ix);
     const std::vector<KeyPart> kp = makeKey(*ix, key);
-    const size_t p = ix->order.partitionPoint([&](uint32_t id) {
-        const int c = compareKey(*ix, mRecords[id], kp);
-        return (ix->descending ? -c : c) < 0;
-    });
+    const size_t p = boundOf(*ix, kp, false);
     if (p >= ix->order.size()) return -1;
     const uint32_t id = ix->order[p];
     return compareKey(*ix, mRecords[id], kp) == 0 ? static_cast<Bookmark>(id) : -1;
@@ -1014,7 +1072,7 @@ void Table::forEachWithKey(QStringView indexName, const std::vector<Value>& key,
         const int c = compareKey(*ix, mRecords[id], kp);
         return ix->descending ? -c : c;
     };
-    const size_t lo = ix->order.partitionPoint([&](uint32_t id) { return cmp(id) < 0; });
+    const size_t lo = boundOf(*ix, kp, false);
     const size_t hi = ix->order.partitionPoint([&](uint32_t id) { return cmp(id) <= 0; }, lo);
     ix->order.forRange(lo, hi, [&](size_t, uint32_t id) { fn(mRecords[id]); });
 }

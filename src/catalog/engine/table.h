@@ -211,6 +211,10 @@ private:
     int compareRecords(const Index& ix, const uint8_t* a, uint32_t ida, const uint8_t* b, uint32_t idb) const;
     int compareKey(const Index& ix, const uint8_t* rec, const std::vector<KeyPart>& key) const;
     std::vector<KeyPart> makeKey(const Index& ix, const std::vector<Value>& key) const;
+    // The first place in the order whose record lies after the key (orEqual) or not before it.
+    [[nodiscard]] size_t boundOf(const Index& ix, const std::vector<KeyPart>& key, bool orEqual) const;
+    void keepSummaries(Index& ix);                         // for an index that leads with a number
+    void fetchAhead(const uint32_t* ids, size_t n) const;  // asks for the records' memory
     size_t orderPos(Index& ix, uint32_t id);
 
     const Column& column(int f);
