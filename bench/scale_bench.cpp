@@ -222,9 +222,9 @@ int main(int argc, char** argv) {
     long long lo = nodes.front().size, hi = lo;
     for (const Node& n : nodes) lo = std::min(lo, n.size), hi = std::max(hi, n.size);
     std::printf("nodes %d\nsize_min %lld\nsize_max %lld\n", kNodes, lo, hi);
-    std::printf("first_ms %.3f\ntenth_ms %.3f\n", ms.front(), ms.back());
+    std::printf("first_ms %.4f\ntenth_ms %.4f\n", ms.front(), ms.back());
     std::printf("all_ms");
-    for (double x : ms) std::printf(" %.2f", x);
+    for (double x : ms) std::printf(" %.4f", x);
     std::printf("\n");
     return 0;
 }
