@@ -51,9 +51,23 @@ void IndexOrder::resample() {
     mFirstSums.clear();
     mTopSums.clear();
     if (!mSummarize) return;
+    // Every sample in one call, so that reading their records runs ahead across blocks.
+    std::vector<uint32_t> ids;
+    ids.reserve(mSize / mStep + mBlocks.size());
+    for (const auto& block : mBlocks)
+        for (size_t i = 0; i < block.size(); i += mStep) ids.push_back(block[i]);
+    std::vector<int32_t> all(ids.size());
+    mSummarize(ids.data(), ids.size(), 1, all.data());
     mSums.resize(mBlocks.size());
     mFirstSums.resize(mBlocks.size());
-    for (size_t b = 0; b < mBlocks.size(); ++b) resampleBlock(b, 0);
+    size_t at = 0;
+    for (size_t b = 0; b < mBlocks.size(); ++b) {
+        const size_t n = (mBlocks[b].size() + mStep - 1) / mStep;
+        mSums[b].assign(all.begin() + static_cast<ptrdiff_t>(at),
+                        all.begin() + static_cast<ptrdiff_t>(at + n));
+        mFirstSums[b] = mSums[b].front();
+        at += n;
+    }
     retop();
 }
 

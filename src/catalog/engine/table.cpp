@@ -211,17 +211,21 @@ void Table::buildIndexes() {
     std::vector<Index*> todo;
     for (auto& ix : mIndexes)
         if (!ix->name.isEmpty() && !ix->built) todo.push_back(ix.get());
-    if (todo.size() < 2 || mLive < 50000) {
-        for (Index* ix : todo) buildIndex(*ix);
+    // Each sort reads the records and writes only its own index.
+    sideBySide(todo.size(), [&](size_t i) { buildIndex(*todo[i]); });
+}
+
+void Table::sideBySide(size_t n, const std::function<void(size_t)>& fn) const {
+    if (n < 2 || mLive < 50000) {
+        for (size_t i = 0; i < n; ++i) fn(i);
         return;
     }
-    // Each sort reads the records and writes only its own index.
     std::vector<std::thread> threads;
-    const size_t workers = std::min<size_t>(todo.size(), std::max(1u, std::thread::hardware_concurrency()));
+    const size_t workers = std::min<size_t>(n, std::max(1u, std::thread::hardware_concurrency()));
     std::atomic<size_t> next{0};
     for (size_t w = 0; w < workers; ++w)
         threads.emplace_back([&] {
-            for (size_t i; (i = next.fetch_add(1)) < todo.size();) buildIndex(*todo[i]);
+            for (size_t i; (i = next.fetch_add(1)) < n;) fn(i);
         });
     for (auto& t : threads) t.join();
 }
@@ -231,15 +235,24 @@ void Table::keepSummaries(Index& ix) {
     const int f = ix.fields.front();
     if (mLayout.type(f) == FieldType::Text || mLayout.type(f) == FieldType::DateTime) return;
     // An index grouped below its first field is a section tree's, whose ranges every click
-    // selects: its searches end among fewer records, for a byte per record more.
-    const size_t step = ix.groupingLevel > 1 ? 4 : 16;
+    // selects: its searches end among fewer records, for a byte per record more. Other numbers
+    // are summarised when they are the whole key; a number followed by more fields is mostly a
+    // kind, whose few values would leave the summaries all tied.
+    const bool tree = ix.groupingLevel > 1;
+    if (!tree && ix.fields.size() > 1) return;
+    const size_t step = tree ? 4 : 16;
     ix.order.setSummarize(
         [this, &ix, f](const uint32_t* ids, size_t n, size_t stride, int32_t* out) {
-            constexpr size_t kAhead = 8;  // the samples' records lie scattered in memory
+            const auto summary = [&](const uint8_t* rec) {
+                return summaryOf(mLayout.isNull(rec, f), mLayout.intAt(rec, f), ix.descending);
+            };
+            // The samples' records lie scattered in memory: their places are asked for two
+            // steps ahead, then the records one step ahead.
+            constexpr size_t kAhead = 8;
             for (size_t k = 0; k < n; ++k) {
+                if (k + 2 * kAhead < n) __builtin_prefetch(&mRecords[ids[(k + 2 * kAhead) * stride]]);
                 if (k + kAhead < n) __builtin_prefetch(mRecords[ids[(k + kAhead) * stride]]);
-                const uint8_t* rec = mRecords[ids[k * stride]];
-                out[k] = summaryOf(mLayout.isNull(rec, f), mLayout.intAt(rec, f), ix.descending);
+                out[k] = summary(mRecords[ids[k * stride]]);
             }
         },
         step);
@@ -1397,11 +1410,13 @@ bool Table::readImage(const Source& source, uint64_t available, const std::funct
         sorted.push_back({ix, flags[1] != 0, std::move(ids)});
     }
     if (!whole()) return fail();
-    for (Sorted& s : sorted) {
+    // Taking an order in reads its records for the summaries: each order on its own.
+    sideBySide(sorted.size(), [&](size_t i) {
+        Sorted& s = sorted[i];
         s.ix->descending = s.descending;
         s.ix->order.assign(s.ids);
         s.ix->built = true;
-    }
+    });
     loadEnd();
     return true;
 }

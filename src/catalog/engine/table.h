@@ -202,7 +202,9 @@ private:
     Index* findIndex(QStringView name);
     void buildIndex(Index& ix);
     void buildIndexes();  // every named index not yet sorted, side by side
-    void reclaim();       // repacks the arena when replaced records take most of it
+    // fn(i) for each i < n, on threads of their own when the table is large.
+    void sideBySide(size_t n, const std::function<void(size_t)>& fn) const;
+    void reclaim();  // repacks the arena when replaced records take most of it
     void insertInto(Index& ix, uint32_t id);
     void removeFrom(Index& ix, uint32_t id);  // finds the id by the record's present key
     [[nodiscard]] bool sameGroup(uint32_t a, uint32_t b, int level) const;
