@@ -165,6 +165,7 @@ TEST(IndexOrder, SummarisedSearchesMatchPlainOnesThroughEveryChange) {
                         const size_t got = order.partitionPointBySummary(side, before, ahead);
                         ASSERT_EQ(got, want) << when << ", key " << key.value_or(-1) << (key ? "" : " (null)")
                                              << (orEqual ? ", or equal" : "");
+                        ASSERT_EQ(order.partitionPoint(isBefore), want) << when << ", without the summaries";
                         // A key the summaries settle reads only the records of one run between samples,
                         // and that run is the one shown ahead: where the answer lies.
                         if (tie != 0) {

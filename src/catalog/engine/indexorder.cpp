@@ -11,6 +11,7 @@ void IndexOrder::setSummarize(Summarize fn, size_t step) {
 void IndexOrder::clear() {
     mBlocks.clear();
     mStarts.clear();
+    mFirstIds.clear();
     mSums.clear();
     mFirstSums.clear();
     mTopSums.clear();
@@ -37,9 +38,11 @@ std::vector<uint32_t> IndexOrder::flat() const {
 
 void IndexOrder::restart() {
     mStarts.resize(mBlocks.size());
+    mFirstIds.resize(mBlocks.size());
     size_t at = 0;
     for (size_t b = 0; b < mBlocks.size(); ++b) {
         mStarts[b] = at;
+        mFirstIds[b] = mBlocks[b].front();
         at += mBlocks[b].size();
     }
     mSize = at;
@@ -116,6 +119,7 @@ void IndexOrder::insert(size_t pos, uint32_t id) {
         return;
     }
     for (size_t i = b + 1; i < mStarts.size(); ++i) ++mStarts[i];
+    mFirstIds[b] = block.front();
     // The ids after it moved up one place, so each later sample is now another id.
     resampleBlock(b, at);
 }
@@ -138,6 +142,7 @@ void IndexOrder::erase(size_t pos) {
         return;
     }
     for (size_t i = b + 1; i < mStarts.size(); ++i) --mStarts[i];
+    mFirstIds[b] = block.front();
     resampleBlock(b, at);
 }
 

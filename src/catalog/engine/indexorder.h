@@ -69,13 +69,12 @@ public:
         // Every level is a short run of packed summaries: of every kTopStep-th block's first id,
         // of the blocks' first ids, of a block's samples. The last one of each that lies before
         // leads to the next level's run.
-        const size_t tops = prefixEnd(mTopSums.data(), 0, mTopSums.size(), [&](size_t t) {
-            return holds(mTopSums[t], mBlocks[t * kTopStep].front());
-        });
+        const size_t tops = prefixEnd(mTopSums.data(), 0, mTopSums.size(),
+                                      [&](size_t t) { return holds(mTopSums[t], mFirstIds[t * kTopStep]); });
         if (tops == 0) return 0;
         const size_t b =
             prefixEnd(mFirstSums.data(), (tops - 1) * kTopStep + 1, std::min(tops * kTopStep, mBlocks.size()),
-                      [&](size_t i) { return holds(mFirstSums[i], mBlocks[i].front()); }) -
+                      [&](size_t i) { return holds(mFirstSums[i], mFirstIds[i]); }) -
             1;
         const std::vector<uint32_t>& block = mBlocks[b];
         const std::vector<int32_t>& sums = mSums[b];
@@ -100,7 +99,7 @@ public:
         size_t lo = start + 1, hi = mBlocks.size();
         while (lo < hi) {
             const size_t mid = lo + (hi - lo) / 2;
-            if (before(mBlocks[mid].front()))
+            if (before(mFirstIds[mid]))
                 lo = mid + 1;
             else
                 hi = mid;
@@ -162,13 +161,14 @@ private:
         const auto it = std::upper_bound(mStarts.begin(), mStarts.end(), pos);
         return static_cast<size_t>(it - mStarts.begin()) - 1;
     }
-    void restart();                                // recounts the block starts
+    void restart();                                // recounts the block starts and first ids
     void resample();                               // recounts the block starts and every summary
     void resampleBlock(size_t b, size_t fromPos);  // the summaries of ids at fromPos and after
     void retop();                                  // after blocks came or went
 
     std::vector<std::vector<uint32_t>> mBlocks;  // none empty
     std::vector<size_t> mStarts;                 // the position of each block's first id
+    std::vector<uint32_t> mFirstIds;             // each block's first id, packed for the block search
     Summarize mSummarize;
     static constexpr size_t kTopStep = 16;
     size_t mStep = 16;
