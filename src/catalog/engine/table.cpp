@@ -242,20 +242,22 @@ void Table::keepSummaries(Index& ix) {
     if (!tree && ix.fields.size() > 1) return;
     const size_t step = tree ? 4 : 16;
     ix.order.setSummarize(
-        [this, &ix, f](const uint32_t* ids, size_t n, size_t stride, int32_t* out) {
-            const auto summary = [&](const uint8_t* rec) {
-                return summaryOf(mLayout.isNull(rec, f), mLayout.intAt(rec, f), ix.descending);
-            };
+        [this, &ix](const uint32_t* ids, size_t n, size_t stride, int32_t* out) {
             // The samples' records lie scattered in memory: their places are asked for two
             // steps ahead, then the records one step ahead.
             constexpr size_t kAhead = 8;
             for (size_t k = 0; k < n; ++k) {
                 if (k + 2 * kAhead < n) __builtin_prefetch(&mRecords[ids[(k + 2 * kAhead) * stride]]);
                 if (k + kAhead < n) __builtin_prefetch(mRecords[ids[(k + kAhead) * stride]]);
-                out[k] = summary(mRecords[ids[k * stride]]);
+                out[k] = recordSummary(ix, mRecords[ids[k * stride]]);
             }
         },
         step);
+}
+
+int32_t Table::recordSummary(const Index& ix, const uint8_t* rec) const {
+    const int f = ix.fields.front();
+    return summaryOf(mLayout.isNull(rec, f), mLayout.intAt(rec, f), ix.descending);
 }
 
 void Table::fetchAhead(const uint32_t* ids, size_t n) const {
@@ -282,10 +284,8 @@ size_t Table::orderPos(Index& ix, uint32_t id) {
     const uint8_t* rec = mRecords[id];
     const auto before = [&](uint32_t x) { return compareRecords(ix, mRecords[x], x, rec, id) < 0; };
     if (!ix.order.summarized()) return ix.order.partitionPoint(before);
-    const int f = ix.fields.front();
-    return ix.order.partitionPointBySummary(
-        sideOf(summaryOf(mLayout.isNull(rec, f), mLayout.intAt(rec, f), ix.descending)), before,
-        [this](const uint32_t* ids, size_t n) { fetchAhead(ids, n); });
+    return ix.order.partitionPointBySummary(sideOf(recordSummary(ix, rec)), before,
+                                            [this](const uint32_t* ids, size_t n) { fetchAhead(ids, n); });
 }
 
 void Table::insertInto(Index& ix, uint32_t id) {
@@ -1081,13 +1081,8 @@ void Table::forEachWithKey(QStringView indexName, const std::vector<Value>& key,
     if (!ix) return;
     if (!ix->built) buildIndex(*ix);
     const std::vector<KeyPart> kp = makeKey(*ix, key);
-    auto cmp = [&](uint32_t id) {
-        const int c = compareKey(*ix, mRecords[id], kp);
-        return ix->descending ? -c : c;
-    };
-    const size_t lo = boundOf(*ix, kp, false);
-    const size_t hi = ix->order.partitionPoint([&](uint32_t id) { return cmp(id) <= 0; }, lo);
-    ix->order.forRange(lo, hi, [&](size_t, uint32_t id) { fn(mRecords[id]); });
+    ix->order.forRange(boundOf(*ix, kp, false), boundOf(*ix, kp, true),
+                       [&](size_t, uint32_t id) { fn(mRecords[id]); });
 }
 
 bool Table::locate(const QString& fields, const std::vector<Value>& values, bool caseInsensitive) {

@@ -215,7 +215,9 @@ private:
     std::vector<KeyPart> makeKey(const Index& ix, const std::vector<Value>& key) const;
     // The first place in the order whose record lies after the key (orEqual) or not before it.
     [[nodiscard]] size_t boundOf(const Index& ix, const std::vector<KeyPart>& key, bool orEqual) const;
-    void keepSummaries(Index& ix);                         // for an index that leads with a number
+    void keepSummaries(Index& ix);  // for an index that leads with a number
+    // What the summarised index keeps of the record: the same for samples and for searches.
+    [[nodiscard]] int32_t recordSummary(const Index& ix, const uint8_t* rec) const;
     void fetchAhead(const uint32_t* ids, size_t n) const;  // asks for the records' memory
     size_t orderPos(Index& ix, uint32_t id);
 
